@@ -214,6 +214,70 @@ void ClickRow(LoadScanWindow& window, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
 }
 
+// A copy of a seed whose details block says it was saved at `savedAt`.
+QString SavedAtCopy(const char* seed, const char* name, const QString& savedAt)
+{
+    QFile in(Seed(seed));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    const QString seedDate = QStringLiteral("2026-12-14 Mon 23:00:00");
+    const QByteArray from(reinterpret_cast<const char*>(seedDate.utf16()), 2 * seedDate.size());
+    QByteArray to(reinterpret_cast<const char*>(savedAt.utf16()), 2 * savedAt.size());
+    to.append(QByteArray(from.size() - to.size(), '\0'));
+    EXPECT_TRUE(bytes.contains(from));
+    bytes.replace(from, to);
+    const QString path = ScratchPath(QLatin1String(name));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    return path;
+}
+
+// The window opens on the scan saved last, whichever row it is: the
+// store's places are reused in turn, and the lost-volume scans come first.
+// Reset and the refresh of Back into the window choose it again.
+TEST(LoadScanWindowList, TheScanSavedLastIsChosen)
+{
+    WidgetTestState state;
+    NoMachineDisks disks;
+    pApp.m_nEdition = 16;
+    const QString lost = SavedAtCopy("lost.lostscan", "lost.lostscan", QStringLiteral("2026-12-30 Wed 08:00:00"));
+    RecordLostVolumeScan(lost);
+    QStringList saved;
+    for (int i = 0; i < 11; ++i) {
+        // The eleventh save takes the first place; it is the newest, on the
+        // last day of the year shortly before midnight.
+        const QString at = i == 10 ? QStringLiteral("2026-12-31 Thu 23:59:30")
+                                   : QStringLiteral("2026-12-%1 Sun 9:05:00").arg(10 + i);
+        saved << SavedAtCopy(i % 2 ? "ntfs.scan" : "fat.scan", qPrintable(QStringLiteral("s%1.scan").arg(i)), at);
+        RecordSavedScan(saved.last());
+    }
+    LoadScanWindow window;
+    window.show();
+    window.OnInitialize();
+    QTreeWidget* list = window.m_pSavedScanList;
+    ASSERT_EQ(list->topLevelItemCount(), 11);
+    ASSERT_EQ(list->topLevelItem(1)->text(LoadScanWindow::PathColumn), saved.last());
+    const auto chosen = [&] {
+        return list->currentItem() ? list->currentItem()->text(LoadScanWindow::PathColumn) : QString();
+    };
+    EXPECT_EQ(chosen(), saved.last());
+    EXPECT_EQ(window.m_strSelectedPath, saved.last());
+    EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
+
+    ClickRow(window, 0);
+    EXPECT_EQ(window.m_strSelectedPath, lost);
+    QTest::mouseClick(window.m_pResetButton, Qt::LeftButton);
+    EXPECT_EQ(chosen(), saved.last());
+    EXPECT_EQ(window.m_strSelectedPath, saved.last());
+
+    ClickRow(window, 0);
+    window.OnThisPage();
+    ASSERT_TRUE(WaitFor([&] { return !window.m_threadLoad.isRunning() && list->isEnabled(); }, 30000));
+    EXPECT_EQ(chosen(), saved.last());
+    EXPECT_EQ(window.m_strSelectedPath, saved.last());
+}
+
 // The windows the first task window makes live as long as the process; they
 // go with the test.
 struct SharedTaskWindows
