@@ -1,4 +1,4 @@
-#include "photorepair/workflow/RepairStartUp.h"
+#include "photorepair/startup/RepairStartUp.h"
 #include "platform/bundle/BundlePaths.h"
 #include "platform/desktop/FontResolution.h"
 #include "platform/desktop/QuietUrlOpener.h"

@@ -1,4 +1,4 @@
-#include "photorepair/workflow/QLicenseAgreement.h"
+#include "photorepair/startup/QLicenseAgreement.h"
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
 

@@ -1,8 +1,8 @@
-#include "photorepair/workflow/RepairStartUp.h"
+#include "photorepair/startup/RepairStartUp.h"
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/BrowseRepair.h"
-#include "photorepair/workflow/QLicenseAgreement.h"
+#include "photorepair/startup/QLicenseAgreement.h"
 #include "photorepair/workflow/RepairIdentity.h"
 #include "platform/bundle/BundlePaths.h"
 #include "platform/bundle/StartMarkerCheck.h"
