@@ -52,7 +52,7 @@ QLicenseAgreement::QLicenseAgreement(QWidget* parent, ZuderazTalwickApp& app)
     AgreementTextEdit->setTextInteractionFlags(Qt::NoTextInteraction);
     AgreementTextEdit->setFocusPolicy(Qt::NoFocus);
     AgreementTextEdit->setLineWrapMode(QTextEdit::WidgetWidth);
-    AgreementTextEdit->setFont(QFont(QStringLiteral("Lucida Grande")));
+    AgreementTextEdit->setFont(QFont(QStringLiteral("Lucida Grande"), 13));
     QPalette palette = AgreementTextEdit->palette();
     palette.setColor(QPalette::Base, QColor(238, 238, 238));
     AgreementTextEdit->setPalette(palette);
