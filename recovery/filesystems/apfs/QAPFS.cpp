@@ -384,6 +384,7 @@ void QAPFS::RunDeepScan()
 {
     emit PhaseMsgStart(1);
     GetRawScanProcess();
+    PrepareLeafPlaces();
     emit PhaseMsgEnd();
     ReserveRecordIndexes();
     // The search collects the records of the leaf nodes it meets.

@@ -24,6 +24,7 @@
 #include "recovery/widgets/Switches.h"
 #include "recovery/widgets/TitleBarButtons.h"
 #include "tests/recovery/lostvolume/LostVolumeImages.h"
+#include "tests/recovery/lostvolume/LostVolumeWindow.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
@@ -56,14 +57,6 @@
 namespace {
 
 using Column = SearchLostVolume::Column;
-
-// Clicks a row of the tree where a person would.
-void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    tree->scrollToItem(row);
-    const QRect place = tree->visualItemRect(row);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
-}
 
 // The lost-volume rows under a disk row, in tree order: kind 3 in the
 // search's view, 2 in a reopened file's.
