@@ -6,6 +6,7 @@
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/ApfsPasswordHint.h"
+#include "recovery/imaging/CreateImage.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
@@ -345,6 +346,10 @@ void LoadScanWindow::GetInitialInfo()
 {
     m_pSavedScanList->clear();
     m_listedPaths.clear();
+    // Recover reopens the row chosen; with none listed there is nothing to
+    // reopen or remove.
+    for (QPushButton* button : {m_pForwardButton, m_pRecoverButton, m_pRemoveButton})
+        button->setEnabled(false);
     // The scan saved last is the one chosen: the store's places are reused
     // in turn, so the list's order is not the order of the saves. A file
     // whose date cannot be read counts by its modification time; of equal
@@ -743,6 +748,12 @@ void LoadScanWindow::OnBack()
     page->OnThisPage();
     m_bGoingBack = true;
     close();
+}
+
+void LoadScanWindow::OnCreateImageWindow()
+{
+    TaskWindowFrame::OnCreateImageWindow();
+    pApp.m_pCreateImage->ReturnTo(this);
 }
 
 void LoadScanWindow::OnThisPage()

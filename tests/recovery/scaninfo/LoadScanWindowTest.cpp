@@ -293,9 +293,10 @@ struct SharedTaskWindows
     }
 };
 
-// Load Image opened from the Load Scan window comes back to it by Back: the
-// drive list is refreshed and the list read again, so a scan saved meanwhile
-// is offered, the first row chosen.
+// Load Image and Create Image opened from the Load Scan window come back to
+// it by Back, the second time as the first, and the start page stays hidden:
+// the drive list is refreshed and the list read again, so a scan saved
+// meanwhile is offered, the first row chosen.
 TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
 {
     struct Case
@@ -303,12 +304,14 @@ TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
         const char* className;
         QAction* MainWindowFrame::*entry;
     };
-    for (const Case& c : {Case{"LoadImageWindow", &MainWindowFrame::m_pLoadImageAction}}) {
+    for (const Case& c : {Case{"LoadImageWindow", &MainWindowFrame::m_pLoadImageAction},
+                          Case{"CreateImage", &MainWindowFrame::m_pCreateImageAction}}) {
         SCOPED_TRACE(c.className);
         WidgetTestState state;
         NoMachineDisks disks;
         SharedTaskWindows shared;
         pApp.m_nEdition = 16;
+        DriveListWindow start;
         RecordSavedScan(Seed("fat.scan"));
         LoadScanWindow window;
         window.show();
@@ -330,6 +333,8 @@ TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
 
             QTest::mouseClick(task->m_pBackButton, Qt::LeftButton);
             EXPECT_TRUE(window.isVisible());
+            EXPECT_FALSE(task->isVisible());
+            EXPECT_FALSE(start.isVisible());
             ASSERT_TRUE(WaitFor([&] { return !window.m_threadLoad.isRunning() && ListedPaths(window).contains(saved); },
                                 30000))
                 << ListedPaths(window).join(QLatin1Char(',')).toStdString();
@@ -340,36 +345,6 @@ TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
             EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
             EXPECT_TRUE(window.m_pSavedScanList->isEnabled());
         }
-    }
-}
-
-// Create Image is one window for every page that opens it: opened from the
-// Load Scan window, its Back leads to the start page (here the drive page),
-// and the Load Scan window stays hidden, the second time as the first.
-TEST(LoadScanWindowFlow, CreateImageOpenedFromItGoesBackToTheStartPage)
-{
-    WidgetTestState state;
-    NoMachineDisks disks;
-    SharedTaskWindows shared;
-    pApp.m_nEdition = 16;
-    DriveListWindow start;
-    RecordSavedScan(Seed("fat.scan"));
-    LoadScanWindow window;
-    window.show();
-    window.OnInitialize();
-    ASSERT_TRUE(WaitFor([&window] { return !window.m_threadLoad.isRunning(); }, 30000));
-    for (int visit = 0; visit < 2; ++visit) {
-        SCOPED_TRACE(visit);
-        window.show();
-        window.m_pCreateImageAction->trigger();
-        EXPECT_FALSE(window.isVisible());
-        CreateImage* image = pApp.m_pCreateImage;
-        ASSERT_TRUE(image->isVisible());
-        QTest::mouseClick(image->m_pBackButton, Qt::LeftButton);
-        EXPECT_TRUE(start.isVisible());
-        EXPECT_FALSE(image->isVisible());
-        EXPECT_FALSE(window.isVisible());
-        start.hide();
     }
 }
 
