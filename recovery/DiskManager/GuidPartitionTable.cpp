@@ -102,8 +102,8 @@ struct EntryArray
 // The entry array the header at sector 1 describes, as far as the area
 // holds it: its entry count and entry size (a multiple of 8, at least 128
 // bytes; a header that says otherwise is read as the usual 128 entries of
-// 128 bytes). The array itself is taken at sector 2, where
-// every partitioning tool puts it.
+// 128 bytes). The array itself is taken at sector 2, where every
+// partitioning tool puts it.
 EntryArray EntriesInArea(const unsigned char* area, long long areaBytes, unsigned int unit)
 {
     EntryArray array;
