@@ -568,8 +568,8 @@ Fixture Arw(const Previews& p, const Options& o)
 }
 
 // A DNG as phone cameras write it: the raw image described by IFD0 itself,
-// no sub-directories, an EXIF directory, and BaselineExposure (a signed
-// rational stored after IFD0) among the DNG tags.
+// no sub-directories, an EXIF directory, and (unless left out) BaselineExposure
+// (a signed rational stored after IFD0) among the DNG tags.
 Fixture PhoneDng(const Options& o)
 {
     const QByteArray make = Or(o.make, "Google"), model = Or(o.model, "Pixel 3");
@@ -581,13 +581,13 @@ Fixture PhoneDng(const Options& o)
     raw.width = 100;
     raw.height = kRawBytes / raw.width;
     Entries ifd0 = RawEntries(b, raw, kRawBytes);
-    const QByteArray exposure = b.U32(static_cast<uint32_t>(-1)) + b.U32(2);
     for (const E& e : Entries{b.Ascii(Make, make), b.Ascii(Model, model), b.Ascii(DateTime, o.date),
                               b.Shorts(CfaRepeatPatternDim, {2, 2}), {CfaPattern, 1, 4, QByteArray("\x00\x01\x01\x02", 4), {}, 0},
                               b.Ref(ExifIfd, QStringLiteral("exif")), {DngVersion, 1, 4, QByteArray("\x01\x04\x00\x00", 4), {}, 0},
-                              b.Ascii(UniqueCameraModel, make + ' ' + model), b.Rational(DefaultCropSize, {raw.width, 1, raw.height, 1}),
-                              {BaselineExposure, 10, 1, exposure, {}, 0}})
+                              b.Ascii(UniqueCameraModel, make + ' ' + model), b.Rational(DefaultCropSize, {raw.width, 1, raw.height, 1})})
         ifd0.push_back(e);
+    if (o.baselineExposure)
+        ifd0.push_back({BaselineExposure, 10, 1, b.U32(static_cast<uint32_t>(-1)) + b.U32(2), {}, 0});
     std::sort(ifd0.begin(), ifd0.end(), [](const E& a, const E& c) { return a.tag < c.tag; });
     b.Directory(QStringLiteral("ifd0"), ifd0);
     b.Directory(QStringLiteral("exif"), {b.Undefined(ExifVersion, "0221"), b.Ascii(DateTimeOriginal, o.date)});

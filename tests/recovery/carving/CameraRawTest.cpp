@@ -136,6 +136,8 @@ std::vector<Case> Cases()
         {"DNG raw in IFD0", rfb::Dng(p, With([](rfb::Options& o) { o.rawInIfd0 = true; }))},
         {"DNG raw in IFD0, big-endian, 3 strips",
          rfb::Dng(p, With([](rfb::Options& o) { o.rawInIfd0 = true; o.bigEndian = true; o.strips = 3; }))},
+        {"DNG raw in IFD0, no BaselineExposure",
+         rfb::Dng(p, With([](rfb::Options& o) { o.rawInIfd0 = true; o.baselineExposure = false; }))},
         {"RW2", rfb::Rw2(p)},
         {"MOS", rfb::Mos(p)},
         {"ERF", rfb::Erf(p)},
