@@ -101,9 +101,10 @@ struct EntryArray
 
 // The entry array the header at sector 1 describes, as far as the area
 // holds it: its entry count and entry size (a multiple of 8, at least 128
-// bytes; a header that says otherwise is read as the usual 128 entries of
-// 128 bytes). The array itself is taken at sector 2, where every
-// partitioning tool puts it.
+// bytes, and no larger than the area can hold one of; a header that says
+// otherwise is read as the usual 128 entries of 128 bytes, so a damaged
+// field hides no partition). The array itself is taken at sector 2, where
+// every partitioning tool puts it.
 EntryArray EntriesInArea(const unsigned char* area, long long areaBytes, unsigned int unit)
 {
     EntryArray array;
@@ -111,7 +112,7 @@ EntryArray EntriesInArea(const unsigned char* area, long long areaBytes, unsigne
     const unsigned char* header = area + unit;
     const uint32_t size = LoadLE32(header + 84);
     const uint32_t count = LoadLE32(header + 80);
-    const bool sane = size >= kEntryBytes && size % 8 == 0 && count != 0;
+    const bool sane = size >= kEntryBytes && size % 8 == 0 && array.first + size <= areaBytes && count != 0;
     array.stride = sane ? size : kEntryBytes;
     const long long room = areaBytes > array.first ? (areaBytes - array.first) / array.stride : 0;
     array.count = std::min<long long>(sane ? count : kEntryCount, room);
