@@ -251,4 +251,32 @@ TEST_F(ForeignNtfsSaving, RecordsMetByTheHfsDeepScan)
     }
 }
 
+// The same file under an HFS+ volume written over that NTFS volume: the HFS+
+// deep scan saves it whole too (it saved its first 40,000 of 100,000 bytes).
+TEST_F(ForeignNtfsSaving, AFileWrittenInPartUnderHfsPlusIsSavedWhole)
+{
+    ASSERT_TRUE(work.isValid());
+    const QString original = NtfsImage(QStringLiteral("initsize.img"));
+    const QString path = work.filePath(QStringLiteral("hfs-over-initsize.img"));
+    ASSERT_TRUE(QFile::copy(original, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    HfsVolumeWriter writer;
+    ASSERT_TRUE(writer.WriteOver(path));
+    tagDriveInfo drive{};
+    drive.dwDiskType = 5;
+    drive.dwSectorMultiplier = 1;
+    pApp.m_pCurrentDrive = &drive;
+    HfsScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(path, 0, QFileInfo(path).size() / 512, false, true);
+    Prepare(path, &drive, 0);
+    pApp.m_pMacFileSys = &harness.engine;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    pApp.m_pMacFileSys = nullptr;
+    pApp.m_pCurrentDrive = nullptr;
+    EXPECT_EQ(report.notSupported, 0u);
+    const Comparison compared = CompareWithOriginal(found, original, Root(), 1);
+    EXPECT_TRUE(compared.names.contains(QStringLiteral("written in part.bin")));
+}
+
 }  // namespace
