@@ -17,6 +17,7 @@ TEST(AlreadyExistFileDlg, OffersAnswersForAllOnlyAfterSeveralOutputs)
     ZuderazTalwickApp app;
     app.m_DestFolderPath = tree.Path() + '/';
     app.m_ClashFileName = QStringLiteral("a_[T1].jpg");
+    app.m_ClashPart = QStringLiteral("Thumbnail Repaired/");
     tree.Write("Thumbnail Repaired/a_[T1].jpg", "x");
     tree.Write("Thumbnail Repaired/Copy(1)_a_[T1].jpg", "x");
     for (unsigned short outputs : {1, 2}) {

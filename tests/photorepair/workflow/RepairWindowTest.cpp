@@ -282,6 +282,71 @@ TEST(RepairWindow, PhotoNamedLikeAThumbnailIsListedAsRepaired)
     EXPECT_EQ(DifferingPixels(out + "party_[T4].jpg", JpegFixture("q75t.jpg")), 0);
 }
 
+// A photo named like the thumbnail of an earlier save, repaired and saved
+// into that save's folder, which holds both that photo and the thumbnail of
+// the same name: every answer to the clash acts on the photo's own place and
+// on nothing else, and a second save asks again.
+TEST(RepairWindow, AClashOfAPhotoNamedLikeAThumbnailReplacesNothingElse)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    f.AddByDialog({f.tree.Write("photos/holiday_[T1].jpg", DamageTables(ReadFile(JpegFixture("q75t.jpg"))))});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    // Several outputs: the answers "for all" are offered.
+    ASSERT_NE(f.app.m_OutputFileCount, 1);
+    f.chosenFolder = f.tree.MakeDir("saved");
+    const QString out = f.chosenFolder + "/RepairedFiles/";
+    const QString photo = "holiday_[T1].jpg";
+    const QString otherThumb = "Thumbnail Repaired/holiday_[T1].jpg";
+    const QString ownThumb = "Thumbnail Repaired/holiday_[T1]_[T1].jpg";
+    enum Outcome { Replaced, Renamed, Kept };
+    struct Case
+    {
+        const char* answer; // "Escape": the Escape key; "": closed by the window manager
+        Outcome outcome;
+    } cases[] = {
+        {"OverwriteBtn", Replaced}, {"OverwriteAllBtn", Replaced}, {"RenameBtn", Renamed},
+        {"RenameAllBtn", Renamed},  {"SkipBtn", Kept},             {"SkipAllBtn", Kept},
+        {"Escape", Kept},           {"", Kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.answer ? c.answer : "window manager's close");
+        ASSERT_TRUE(QDir(out).removeRecursively() || !QFileInfo::exists(out));
+        f.tree.Write("saved/RepairedFiles/" + photo, "photo of an earlier save");
+        f.tree.Write("saved/RepairedFiles/" + otherThumb, "thumbnail of holiday.jpg");
+        // Every output of the run ticked again, as for a second save.
+        if (f.window->m_treeRepairList->topLevelItem(0)->child(0)->checkState(0) != Qt::Checked)
+            f.window->checkBox1_2->click();
+        f.answers.insert("Dialog", "OverwriteBtn");
+        f.answers.insert("AlreadyExistFileDlg", c.answer);
+        const int asked = f.shown.count("AlreadyExistFileDlg");
+        f.window->SaveRepairBtn_2->click();
+        EXPECT_EQ(f.shown.count("AlreadyExistFileDlg"), asked + 1);
+
+        const QStringList files = FilesIn(out);
+        QString renamed;
+        for (const QString& file : files) {
+            if (file.startsWith("Copy(") && file.endsWith(")_" + photo))
+                renamed = file;
+        }
+        QStringList expected = {photo, otherThumb, ownThumb};
+        if (c.outcome == Renamed)
+            expected << renamed;
+        expected.sort();
+        EXPECT_EQ(files.join(", ").toStdString(), expected.join(", ").toStdString());
+        EXPECT_EQ(c.outcome == Renamed, !renamed.isEmpty());
+        EXPECT_EQ(ReadFile(out + otherThumb), "thumbnail of holiday.jpg");
+        if (c.outcome == Replaced)
+            EXPECT_EQ(DifferingPixels(out + photo, JpegFixture("q75t.jpg")), 0);
+        else
+            EXPECT_EQ(ReadFile(out + photo), "photo of an earlier save");
+        if (c.outcome == Renamed)
+            EXPECT_EQ(DifferingPixels(out + renamed, JpegFixture("q75t.jpg")), 0);
+        EXPECT_EQ(QImageReader(out + ownThumb).size(), QSize(40, 30));
+    }
+}
+
 // A repaired photo that does not fit where the run writes its outputs (a
 // 4 KiB tmpfs of the test's own) is no repair: the cut copy goes and the
 // row says why.
