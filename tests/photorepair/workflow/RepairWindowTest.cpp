@@ -347,6 +347,35 @@ TEST(RepairWindow, AClashOfAPhotoNamedLikeAThumbnailReplacesNothingElse)
     }
 }
 
+// The notice of a photo added twice names it whole, however long its name
+// and whether or not it has places to break: every line within the message's
+// place, the box grown downwards to hold them above its button.
+TEST(RepairWindow, AlreadyAddedNoticeShowsALongNameWhole)
+{
+    WindowFixture f;
+    const QStringList names = {
+        "IMG_20231224_183015_holiday_at_grandmothers_house_christmas_eve_HDR_edited_final_v3.jpg",
+        "DSC00000000000000000000000000000000000000000000000000000000000000000000000000001.jpg",
+        "photo.jpg",
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = f.tree.Write("photos/" + name, ReadFile(JpegFixture("q90.jpg")));
+        f.AddByDialog({path});
+        const int before = f.messages.size();
+        f.AddByDialog({path});
+        ASSERT_EQ(f.messages.size(), before + 1);
+        EXPECT_EQ(f.messages.last().remove(QChar(0x200B)), name + "\nFile name already added to list.");
+        MessageBox* box = f.window->m_MessageBox;
+        QLabel* text = box->label_2;
+        f.Shot(box, "already-added-" + QString::number(name.size()));
+        EXPECT_LE(text->minimumSizeHint().width(), text->width());
+        EXPECT_LE(text->heightForWidth(text->width()), text->height());
+        EXPECT_TRUE(box->rect().contains(text->geometry()));
+        EXPECT_LT(text->geometry().bottom(), box->YesBtn->geometry().top());
+    }
+}
+
 // A repaired photo that does not fit where the run writes its outputs (a
 // 4 KiB tmpfs of the test's own) is no repair: the cut copy goes and the
 // row says why.
