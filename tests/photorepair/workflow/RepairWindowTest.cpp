@@ -347,10 +347,26 @@ TEST(RepairWindow, AClashOfAPhotoNamedLikeAThumbnailReplacesNothingElse)
     }
 }
 
+namespace {
+
+// Where a word-wrapped message is all in sight: no piece wider than its
+// label, no line below it, the label inside its dialog above `button`.
+void ExpectMessageInSight(QDialog* dialog, QLabel* text, QWidget* button)
+{
+    EXPECT_LE(text->minimumSizeHint().width(), text->width());
+    EXPECT_LE(text->heightForWidth(text->width()), text->height());
+    EXPECT_TRUE(dialog->rect().contains(text->geometry()));
+    EXPECT_LT(text->geometry().bottom(), button->geometry().top());
+    EXPECT_TRUE(dialog->rect().contains(button->geometry()));
+}
+
+} // namespace
+
 // The notice of a photo added twice names it whole, however long its name
 // and whether or not it has places to break: every line within the message's
-// place, the box grown downwards to hold them above its button.
-TEST(RepairWindow, AlreadyAddedNoticeShowsALongNameWhole)
+// place, the box grown downwards to hold them above its button. The run's
+// summary names the photos whole too.
+TEST(RepairWindow, NoticesShowALongFileNameWhole)
 {
     WindowFixture f;
     const QStringList names = {
@@ -367,13 +383,18 @@ TEST(RepairWindow, AlreadyAddedNoticeShowsALongNameWhole)
         ASSERT_EQ(f.messages.size(), before + 1);
         EXPECT_EQ(f.messages.last().remove(QChar(0x200B)), name + "\nFile name already added to list.");
         MessageBox* box = f.window->m_MessageBox;
-        QLabel* text = box->label_2;
         f.Shot(box, "already-added-" + QString::number(name.size()));
-        EXPECT_LE(text->minimumSizeHint().width(), text->width());
-        EXPECT_LE(text->heightForWidth(text->width()), text->height());
-        EXPECT_TRUE(box->rect().contains(text->geometry()));
-        EXPECT_LT(text->geometry().bottom(), box->YesBtn->geometry().top());
+        ExpectMessageInSight(box, box->label_2, box->YesBtn);
     }
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    CompletionMsg* summary = f.window->CompletionMsgObj;
+    const QString said = summary->label_2->text().remove(QChar(0x200B));
+    for (const QString& name : names)
+        EXPECT_TRUE(said.contains(name)) << said.toStdString();
+    f.Shot(summary, "summary-long-names");
+    ExpectMessageInSight(summary, summary->label_2, summary->OkBtn_2);
 }
 
 // A repaired photo that does not fit where the run writes its outputs (a
