@@ -205,7 +205,7 @@ protected:
         }
         // Every file the volume holds: the writer's 30 (32 on HFSX, 34 with
         // the compressed and the empty ones), hcopy's 4.
-        const int files = IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 32 : v.volume == "hfsplus-compressed" ? 34 : 30;
+        const int files = IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 32 : v.volume.rfind("hfsplus-compressed", 0) == 0 ? 34 : 30;
         EXPECT_EQ(listed.size(), files);
     }
 
@@ -259,6 +259,22 @@ TEST_P(HfsCompressedScanWindow, CompressedFilesSavedDecodedAndAnUnknownMethodRef
         {QStringLiteral("Compressed/raw inline.txt"),
          QStringLiteral("compressed by a method this program cannot decode (type 7)")}};
     ScanAndRecover(GetParam(), GetParam().deep, refused);
+}
+
+// Without its volume headers the deep scan still finds the catalog, but
+// nothing names the attributes tree that tells how the compressed files are
+// kept: each of them is named in the closing notice and nothing is saved
+// under its name (its forks are not its bytes); every other file is saved
+// with the bytes the sleuth kit copied out of the sound volume.
+using HfsCompressedWithoutHeaders = HfsSweepScanWindow;
+
+TEST_P(HfsCompressedWithoutHeaders, CompressedFilesAreNamedAsNotSaved)
+{
+    const QString reason = QStringLiteral("it is compressed and its compression attribute cannot be read");
+    ScanAndRecover(GetParam(), true,
+                   {{QStringLiteral("Compressed/inline.txt"), reason},
+                    {QStringLiteral("Compressed/in fork.bin"), reason},
+                    {QStringLiteral("Compressed/raw inline.txt"), reason}});
 }
 
 std::vector<SweptHfsVolume> SweptHfsVolumes()
@@ -412,6 +428,8 @@ INSTANTIATE_TEST_SUITE_P(Volumes, HfsCompressedScanWindow,
                                            SweptHfsVolume{"hfsplus-compressed", {}, 8},
                                            SweptHfsVolume{"hfsplus-compressed", {}, 1, true}),
                          CaseName);
+INSTANTIATE_TEST_SUITE_P(Volumes, HfsCompressedWithoutHeaders,
+                         ::testing::Values(SweptHfsVolume{"hfsplus-compressed-noheaders", {}, 1, true}), CaseName);
 INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepSecondScan, ::testing::Values(SweptHfsVolume{"hfsplus-b65536", {}, 1}),
                          CaseName);
 
