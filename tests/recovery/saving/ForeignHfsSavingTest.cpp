@@ -255,14 +255,15 @@ TEST(ForeignHfsSaving, CompressedFilesOfAFormerCatalogAreNamedAsNotSaved)
         for (const QString& path : listed) {
             const FoundItem* hit = nullptr;
             for (const FoundItem& item : found)
-                if (!item.folder && item.record->bFileSystem == 5 && item.path.endsWith(QLatin1Char('/') + path))
+                if (!item.folder && item.record->bFileSystem == 5
+                    && (item.path == path || item.path.endsWith(QLatin1Char('/') + path)))
                     hit = &item;
             ASSERT_NE(hit, nullptr) << c.name << " " << path.toStdString();
             const QString landed = destination.path() + QStringLiteral("/#Root/") + hit->path;
             if (compressed.contains(path)) {
                 EXPECT_FALSE(QFileInfo::exists(landed)) << c.name << " " << path.toStdString();
                 EXPECT_TRUE(report.failedPaths.contains(
-                    hit->path + QStringLiteral(": it is compressed and its compression attribute cannot be read")))
+                    QStringLiteral("#Root/") + hit->path + QStringLiteral(": it is compressed and its compression attribute cannot be read")))
                     << c.name << " " << path.toStdString() << " not in: "
                     << report.failedPaths.join(QLatin1String("; ")).toStdString();
                 continue;
