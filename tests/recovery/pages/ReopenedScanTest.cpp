@@ -46,6 +46,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,6 +60,7 @@
 #include <ostream>
 #include <string>
 
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -119,6 +121,23 @@ QByteArray SavedBytes(const QString& path)
     QByteArray target(4096, '\0');
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), static_cast<size_t>(target.size()));
     return length < 0 ? QByteArray() : target.left(static_cast<int>(length));
+}
+
+// The extended attributes of a saved file (not of a link's target), by name.
+QMap<QByteArray, QByteArray> UserAttributes(const QString& path)
+{
+    QMap<QByteArray, QByteArray> attributes;
+    const QByteArray file = QFile::encodeName(path);
+    QByteArray names(65536, '\0');
+    const ssize_t length = ::llistxattr(file.constData(), names.data(), static_cast<size_t>(names.size()));
+    for (const QByteArray& name : names.left(length < 0 ? 0 : static_cast<int>(length)).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t size = ::lgetxattr(file.constData(), name.constData(), value.data(), static_cast<size_t>(value.size()));
+        attributes.insert(name, value.left(size < 0 ? 0 : static_cast<int>(size)));
+    }
+    return attributes;
 }
 
 // The first listed volume record of the disk served from `image`, or the
@@ -561,32 +580,29 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     }
     int same = 0;
     if (savesAfterReload) {
-        // A saved APFS scan keeps a file's extents, not its attributes: links
-        // and resource forks (the "._" files beside their files) are saved
-        // only by the scan itself.
-        const bool apfs = QString::fromStdString(row.scanned).contains(QLatin1String("apfs"));
-        QStringList first;
-        for (const QString& path : SavedPaths(before.path()))
-            if (!apfs || (!QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink()
-                          && !path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("._"))))
-                first << path;
+        // A saved scan keeps what a save makes beside a file's bytes: the
+        // reopened scan saves every file the scan saved, links and resource
+        // forks (the "._" files beside their files) too, with the same
+        // bytes, link targets and attributes, and names nothing as not saved.
+        const QStringList first = SavedPaths(before.path());
         EXPECT_EQ(saved, first) << "the reopened scan saved other files than the scan";
-        // Each link the scan saved is named by the reopened scan's summary,
-        // with the reason it could not be saved.
         const QString summary = person.messages.join(QLatin1Char('\n'));
-        int links = 0;
-        for (const QString& path : SavedPaths(before.path()))
-            if (apfs && QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink()) {
-                ++links;
-                const QString named = QStringLiteral("  ") + path + QStringLiteral(": a saved scan keeps no link target");
-                EXPECT_TRUE(summary.contains(named)) << named.toStdString() << "\n" << summary.toStdString();
-            }
-        // The Mac's volume holds one.
-        if (row.scanned == "macvol/apfs-mac.img")
+        EXPECT_FALSE(summary.contains(QStringLiteral("could not be saved completely"))) << summary.toStdString();
+        int links = 0, forks = 0;
+        for (const QString& path : first) {
+            links += QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink() ? 1 : 0;
+            forks += path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("._")) ? 1 : 0;
+        }
+        // The Mac's volume holds a link and a resource fork.
+        if (row.scanned == "macvol/apfs-mac.img") {
             EXPECT_GT(links, 0) << summary.toStdString();
+            EXPECT_GT(forks, 0) << summary.toStdString();
+        }
         for (const QString& path : first)
-            if (saved.contains(path) && SavedBytes(into.path() + QLatin1Char('/') + path)
-                                             == SavedBytes(before.path() + QLatin1Char('/') + path))
+            if (saved.contains(path)
+                && SavedBytes(into.path() + QLatin1Char('/') + path) == SavedBytes(before.path() + QLatin1Char('/') + path)
+                && UserAttributes(into.path() + QLatin1Char('/') + path)
+                       == UserAttributes(before.path() + QLatin1Char('/') + path))
                 ++same;
             else
                 ADD_FAILURE() << "not what the scan saved: " << path.toStdString();
