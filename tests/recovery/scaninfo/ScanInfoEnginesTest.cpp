@@ -471,6 +471,46 @@ TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
     EXPECT_GT(compared, 3);
 }
 
+// A container of 64 KiB blocks, a size the header's 16-bit field cannot
+// hold: the reloaded scan reads with that block size, and each file with
+// the bytes the outside reader copied out.
+TEST(ApfsScanInfo, SavedScanOfAContainerOf64KiBBlocksReloadsAndReads)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    const QString image = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-sizes/bs65536.img");
+    const QString reference = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-sizes/bs65536.ref");
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 1));
+    harness.Scan(false);
+    ASSERT_EQ(harness.engine.m_nBlockSize, 65536u);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 6;
+    pApp.m_pAPFSEngine = &harness.engine;
+    const QString file = ScratchPath(QStringLiteral("apfs-64k.scan"));
+    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineApfs, 2, [&harness] {
+        harness.engine.CleanUp();
+        harness.engine.OnInitialize();
+    });
+    EXPECT_EQ(harness.engine.m_nBlockSize, 65536u);
+    EXPECT_EQ(DecodeWithPython(file).value("lists").toObject().value("blocksize").toInt(), 65536);
+
+    QMap<QString, FoundItem> found;
+    for (const FoundItem& item : FoundItems(2))
+        found.insert(item.path, item);
+    int compared = 0;
+    for (QDirIterator it(reference, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString inside = path.mid(reference.size() + 1);
+        QFile theirs(path);
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(found.contains(inside)) << inside.toStdString();
+        EXPECT_TRUE(harness.Read(found.value(inside)) == theirs.readAll()) << inside.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 3);
+}
+
 // The extent list of a T2/Apple-silicon result as (id, start, length, flags)
 // rows in list order.
 QList<QList<qulonglong>> T2M1ExtentRows()
