@@ -240,6 +240,8 @@ private:
     // notice; *allRepaired tells whether every one of them was repaired.
     QString RunSummary(bool* allRepaired) const;
     static bool IsSaveable(const QTreeWidgetItem* row);
+    // Save and Select All as the outputs' ticks stand.
+    void ShowResultTicks();
     void ShowPreview(const QImage& picture);
     void ShowPreviewPlaceholder();
     void SetLanguagePicture(const QString& stem);

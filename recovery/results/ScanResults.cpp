@@ -249,7 +249,9 @@ void ScanResults::ConnectSignals()
         connect(thread, &ScanThread::HideMacFileSysWidget, this, &ScanResults::OnHideMacFileSysWidget);
         connect(thread, &ScanThread::SetExpandedTree, this, &ScanResults::OnExpandedTree);
         connect(thread, &ScanThread::ShowRootChildItems, this, &ScanResults::ShowRootChild);
-        connect(thread, &ScanThread::OnStopProcess, this, &ScanResults::StopProcessNTFS);
+        // The engines' OnStopProcess(0), where they search a volume's critical
+        // information, no longer greys Stop: those searches stop where they
+        // read, and a Yes is shown coming until the scan has ended.
     }
     RangeScanThread* ranged[] = {&m_threadNTFS, &m_threadFileSys, &m_threadExFat};
     for (RangeScanThread* thread : ranged) {

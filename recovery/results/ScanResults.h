@@ -424,7 +424,6 @@ public slots:
     void SetSearchFoldersProgress_NTFS(unsigned long value);
     void ProcessInfo(const QString& text);
     void SetMaxProgress_NTFS(unsigned long max);
-    void StopProcessNTFS(int enable);
     void SetStatusMsg_NTFS(bool show);
     void ShowRootChild(bool completed);
     void ResetProgress();

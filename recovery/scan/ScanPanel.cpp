@@ -96,6 +96,8 @@ void ScanResults::OnInitializeScan()
     InitialSettings();
     pApp.m_hashIconCache.clear();
     m_btnForward->setEnabled(false);
+    m_btnStop->setText(tr("Stop"));
+    m_btnStop->setEnabled(true);
     m_btnStop->show();
     RecoverButton->hide();
     DeepScanButton->hide();

@@ -109,11 +109,6 @@ void ScanResults::SetStatusMsg_NTFS(bool)
                                                    static_cast<unsigned long>(pApp.m_nFoldersFound)));
 }
 
-void ScanResults::StopProcessNTFS(int enable)
-{
-    m_btnStop->setEnabled(enable != 0);
-}
-
 void ScanResults::OnPhaseMsgStart(unsigned int phase)
 {
     if (phase == 1)

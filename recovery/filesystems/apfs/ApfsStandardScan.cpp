@@ -322,7 +322,8 @@ void QAPFS::SearchDirsStandard()
             AddFilesFoldersFoundInList();
             if (!m_hashWantedParents.isEmpty())
                 MarkSpecificFolder();
-            if (!pApp.m_hashFoldersByParent.isEmpty())
+            // Files at the root of a volume without folders are placed there too.
+            if (!pApp.m_hashFoldersByParent.isEmpty() || !m_listParentIds.isEmpty())
                 InsertFoldersInTreeSequentially();
             IndexFilesByParent();
             if (pApp.m_bStopProcess || pApp.m_nEntriesFound != 0)

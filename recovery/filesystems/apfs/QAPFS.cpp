@@ -382,6 +382,7 @@ void QAPFS::SearchDirsAdvance()
 void QAPFS::RunDeepScan()
 {
     GetRawScanProcess();
+    PrepareLeafPlaces();
     ReserveRecordIndexes();
     // The search collects the records of the leaf nodes it meets.
     ScanDataOnAPFSBlocks();

@@ -260,6 +260,9 @@ private:
     void MoveEntriesIntoDirectoryLinks(const QHash<unsigned long, unsigned long>& linkOfDirectory);
     void MoveFoldersIntoDirectoryLinks(const QHash<unsigned long, unsigned long>& linkOfDirectory);
 
+    // The sectors of the volume's journal (first, volume-relative, and
+    // count) that its journal info block names; 0 sectors without one.
+    std::pair<uint64_t, uint64_t> JournalSectors();
     void WalkForeignFragments();
     void MakeCarver();
     // The allocation bitmap of a volume whose header was read; empty when

@@ -140,6 +140,15 @@ public:
     void FindDateTimeBytes(unsigned char* record, unsigned long* createHi, unsigned long* createLo,
                            unsigned long* modHi, unsigned long* modLo);
     void GetSizeOfDeletedMetaData(unsigned char* record, long long* size, unsigned char allocated);
+    // The data size and the initialised size of the $DATA attribute that
+    // GetSizeOfDeletedMetaData found last in `record`: the file is the data
+    // size long, and what lies past the initialised size reads as zeros.
+    // -1 for each when there is none or it does not fit the volume.
+    std::pair<long long, long long> DataSizes(const unsigned char* record) const;
+    // The initialised size of a found file's data, read again from its
+    // record; -1 when its record gives none (data in the record, or in
+    // extension records).
+    long long InitializedDataSize(const tagNTDIR& entry, NtfsMftWindow* window);
     unsigned long GetStartCluster(unsigned char* record, void* roffset);
     unsigned long GetNumberOfClustersInMFT(unsigned char* record, void* roffset, unsigned long* firstCluster);
     void GetSizeFromRunInfo(unsigned char* record, long long* size, void* roffset);

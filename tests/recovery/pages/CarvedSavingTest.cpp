@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -159,6 +160,8 @@ protected:
         }
         if (from->isVisible() || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 300000))
             return nullptr;
+        const QLabel* advice = CompletionDialog()->DeepScanInfoLabel;
+        m_advice = advice->isVisibleTo(CompletionDialog()) ? advice->text() : QString();
         CompletionDialog()->close();
         ScanResults* results = pApp.m_pResultsWindow;
         return results && ResultsSettled(results) ? results : nullptr;
@@ -203,6 +206,8 @@ protected:
     WidgetTestState m_state;
     QString m_image;
     QByteArray m_imageHash;
+    // The advice of the last scan's completion notice; empty when it gives none.
+    QString m_advice;
     QMap<QString, QByteArray> m_originals;
     QString m_other;
     QMap<QString, QByteArray> m_otherOriginals;
@@ -241,6 +246,8 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
     }
     ScanResults* results = Scan(m_image);
     ASSERT_NE(results, nullptr);
+    // The whole disk has no Deep Scan to advise or to report on.
+    EXPECT_EQ(m_advice, GetParam().photo ? QString() : QStringLiteral("Deep Scan results will report all data found."));
     int carved = 0;
     for (const FoundItem& item : FoundItems())
         carved += item.folder ? 0 : 1;

@@ -75,34 +75,6 @@ bool ServedFrom(const tagDriveInfo* record, const QString& image)
     return record && QFileInfo(DeviceNames::Resolve(DevicePathOf(record))) == QFileInfo(image);
 }
 
-// The texts of every message shown meanwhile; each is closed (a question
-// answered No). The completion dialog is left open.
-struct ShownMessages
-{
-    ShownMessages()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || qobject_cast<MsgInfoDlg*>(dialog))
-                return;
-            QString text;
-            for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
-                text += edit->toPlainText();
-            for (const QLabel* label : dialog->findChildren<QLabel*>())
-                text += label->text() + QLatin1Char('\n');
-            shown << text;
-            if (auto* question = qobject_cast<ExtendedMessageDlg*>(dialog); question && question->NoButton->isVisible())
-                question->NoButton->click();
-            else
-                dialog->done(QDialog::Rejected);
-        });
-        timer.start(50);
-    }
-    QString Joined() const { return shown.join(QStringLiteral(" | ")); }
-    QTimer timer;
-    QStringList shown;
-};
-
 class TwoDisks : public ::testing::Test
 {
 protected:
