@@ -6,6 +6,7 @@
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/RecordList.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/ApfsAttributes.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
@@ -102,6 +103,20 @@ void WriteExtentEntries(ScanInfoWriter& writer, const _APFSExtentsOfFile* head)
     }
 }
 
+// A new record of `id` at the end of an engine's list, in its index; null
+// when no memory.
+template <class Entry>
+Entry* NewRecordOf(quint32 id, Entry*& head, Entry*& tail, QHash<unsigned int, Entry*>& index)
+{
+    Entry* file = NewListRecord<Entry>();
+    if (!file)
+        return nullptr;
+    file->dwFileId = id;
+    AppendListRecord(head, tail, file);
+    index.insert(id, file);
+    return file;
+}
+
 // Appends one stored extent to a chain being built, at the logical offset
 // the ones before it reach.
 bool AppendStoredExtent(_APFSFileExtent**& link, quint64& offset, quint64 start, quint64 length, quint8 flags)
@@ -128,16 +143,9 @@ bool ReadExtentEntries(ScanInfoReader& reader, Entry*& head, Entry*& tail, QHash
         ScanInfoReader::ExtentEntry entry;
         if (!reader.NextExtentEntry(entry))
             return false;
-        auto* file = static_cast<Entry*>(std::calloc(1, sizeof(Entry)));
+        Entry* file = NewRecordOf(entry.id, head, tail, index);
         if (!file)
             return false;
-        file->dwFileId = entry.id;
-        if (tail)
-            tail->pNext = file;
-        else
-            head = file;
-        tail = file;
-        index.insert(file->dwFileId, file);
         // The file keeps no logical offsets: the extents follow each other
         // in file order.
         _APFSFileExtent** link = &file->pExtents;
@@ -191,19 +199,7 @@ template <class Entry>
 Entry* RecordOf(quint32 id, Entry*& head, Entry*& tail, QHash<unsigned int, Entry*>& index)
 {
     Entry* file = index.value(id, nullptr);
-    if (file)
-        return file;
-    file = static_cast<Entry*>(std::calloc(1, sizeof(Entry)));
-    if (!file)
-        return nullptr;
-    file->dwFileId = id;
-    if (tail)
-        tail->pNext = file;
-    else
-        head = file;
-    tail = file;
-    index.insert(id, file);
-    return file;
+    return file ? file : NewRecordOf(id, head, tail, index);
 }
 
 // Hangs each stored attribute on the file of its id, the one the index hands

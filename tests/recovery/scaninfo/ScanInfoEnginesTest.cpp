@@ -421,6 +421,21 @@ INSTANTIATE_TEST_SUITE_P(Volumes, HfsScanInfoLayout,
                              return std::string(info.param.classic ? "ClassicHfs" : "HfsPlus");
                          });
 
+// The quick scan of the APFS container `image`, saved to `file` and
+// reloaded into the same window by SaveAndReload.
+void ScanSaveAndReloadApfs(ApfsScanHarness& harness, const QString& image, const QString& file)
+{
+    ASSERT_TRUE(harness.Open(image, 1));
+    harness.Scan(false);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 6;
+    pApp.m_pAPFSEngine = &harness.engine;
+    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineApfs, 2, [&harness] {
+        harness.engine.CleanUp();
+        harness.engine.OnInitialize();
+    });
+}
+
 // The extents of an APFS result come back with it: the reloaded entries read
 // the bytes the fixture writer recorded.
 TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
@@ -428,19 +443,9 @@ TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
     pApp.m_nEdition = 16;
     Restore restore;
     const QJsonObject manifest = ApfsManifest();
-    const QString image = ApfsImage(QStringLiteral("clean.img"));
     ApfsScanHarness harness;
-    ASSERT_TRUE(harness.Open(image, 1));
-    harness.Scan(false);
-    DescribeImage(harness.drive, image);
-    harness.drive->bFileSystem = 6;
-    pApp.m_pAPFSEngine = &harness.engine;
-
     const QString file = ScratchPath(QStringLiteral("apfs-clean.scan"));
-    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineApfs, 2, [&harness] {
-        harness.engine.CleanUp();
-        harness.engine.OnInitialize();
-    });
+    ASSERT_NO_FATAL_FAILURE(ScanSaveAndReloadApfs(harness, ApfsImage(QStringLiteral("clean.img")), file));
     const QJsonObject lists = DecodeWithPython(file).value("lists").toObject();
     EXPECT_GT(lists.value("extententrycount").toInt(), 0);
     // Each compressed file's attribute, as the header of its bytes.
@@ -478,20 +483,11 @@ TEST(ApfsScanInfo, SavedScanOfAContainerOf64KiBBlocksReloadsAndReads)
 {
     pApp.m_nEdition = 16;
     Restore restore;
-    const QString image = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-sizes/bs65536.img");
     const QString reference = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-sizes/bs65536.ref");
     ApfsScanHarness harness;
-    ASSERT_TRUE(harness.Open(image, 1));
-    harness.Scan(false);
-    ASSERT_EQ(harness.engine.m_nBlockSize, 65536u);
-    DescribeImage(harness.drive, image);
-    harness.drive->bFileSystem = 6;
-    pApp.m_pAPFSEngine = &harness.engine;
     const QString file = ScratchPath(QStringLiteral("apfs-64k.scan"));
-    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineApfs, 2, [&harness] {
-        harness.engine.CleanUp();
-        harness.engine.OnInitialize();
-    });
+    ASSERT_NO_FATAL_FAILURE(
+        ScanSaveAndReloadApfs(harness, QStringLiteral(SUITE_FIXTURE_DIR "/apfs-sizes/bs65536.img"), file));
     EXPECT_EQ(harness.engine.m_nBlockSize, 65536u);
     EXPECT_EQ(DecodeWithPython(file).value("lists").toObject().value("blocksize").toInt(), 65536);
 
