@@ -123,6 +123,17 @@ QByteArray SavedBytes(const QString& path)
     return length < 0 ? QByteArray() : target.left(static_cast<int>(length));
 }
 
+// The lines of a save's summaries that name a file (indented by two spaces).
+QStringList NamedFiles(const QStringList& messages)
+{
+    QStringList named;
+    for (const QString& message : messages)
+        for (const QString& line : message.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("  ")))
+                named << line;
+    return named;
+}
+
 // The extended attributes of a saved file (not of a link's target), by name.
 QMap<QByteArray, QByteArray> UserAttributes(const QString& path)
 {
@@ -407,11 +418,13 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     const bool savesAfterReload = row.path == Reopening::Reopened || row.path == Reopening::NamesSwapped
                                   || row.path == Reopening::LostVolume || row.path == Reopening::LoadImage;
     QTemporaryDir before;
+    QStringList namedByTheScan;   // the files its summary names as not saved whole
     if (savesAfterReload) {
         ASSERT_TRUE(ResultsSettled(results));
         Person first;
         first.renameAll = true;
         RecoverInto(results, before.path(), first);
+        namedByTheScan = NamedFiles(first.messages);
     }
 
     // Back to the drive page, Load Scan, the saved scan, Recover.
@@ -583,11 +596,12 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
         // A saved scan keeps what a save makes beside a file's bytes: the
         // reopened scan saves every file the scan saved, links and resource
         // forks (the "._" files beside their files) too, with the same
-        // bytes, link targets and attributes, and names nothing as not saved.
+        // bytes, link targets and attributes, and names no file as not saved
+        // whole that the scan itself saved whole.
         const QStringList first = SavedPaths(before.path());
         EXPECT_EQ(saved, first) << "the reopened scan saved other files than the scan";
         const QString summary = person.messages.join(QLatin1Char('\n'));
-        EXPECT_FALSE(summary.contains(QStringLiteral("could not be saved completely"))) << summary.toStdString();
+        EXPECT_EQ(NamedFiles(person.messages), namedByTheScan) << summary.toStdString();
         int links = 0, forks = 0;
         for (const QString& path : first) {
             links += QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink() ? 1 : 0;
