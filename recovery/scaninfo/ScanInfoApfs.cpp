@@ -359,6 +359,7 @@ bool ThreadForSavingScanInfo::SaveExtentListScan(unsigned char engine, unsigned 
     PutField32(header, countField, StoredEntryCount(head));
     PutField32(header, kCompressionCountField, CompressionEntryCount(head, visible));
     PutField32(header, kKeptBesideCountField, KeptBesideCount(head, visible));
+    PutField8(header, kKeptBesideMarkField, 1);
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
     WriteExtentEntries(writer, head);
@@ -407,6 +408,7 @@ bool ThreadForSavingScanInfo::RestoreApfs(ScanInfoReader& reader)
             return false;
         }
     }
+    engine->m_bReopenedWithoutKeptBeside = reader.Field8(kKeptBesideMarkField) == 0;
     return ReadExtentEntries(reader, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById)
            && ReadCompressionEntries(reader, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById)
            && ReadKeptBeside(reader, pApp.m_pApfsListHead, pApp.m_pApfsListTail, pApp.m_hashExtentsById);

@@ -150,6 +150,10 @@ constexpr std::size_t kMaxCompressionBytes = 65535;
 //   extents as the files' (holes as extents of block 0).
 // Files saved before they were kept hold 0 there.
 constexpr unsigned kKeptBesideCountField = 28;
+// APFS and T2/M1: header byte that is 1 in files that hold that part, even
+// empty; a file an earlier version saved holds 0, and its files reopen
+// without their link targets, attributes and resource forks.
+constexpr unsigned kKeptBesideMarkField = 40;
 constexpr uint8_t kKeptLinkTarget = 1;
 constexpr uint8_t kKeptAttribute = 2;
 constexpr uint8_t kKeptAttributeStream = 3;

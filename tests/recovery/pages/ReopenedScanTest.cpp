@@ -19,6 +19,7 @@
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/PasswordDialogs.h"
@@ -57,6 +58,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -105,6 +107,9 @@ struct Reopening
     // folder, or the manifest (paths and MD5 sums) of an encrypted volume.
     std::string reference{};
     std::string password{};   // typed whenever the volume's password is asked
+    // The saved APFS scan is made over into the file an earlier version
+    // wrote, which kept nothing beside the files' extents.
+    bool savedEarlier = false;
 };
 
 void PrintTo(const Reopening& row, std::ostream* os)
@@ -121,6 +126,27 @@ QByteArray SavedBytes(const QString& path)
     QByteArray target(4096, '\0');
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), static_cast<size_t>(target.size()));
     return length < 0 ? QByteArray() : target.left(static_cast<int>(length));
+}
+
+// Makes a saved APFS scan over into the file an earlier version wrote:
+// without the records kept beside the files, their count and their mark.
+void AsSavedByAnEarlierVersion(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ScanInfoReader reader(file);
+    ASSERT_TRUE(reader.ReadHeader(ScanInfoIdentity()) && reader.ReadDriveAndDetails() && reader.MapEngineLists());
+    const ScanInfoBlock kept = reader.keptEntries;
+    ASSERT_GT(kept.count, 0u);
+    ASSERT_TRUE(file.seek(0));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.remove(static_cast<int>(kept.at), static_cast<int>(kept.bytes));
+    const quint32 none = 0;
+    std::memcpy(bytes.data() + ScanInfoFormat::kKeptBesideCountField, &none, sizeof none);
+    bytes[ScanInfoFormat::kKeptBesideMarkField] = 0;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // The lines of a save's summaries that name a file (indented by two spaces).
@@ -412,6 +438,8 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     results->m_actSaveScan->trigger();
     ASSERT_TRUE(WaitFor([&notice] { return !notice.isEmpty() && !pApp.m_bThreadBusy; }, 60000));
     ASSERT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
+    if (row.savedEarlier)
+        ASSERT_NO_FATAL_FAILURE(AsSavedByAnEarlierVersion(scanFile));
 
     // What the scan itself saves, deleted and carved finds too: the reopened
     // scan must save the same files with the same bytes.
@@ -592,7 +620,35 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
         }
     }
     int same = 0;
-    if (savesAfterReload) {
+    if (row.savedEarlier) {
+        // The file an earlier version saved kept only the files' extents:
+        // links and resource forks (the "._" files) are not saved again,
+        // each link is named with the reason, and the summary says once why
+        // the other files come without their forks and attributes.
+        const QString summary = person.messages.join(QLatin1Char('\n'));
+        QStringList expected, links;
+        for (const QString& path : SavedPaths(before.path())) {
+            if (QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink())
+                links << path;
+            else if (!path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("._")))
+                expected << path;
+        }
+        EXPECT_EQ(saved, expected) << "the reopened scan saved other files than the scan";
+        EXPECT_FALSE(links.isEmpty());
+        for (const QString& link : links) {
+            const QString named = QStringLiteral("  ") + link + QStringLiteral(": a saved scan keeps no link target");
+            EXPECT_TRUE(summary.contains(named)) << named.toStdString() << "\n" << summary.toStdString();
+        }
+        EXPECT_TRUE(summary.contains(QStringLiteral("The scan was saved by an earlier version, which kept no resource "
+                                                    "forks or extended attributes: the files were saved without them.")))
+            << summary.toStdString();
+        for (const QString& path : expected)
+            if (saved.contains(path)
+                && SavedBytes(into.path() + QLatin1Char('/') + path) == SavedBytes(before.path() + QLatin1Char('/') + path))
+                ++same;
+            else
+                ADD_FAILURE() << "not what the scan saved: " << path.toStdString();
+    } else if (savesAfterReload) {
         // A saved scan keeps what a save makes beside a file's bytes: the
         // reopened scan saves every file the scan saved, links and resource
         // forks (the "._" files beside their files) too, with the same
@@ -711,6 +767,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 0, Reopening::Reopened, true},
                       Reopening{"ApfsNamesSwapped", "macvol/apfs-mac.img", "macvol/hfsplus-mac.img", 0,
                                 Reopening::NamesSwapped, false, "macvol/apfs-mac.ref"},
+                      // The Mac's volume reopened from a file an earlier version saved.
+                      Reopening{"ApfsSavedEarlier", "macvol/apfs-mac.img", "macvol/hfsplus-mac.img", 0,
+                                Reopening::Reopened, false, "macvol/apfs-mac.ref", {}, true},
                       Reopening{"Fat16BesideItsCopy", "fat/fat16.img", "fat/fat16.img", 0, Reopening::BesideItsCopy},
                       Reopening{"Fat16AttachedAgain", "fat/fat16.img", "fat/fat16-archive.img", 0,
                                 Reopening::AttachedAgain}),
