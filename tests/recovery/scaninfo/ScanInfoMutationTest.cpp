@@ -56,7 +56,7 @@ QList<QPair<QString, Mutation>> Mutations(const QString& file, const QByteArray&
     for (int edge : BlockEdges(file, data))
         if (edge >= 0 && edge < data.size())
             out.append({QStringLiteral("cut at %1").arg(edge), [edge](QByteArray d) { return d.left(edge); }});
-    for (int field : {0, 8, 12, 16, 20, 24, 28, 32, 36, 273, 277, 281, 285, 289, 293, 297, 301}) {
+    for (int field : {0, 8, 12, 16, 20, 24, 28, 32, 36, 40, 273, 277, 281, 285, 289, 293, 297, 301}) {
         for (quint32 value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x10000000u}) {
             out.append({QStringLiteral("field %1 = %2").arg(field).arg(value),
                         [field, value](QByteArray d) { return Put32(d, field, value); }});
