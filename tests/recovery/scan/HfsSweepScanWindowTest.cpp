@@ -140,21 +140,9 @@ protected:
 
         ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, deep));
         ASSERT_TRUE(WaitForEnd());
-        ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
-        EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
-            << CompletionDialog()->DataFoundLabel->text().toStdString();
-        CloseCompletionDialogs();
-
-        // Everything starts marked: a click on the volume unmarks it, a second
-        // marks it all again.
-        ASSERT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
-        QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(0);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        ClickCheckBox(m_window->m_treeLeft, top);
-        ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
-        ClickCheckBox(m_window->m_treeLeft, top);
-        const unsigned long long marked = pApp.m_nMarkedFiles;
-        ASSERT_GT(marked, 0u);
+        // Everything starts marked: two clicks on the volume mark it all again.
+        unsigned long long marked = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectFoundAndMarkAll(*m_window, m_person.outcome, &marked));
 
         QTemporaryDir destination;
         m_person.destination = destination.path();
