@@ -422,14 +422,18 @@ INSTANTIATE_TEST_SUITE_P(Volumes, HfsScanInfoLayout,
                          });
 
 // The quick scan of the APFS container `image`, saved to `file` and
-// reloaded into the same window by SaveAndReload.
-void ScanSaveAndReloadApfs(ApfsScanHarness& harness, const QString& image, const QString& file)
+// reloaded into the same window by SaveAndReload; `beforeSave` may change
+// what the scan found first.
+void ScanSaveAndReloadApfs(ApfsScanHarness& harness, const QString& image, const QString& file,
+                           const std::function<void()>& beforeSave = {})
 {
     ASSERT_TRUE(harness.Open(image, 1));
     harness.Scan(false);
     DescribeImage(harness.drive, image);
     harness.drive->bFileSystem = 6;
     pApp.m_pAPFSEngine = &harness.engine;
+    if (beforeSave)
+        beforeSave();
     SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineApfs, 2, [&harness] {
         harness.engine.CleanUp();
         harness.engine.OnInitialize();
@@ -474,6 +478,51 @@ TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
         ++compared;
     }
     EXPECT_GT(compared, 3);
+}
+
+// A hole its volume records no extent for (the sparse extent taken out of
+// the scan's chain): the saved scan keeps it, so the reloaded file reads
+// zeros there and its data after it at its own place.
+TEST(ApfsScanInfo, HoleWithoutAnExtentReloadsAsZeros)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    const QString path = QStringLiteral("Photos/sparse.dat");
+    QString md5;
+    for (const QJsonValue& value : ApfsManifest().value(QStringLiteral("files")).toArray())
+        if (value.toObject().value(QStringLiteral("path")).toString() == path)
+            md5 = value.toObject().value(QStringLiteral("md5")).toString();
+    ASSERT_FALSE(md5.isEmpty());
+    ApfsScanHarness harness;
+    const QString file = ScratchPath(QStringLiteral("apfs-gap.scan"));
+    int gaps = 0;
+    ASSERT_NO_FATAL_FAILURE(ScanSaveAndReloadApfs(harness, ApfsImage(QStringLiteral("clean.img")), file, [&] {
+        for (const FoundItem& item : FoundItems(2)) {
+            if (item.path != path)
+                continue;
+            _APFSExtentsOfFile* kept =
+                pApp.m_hashExtentsById.value(static_cast<uint32_t>(item.record->qwEntryId), nullptr);
+            ASSERT_NE(kept, nullptr);
+            for (_APFSFileExtent** link = &kept->pExtents; *link; link = &(*link)->pNext) {
+                _APFSFileExtent* e = *link;
+                if (e->qwPhysicalBlock == 0 && (e->qwLengthAndFlags & 0x00FFFFFFFFFFFFFFull) != 0) {
+                    *link = e->pNext;
+                    std::free(e);
+                    ++gaps;
+                    break;
+                }
+            }
+        }
+    }));
+    ASSERT_EQ(gaps, 1);
+    for (const FoundItem& item : FoundItems(2))
+        if (item.path == path) {
+            const QByteArray ours = harness.Read(item);
+            EXPECT_EQ(QCryptographicHash::hash(ours, QCryptographicHash::Md5).toHex().toStdString(),
+                      md5.toStdString());
+            return;
+        }
+    ADD_FAILURE() << "the reloaded scan lists no " << path.toStdString();
 }
 
 // A container of 64 KiB blocks, a size the header's 16-bit field cannot
