@@ -186,8 +186,7 @@ private:
                 return false;
             layout.copies = copies;
             layout.fatSectors = size;
-            layout.rootSectors = static_cast<int>(area - copies * size);
-            return true;
+            return RootFits(area - copies * size, layout);
         }
         if (clusters == 0)
             return false;
@@ -202,7 +201,17 @@ private:
                 break;
             }
         }
-        layout.rootSectors = static_cast<int>(area - layout.fatSectors);
+        return RootFits(area - layout.fatSectors, layout);
+    }
+
+    // The root directory's entry count is a 16-bit field: a data start
+    // further on than that allows lies in another volume (one formatted
+    // before this one, met further into the disk).
+    bool RootFits(unsigned long long sectors, Layout& layout) const
+    {
+        if (sectors > (0xFFFFull * 32 + m_bytes - 1) / m_bytes)
+            return false;
+        layout.rootSectors = static_cast<int>(sectors);
         return true;
     }
 
