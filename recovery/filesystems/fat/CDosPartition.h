@@ -105,8 +105,9 @@ public:
     void _SearchDirsAdvance();
     bool SearchDisk();
     bool VerifySearchedPartition();
-    // Whether the volume's sound boot sector names other FATs than the
-    // geometry the dot-entry search laid out.
+    // Whether the volume's sound boot sector names other FATs, another data
+    // start or another cluster size than the geometry the dot-entry search
+    // laid out.
     bool DotLayoutIsAnotherVolumes();
     unsigned char ParseDirsLists();
     bool GetInitialInfoAndValidate();

@@ -58,8 +58,10 @@ void CDosPartition::_SearchDirsAdvance()
             // A geometry that no candidate of the dot-entry search passed yields
             // to a sound boot sector; it stands only when there is none. So
             // does one laid out from FATs other than those the volume's own
-            // boot sector names: its folders are those of a volume formatted
-            // before this one further in, which are read as such.
+            // boot sector names, or with cluster 2 elsewhere: its folders are
+            // those of a volume formatted before this one further in, or of a
+            // disk image kept in one of its files (whose folders can outnumber
+            // the volume's own), which are read as such.
             const unsigned char spc = m_nSectorsPerCluster, type = m_nFatType, copies = m_nFatCount;
             const unsigned long long fatSectors = m_nFatSectors, rootCluster = m_nRootCluster;
             const int reserved = m_nReservedSectors, rootSectors = m_nRootDirSectors;
@@ -101,7 +103,9 @@ bool CDosPartition::DotLayoutIsAnotherVolumes()
     const std::optional<FatBootVolume> own = FatVolumeOfBootSector(boot.data(), 0, SectorBytes(), [this](long long sector, unsigned char* buffer) {
         return ReadSectors(sector, 1, buffer, 0);
     });
-    return own && own->bytesPerSector == SectorBytes() && static_cast<long long>(own->reservedSectors) != m_nReservedSectors;
+    return own && own->bytesPerSector == SectorBytes()
+           && (static_cast<long long>(own->reservedSectors) != m_nReservedSectors || own->DataStart() != DataAreaStart()
+               || own->sectorsPerCluster != m_nSectorsPerCluster);
 }
 
 bool CDosPartition::SearchDisk()

@@ -80,6 +80,7 @@ struct Tally
 {
     int outerSaved = 0;    // files of the outer volume's reader saved at their path with its bytes
     int innerSaved = 0;    // saved files named as a file of the image
+    int saved = 0;
     QStringList wrong;     // saved with bytes other than their own
 };
 
@@ -156,6 +157,7 @@ protected:
         const QString root = QStringLiteral("/#Root/");
         while (walk.hasNext()) {
             const QString path = walk.next();
+            ++tally.saved;
             const QByteArray ours = Bytes(path);
             const QString name = walk.fileName();
             const int at = path.indexOf(root);
@@ -189,7 +191,8 @@ protected:
     // live image, which is saved as the file it is.
     void Expect(const Tally& tally, bool outerVolume)
     {
-        EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " saved with bytes other than their own: "
+        EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " of " << tally.saved
+                                           << " saved with bytes other than their own: "
                                            << tally.wrong.join(QLatin1String(", ")).toStdString();
         if (!outerVolume)
             return;
@@ -241,7 +244,8 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
 std::vector<ImageFileCase> Cases()
 {
     std::vector<ImageFileCase> cases;
-    for (const char* kind : {"hfsplus-on-hfsplus", "fat-on-ntfs", "ntfs-on-exfat", "apfs-on-apfs", "iso-on-fat"}) {
+    for (const char* kind : {"hfsplus-on-hfsplus", "fat-on-ntfs", "ntfs-on-exfat", "apfs-on-apfs", "iso-on-fat",
+                             "fat-on-fat16", "fat-on-fat16-wiped", "fat-on-fat32", "fat-on-fat32-wiped"}) {
         for (const bool deleted : {false, true}) {
             for (const bool search : {false, true})
                 cases.push_back({kind, deleted, search});
