@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -79,6 +80,7 @@ QMap<QString, QByteArray> Reference(const QString& folder)
 struct Tally
 {
     int outerSaved = 0;    // files of the outer volume's reader saved at their path with its bytes
+    int outerInFolders = 0;   // files of its folders saved with its bytes at any path
     int innerSaved = 0;    // saved files named as a file of the image
     int saved = 0;
     QStringList wrong;     // saved with bytes other than their own
@@ -174,6 +176,12 @@ protected:
             }
             if (m_outer.contains(below) && m_outer.value(below) == ours)
                 ++tally.outerSaved;
+            for (auto it = m_outer.constBegin(); it != m_outer.constEnd(); ++it) {
+                if (it.key().contains(QLatin1Char('/')) && QFileInfo(it.key()).fileName() == name && it.value() == ours) {
+                    ++tally.outerInFolders;
+                    break;
+                }
+            }
         }
         GoBack(*results);
         return tally;
@@ -196,6 +204,17 @@ protected:
                                            << tally.wrong.join(QLatin1String(", ")).toStdString();
         if (!outerVolume)
             return;
+        if (QLatin1String(GetParam().kind).endsWith(QLatin1String("-wiped")) && !GetParam().search) {
+            // Without its boot sector the drive list cannot tell the
+            // volume's kind: the scan of a volume of no known kind reads its
+            // folders as those of a former FAT volume, whose root stays
+            // unread without a boot sector.
+            const int inFolders = static_cast<int>(std::count_if(m_outer.keyBegin(), m_outer.keyEnd(), [](const QString& path) {
+                return path.contains(QLatin1Char('/'));
+            }));
+            EXPECT_EQ(tally.outerInFolders, inFolders) << "of the outer volume's files in folders saved with their bytes";
+            return;
+        }
         EXPECT_EQ(tally.outerSaved, m_outer.size()) << "of the outer volume's files saved with their bytes";
         if (!GetParam().deleted) {
             EXPECT_EQ(tally.innerSaved, 0) << "files of the live image saved as the outer volume's own";
