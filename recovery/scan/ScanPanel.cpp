@@ -185,6 +185,16 @@ void ScanResults::PreviewInPanel(unsigned long id, unsigned int fileSystem, cons
     m_lblPreview->show();
 }
 
+// The running preview of a scan the engine gave up (a quick scan switching
+// to the deep scan) goes: the no-preview picture of the language stands
+// until the new scan shows one of its own.
+void ScanResults::OnResetPixmap()
+{
+    m_lblPreview->clear();
+    m_lblPreview->setAlignment(Qt::AlignCenter);
+    m_lblPreview->setPixmap(QPixmap(NoPreviewPicture()));
+}
+
 void ScanResults::GetRunningPreview(QImage image)
 {
     m_lblPreview->clear();

@@ -33,7 +33,9 @@ void MacFileSys::DeepScan()
 {
     // Without any volume header the catalog nodes are still sought; the
     // block size then comes from the file records found.
+    emit PhaseMsgStart(1);
     const bool headers = FillAllStructureTypes();
+    emit PhaseMsgEnd();
     pApp.m_strPhaseText = tr("Phase 1 of 4");
     pApp.m_nPhaseCode = 6;
     _SearchForCatalogFragments();

@@ -206,6 +206,7 @@ public:
     ExtentList m_catalogFile;
 
 signals:
+    // The running preview of a quick scan that switches to the deep scan goes.
     void ResetPixmap();
     void OnResetProgress();
     void ProcessInfo(const QString& text);
@@ -213,6 +214,7 @@ signals:
     void SetProgress(unsigned long value);
     void HideMacFileSysWidget(const QString& text);
     void OnSetStatusMsg(bool show);
+    // The volume's structures are read (phase 1), then its files sought (the end).
     void PhaseMsgEnd();
     void PhaseMsgStart(unsigned int phase);
     void HFS_PLUSRunningPreview(void* entry, QString name);

@@ -116,11 +116,14 @@ void CloseCompletionDialogs()
     QApplication::processEvents();
 }
 
-bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep)
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep,
+                    const std::function<void(ScanResults&)>& beforeScan)
 {
     pApp.m_pCurrentDrive = drive;
     window = std::make_unique<ScanResults>();
     window->OnInitializeScan();
+    if (beforeScan)
+        beforeScan(*window);
     pApp.m_pCurrentDrive = drive;
     if (!(deep ? window->OnDeepScanFromDriveWindow() : window->OnStartScanningProcess()))
         return false;

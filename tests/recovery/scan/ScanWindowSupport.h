@@ -21,8 +21,10 @@ void CloseCompletionDialogs();
 
 // A results window, shown, that scans `drive` as the drive page starts it
 // (the quick scan, or the deep scan of the window's Deep Scan);
-// false when the scan does not start.
-bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep = false);
+// false when the scan does not start. `beforeScan` sees the window made,
+// before its scan starts.
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep = false,
+                    const std::function<void(ScanResults&)>& beforeScan = {});
 
 // Closes the completion dialogs, gives up the window's list and the window,
 // and leaves no drive selected.
