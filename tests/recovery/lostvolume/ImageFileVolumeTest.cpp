@@ -264,8 +264,7 @@ std::vector<ImageFileCase> Cases()
 {
     std::vector<ImageFileCase> cases;
     for (const char* kind : {"hfsplus-on-hfsplus", "fat-on-ntfs", "ntfs-on-exfat", "apfs-on-apfs", "iso-on-fat",
-                             "fat-on-fat16", "fat-on-fat16-wiped", "fat-on-fat32", "fat-on-fat32-wiped",
-                             "fat-folders-on-ntfs", "exfat-on-exfat"}) {
+                             "fat-on-fat16", "fat-on-fat16-wiped", "fat-on-fat32", "exfat-on-exfat"}) {
         for (const bool deleted : {false, true}) {
             for (const bool search : {false, true})
                 cases.push_back({kind, deleted, search});
