@@ -127,6 +127,24 @@ protected:
         return nullptr;
     }
 
+    // Back from `results`, Load Scan, the saved scan `scanFile` and Recover:
+    // the reopened results, settled and all marked, else null.
+    ScanResults* Reopened(ScanResults* results, const QString& scanFile)
+    {
+        ClickBack(results, false);
+        if (!WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000))
+            return nullptr;
+        LoadScanWindow* load = ChooseSavedScan(m_page, scanFile);
+        if (!load)
+            return nullptr;
+        QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
+        if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
+            return nullptr;
+        CompletionDialog()->close();
+        ScanResults* reopened = pApp.m_pResultsWindow;
+        return reopened && ResultsSettled(reopened) && MarkAll(reopened) ? reopened : nullptr;
+    }
+
     // Scan clicked on the tile of `image`; the results once the scan ended
     // with its completion dialog (closed then), else null.
     ScanResults* Scan(const QString& image, ShownMessages& messages, bool deep = false)
@@ -426,17 +444,8 @@ TEST_F(TablelessDisk, ScannedAgainAndReopenedTheFormerVolumesAreSavedAlike)
     const QString scanFile = m_state.Folder() + QStringLiteral("/tableless.scan");
     ASSERT_TRUE(MarkAll(second));
     ASSERT_TRUE(SaveScanInto(second, scanFile));
-    ClickBack(second, false);
-    ASSERT_TRUE(WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000));
-    LoadScanWindow* load = ChooseSavedScan(m_page, scanFile);
-    ASSERT_NE(load, nullptr);
-    QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
-    CompletionDialog()->close();
-    ScanResults* reopened = pApp.m_pResultsWindow;
+    ScanResults* reopened = Reopened(second, scanFile);
     ASSERT_NE(reopened, nullptr);
-    ASSERT_TRUE(ResultsSettled(reopened));
-    ASSERT_TRUE(MarkAll(reopened));
     Person person;
     RecoverInto(reopened, m_state.Folder() + QStringLiteral("/reopened"), person);
     const Saved saved = Compare(m_state.Folder() + QStringLiteral("/reopened"));
@@ -500,17 +509,8 @@ TEST_F(FormerVolumeDisks, ReopenedTheFormerHfsVolumesFilesAreSavedWithItsBytes)
     int equalScanned = 0;
     const int namedScanned = compare(m_state.Folder() + QStringLiteral("/scanned"), equalScanned);
 
-    ClickBack(results, false);
-    ASSERT_TRUE(WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000));
-    LoadScanWindow* load = ChooseSavedScan(m_page, scanFile);
-    ASSERT_NE(load, nullptr);
-    QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
-    CompletionDialog()->close();
-    ScanResults* reopened = pApp.m_pResultsWindow;
+    ScanResults* reopened = Reopened(results, scanFile);
     ASSERT_NE(reopened, nullptr);
-    ASSERT_TRUE(ResultsSettled(reopened));
-    ASSERT_TRUE(MarkAll(reopened));
     Person person;
     RecoverInto(reopened, m_state.Folder() + QStringLiteral("/reopened"), person);
     int equalReopened = 0;
