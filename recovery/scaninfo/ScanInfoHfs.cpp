@@ -79,12 +79,8 @@ bool ThreadForSavingScanInfo::RestoreHfs(ScanInfoReader& reader)
     unsigned char head[kEngineHeaderBytes];
     std::memcpy(head, &reader.Header(), sizeof head);
     engine->SetParametersFromScanFile(head);
-    if (reader.Field8(kHfsPlacedField) == 1) {
-        const quint64 first = reader.Field64(kHfsPlacedStartField);
-        if (engine->m_nTotalSectors != 0 && first >= engine->m_nTotalSectors)
-            return false;
-        engine->m_nFirstBlockSector = first;
-    }
+    if (reader.Field8(kHfsPlacedField) == 1)
+        engine->m_nFirstBlockSector = reader.Field64(kHfsPlacedStartField);
     std::vector<HfsCatalogFragment> fragments;
     if (!ReadExtents(reader, reader.hfsExtents, engine->m_extentsFile)
         || !ReadExtents(reader, reader.catalogExtents, engine->m_catalogFile)

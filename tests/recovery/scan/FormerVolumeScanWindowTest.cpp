@@ -132,16 +132,15 @@ protected:
         m_imageBytes = FileBytes(m_image);
         PrepareDiskScanState();
         pApp.m_bRenameAll = 0;
-        // The program makes its engines with its windows. Each disk is
-        // scanned as by a program just started: a second HFS+ deep scan in
-        // one run lists no records of a former NTFS volume (a fault of its
-        // own, not this one's).
+        // The program makes its engines once, with its windows, and scans
+        // every disk of a run with them: so do the disks here, one after
+        // the other.
         if (!pApp.m_pDosPartition)
             pApp.m_pDosPartition = new CDosPartition;
         if (!pApp.m_pExFAT)
             pApp.m_pExFAT = new CexFAT;
-        delete pApp.m_pMacFileSys;
-        pApp.m_pMacFileSys = new MacFileSys;
+        if (!pApp.m_pMacFileSys)
+            pApp.m_pMacFileSys = new MacFileSys;
         if (!pApp.m_pNTFileSys)
             pApp.m_pNTFileSys = new NTFileSys;
     }
