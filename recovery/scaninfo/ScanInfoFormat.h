@@ -138,6 +138,18 @@ constexpr std::size_t kApfsExtentBytes = 17;
 // com.apple.decmpfs attribute's bytes. Files saved before they were kept
 // hold 0 there, as every unused header byte.
 constexpr unsigned kCompressionCountField = 24;
+// Past what the engines' restores are handed: where the HFS+ volume whose
+// blocks the result's HFS+ files name begins, when a deep scan placed it by
+// a volume header away from the scanned volume's start (repartitioning
+// moves volumes). The byte at kHfsPlacedField is 1 when the two 64-bit
+// fields after it hold the place: sectors from the scanned volume's start
+// to that volume's allocation block 0, and that volume's sector count (0:
+// up to the scanned volume's end). Files saved before it was kept hold 0
+// there, as every unused header byte, and read their blocks from the
+// scanned start as before.
+constexpr unsigned kHfsPlacedField = 2267;
+constexpr unsigned kHfsPlacedStartField = 2268;
+constexpr unsigned kHfsPlacedSectorsField = 2276;
 constexpr std::size_t kMaxCompressionBytes = 65535;
 // APFS and T2/M1: header field of the number of records kept beside the
 // files that follow the compression attributes, what a save makes beside a

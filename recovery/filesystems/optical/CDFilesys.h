@@ -2,7 +2,7 @@
 
 #include "recovery/filesystems/optical/IsoRecords.h"
 #include "recovery/filesystems/optical/IsoRecordingDates.h"
-#include "recovery/filesystems/optical/SectorRuns.h"
+#include "recovery/filesystems/common/SectorRuns.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -245,6 +245,28 @@ TEST(ExFatScanInfoFormerHfs, ReloadedScanReadsTheRecoveredHfsPlusFiles)
     });
     pApp.m_pMacFileSys = mac;
     ExpectFormerHfsFiles(FoundItems(1));
+
+    // As a file saved before the former volume's place was kept: those
+    // header bytes zero, the volume read from the scanned start as then.
+    QFile older(file);
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.seek(ScanInfoFormat::kHfsPlacedField));
+    const QByteArray none(static_cast<int>(ScanInfoFormat::kHfsPlacedSectorsField + 8 - ScanInfoFormat::kHfsPlacedField),
+                          '\0');
+    ASSERT_EQ(older.write(none), none.size());
+    older.close();
+    harness.Window()->CleanList();
+    harness.Window()->OnInit();
+    harness.engine.CleanUp();
+    harness.engine.OnInitialize();
+    mac->CleanList();
+    mac->OnInit();
+    ThreadForSavingScanInfo thread(nullptr, harness.Window());
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), false, 0));
+    thread.wait();
+    pApp.m_pCurrentDrive = nullptr;
+    pApp.m_pMacFileSys = mac;
+    ExpectFormerHfsFiles(FoundItems(1));
 }
 
 TEST(HfsScanInfo, SavedScanReloadsAndReadsAsIcat)

@@ -4,7 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CAIFF_FileHeader.h"
 #include "recovery/filesystems/optical/RockRidgeEntries.h"
-#include "recovery/filesystems/optical/SectorRuns.h"
+#include "recovery/filesystems/common/SectorRuns.h"
 #include "recovery/filesystems/optical/UDFileSys.h"
 
 #include <QFile>
