@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 // Outside readers of the sleuth kit that the file-system tests check against.
@@ -20,6 +21,9 @@ struct ListedItem
 QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset = 0);
 // The entries of a listing fls -r -p wrote, as ListWithFls gives them.
 QList<ListedItem> ParseFlsListing(const QString& listing);
+// The modification times fls -m gives the files of an image, by path
+// without the leading slash.
+QMap<QString, long long> ModifiedWithFls(const QString& image, long long sectorOffset = 0);
 // icat of one inode.
 QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
 // The bytes of every live file of a listing, by inode: one tsk_recover copies
