@@ -174,6 +174,10 @@ constexpr std::size_t kMaxKeptNameBytes = 255;
 // APFS and T2/M1: header field of a block size that the 16-bit one at 211
 // cannot hold (64 KiB); 0 where that one holds it.
 constexpr unsigned kWideBlockSizeField = 32;
+// exFAT: header field of the sectors per cluster in 32 bits, beside the
+// 16-bit one at 205 that cannot hold 65,536 (32 MiB clusters on 512-byte
+// sectors); files saved before it was kept hold 0 there.
+constexpr unsigned kWideSectorsPerClusterField = 48;
 constexpr unsigned kMaxNameUnits = 255;
 
 }  // namespace ScanInfoFormat

@@ -72,6 +72,9 @@ public:
     uint32_t* GetClusterList(unsigned long first, unsigned long& length, bool bounded, long long size);
 
     // Directory entries.
+    // A file that holds no data: no first cluster and no size. It is listed
+    // and saved like any other file, with its name and times.
+    static bool IsEmptyFileEntry(const tagRawDirEntry& entry);
     unsigned char VerifyDirEntry(tagRawDirEntry* entry, unsigned long clusterBound, unsigned long* foundCluster,
                                  bool lenientLive = false);
     unsigned char VerifyDirEntry_Extended(tagRawDirEntry* entry, unsigned long clusterBound);

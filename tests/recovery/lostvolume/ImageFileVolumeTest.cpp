@@ -11,11 +11,6 @@
 // file its reader copies out and, of a live image, nothing but the image file.
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
-#include "recovery/filesystems/apfs/QAPFS.h"
-#include "recovery/filesystems/exfat/CexFAT.h"
-#include "recovery/filesystems/fat/CDosPartition.h"
-#include "recovery/filesystems/hfs/MacFileSys.h"
-#include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/lostvolume/SearchLostVolumeRows.h"
 #include "recovery/results/ScanResults.h"
@@ -92,17 +87,7 @@ protected:
     void SetUp() override
     {
         LostVolumeWindow::SetUp();
-        // The engines the program makes at its start.
-        if (!pApp.m_pMacFileSys)
-            pApp.m_pMacFileSys = new MacFileSys;
-        if (!pApp.m_pAPFSEngine)
-            pApp.m_pAPFSEngine = new QAPFS;
-        if (!pApp.m_pExFAT)
-            pApp.m_pExFAT = new CexFAT;
-        if (!pApp.m_pNTFileSys)
-            pApp.m_pNTFileSys = new NTFileSys;
-        if (!pApp.m_pDosPartition)
-            pApp.m_pDosPartition = new CDosPartition;
+        MakeEngines();
         const ImageFileCase& c = GetParam();
         const QString kind = QLatin1String(c.kind);
         m_disk = Fixture(kind + (c.deleted ? QStringLiteral("-deleted.img") : QStringLiteral("-live.img")));

@@ -1,6 +1,7 @@
 // Saved scans of the exFAT and HFS+ engines: a scan saved and reloaded gives
 // the same entries, and the reloaded engine reads the files as icat does.
 #include "ScanInfoTestSupport.h"
+#include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/filesystems/apfs/ApfsScanHarness.h"
 #include "tests/recovery/filesystems/exfat/ExFatScanHarness.h"
 #include "tests/recovery/filesystems/hfs/FormerHfsVolume.h"
@@ -13,7 +14,9 @@
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/scaninfo/ScanInfoFormat.h"
+#include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include <QCryptographicHash>
@@ -140,6 +143,69 @@ TEST_P(ExFatScanInfo, SavedScanReloadsAndReadsAsIcat)
 INSTANTIATE_TEST_SUITE_P(Images, ExFatScanInfo,
                          ::testing::Values(ExFatCase{"exfat-512.img", false, 1}, ExFatCase{"exfat-4k.img", true, 1},
                                            ExFatCase{"exfat-4ksector.img", false, 8}));
+
+// Clusters of 32 MiB on 512-byte sectors are 65,536 sectors, past 16 bits: a
+// reloaded scan of such a volume recovers every file with the bytes icat reads.
+TEST(ExFatScanInfoLargeClusters, ReloadedScanRecoversTheFilesAsIcatReadsThem)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    const QString image = ExFatImage(QStringLiteral("exfat-32m.img"));
+    ExFatScanHarness harness;
+    harness.Scan(image, false, 1);
+    ASSERT_EQ(harness.engine.m_nSectorsPerCluster, 65536u);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 3;
+    pApp.m_pExFAT = &harness.engine;
+    SaveAndReload(harness.Window(), ScratchPath(QStringLiteral("exfat-32m.scan")), ScanInfoFormat::kEngineExFat, 1,
+                  [&harness] {
+                      harness.engine.CleanUp();
+                      harness.engine.OnInitialize();
+                  });
+    EXPECT_EQ(harness.engine.m_nSectorsPerCluster, 65536u);
+
+    QTemporaryDir destination;
+    ASSERT_TRUE(destination.isValid());
+    ReadyVolumeSave(harness.drive, 3);
+    pApp.m_pCurrentDrive = harness.drive;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    const QList<FoundItem> found = FoundItems();
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false, static_cast<unsigned long>(found.size()));
+    EXPECT_EQ(report.failed, 0u);
+    QMap<QString, ListedItem> listed;
+    for (const ListedItem& item : ListWithFls(image))
+        listed.insert(Comparable(item.path, item.deleted), item);
+    int compared = 0;
+    for (const FoundItem& item : found) {
+        const auto it = listed.constFind(Comparable(item.path, item.deleted));
+        if (item.folder || it == listed.constEnd())
+            continue;
+        EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/") + item.path) == ReadWithIcat(image, it->inode))
+            << item.path.toStdString();
+        ++compared;
+    }
+    // Four live files and a deleted one.
+    EXPECT_EQ(compared, 5);
+}
+
+// A file of an earlier version holds the 16-bit field alone and still gives
+// its sectors per cluster.
+TEST(ExFatScanInfoLargeClusters, AFileOfEarlierVersionsKeepsItsSectorsPerCluster)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    QFile file(QStringLiteral(SUITE_FIXTURE_DIR "/scaninfo-seeds/exfat.scan"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ScanInfoReader reader(file);
+    ASSERT_TRUE(reader.ReadHeader(ScanInfoIdentity()));
+    unsigned char head[ScanInfoFormat::kEngineHeaderBytes];
+    std::memcpy(head, &reader.Header(), sizeof head);
+    CexFAT engine;
+    engine.SetParametersFromScanFile(head);
+    EXPECT_EQ(engine.m_nSectorsPerCluster, 8u);
+}
 
 // The drive record of an HFS+ image as the reload checks it, current while
 // the object lives, and `engine` as the program's HFS+ engine.
