@@ -65,6 +65,25 @@ QHash<QString, QByteArray> ReadLiveFiles(const QString& image, const QList<Liste
     return bytes;
 }
 
+QMap<QString, long long> ModifiedWithFls(const QString& image, const QStringList& options)
+{
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), QStringList{QStringLiteral("-r"), QStringLiteral("-m"), QStringLiteral("/")}
+                                         + options + QStringList{image});
+    fls.waitForFinished(60000);
+    // Body lines: md5|/path|inode|mode|uid|gid|size|atime|mtime|ctime|crtime;
+    // NTFS adds a line for each name's own times.
+    QMap<QString, long long> times;
+    const QStringList lines = QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char('|'));
+        if (fields.size() == 11 && fields.at(1).startsWith(QLatin1Char('/'))
+            && !fields.at(1).endsWith(QLatin1String(" ($FILE_NAME)")))
+            times.insert(fields.at(1).mid(1), fields.at(8).toLongLong());
+    }
+    return times;
+}
+
 long long FirstSectorWithIstat(const QString& image, const QString& inode)
 {
     QProcess istat;

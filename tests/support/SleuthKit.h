@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 // Outside readers of the sleuth kit that the file-system tests check against.
@@ -20,6 +21,11 @@ struct ListedItem
 QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset = 0);
 // The entries of a listing fls -r -p wrote, as ListWithFls gives them.
 QList<ListedItem> ParseFlsListing(const QString& listing);
+// fls -r -m / of an image with `options` before it (an offset, a file-system
+// type, a volume): each entry's modification time (seconds since 1970) by its
+// path. fls reads the times a file system keeps as local ones (FAT's) in the
+// zone of TZ.
+QMap<QString, long long> ModifiedWithFls(const QString& image, const QStringList& options = {});
 // icat of one inode.
 QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
 // The bytes of every live file of a listing, by inode: one tsk_recover copies
