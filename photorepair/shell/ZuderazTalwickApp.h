@@ -92,6 +92,11 @@ public:
     bool bJapanese = false;
     bool bRavelindLanguage = false;   // the interface is forced to Chinese
     bool bLanguageMenu = true;        // the language menu (development builds only)
+    // The builds of the program as a tool of a suite, which took the
+    // licence agreement for it: any of them set skips the agreement.
+    unsigned char bPhotoForLauncher = 0;
+    unsigned char bPhotoForLauncherForVovirUdarorud = 0;
+    unsigned char bPhotoRepairForLauncher = 0;
     QString m_CloseButtonName;        // "YesBtn" or "NoBtn" of the last question
 
     // Counters and JPEG-engine values

@@ -277,6 +277,10 @@ void SetSiblingPaths(ZuderazTalwickApp& app, const QString& exeDir);
 void GetOtherAppsPlistPathVovirUdarorud(ZuderazTalwickApp& app, const QString& exeDir);
 // Sets the one language flag of a LanguageType value; none outside 0 to 6.
 void SetPhotoLanguageFlags(ZuderazTalwickApp& app, int languageType);
+// Loads the Qt and the program catalogue of a LanguageType value from the
+// program's Resources folder and installs each that loads.
+void InstallPhotoCatalogues(const ZuderazTalwickApp& app, int languageType, QTranslator* qtCatalogue,
+                            QTranslator* appCatalogue);
 
 // "<bytes / 1024>" as the Size (KB) column shows it.
 QString GetSizeOfItem(qint64 bytes);

@@ -99,6 +99,10 @@ void ScanResults::OnFilterStart()
         m_coverFlow->clear();
         m_lblCoverFlowCaption->clear();
         PrepareRightSide(false);
+        // An empty list marks nothing: Recover says so, as on the other
+        // lists, rather than saving by the marks of the list left.
+        m_nMarkedFilesDeleted = m_nMarkedFoldersDeleted = m_nMarkedBytesDeleted = 0;
+        PublishMarkedTotals();
     }
     m_dlgFileMask->OnScanningFinish();
     // A small scan is filtered within milliseconds: the mask goes once the

@@ -283,6 +283,10 @@ void ScanResults::ConnectSignals()
     connect(&m_threadAPFS, &APFSThread::ProcessInfo, this, &ScanResults::ProcessInfo);
     connect(&m_threadAPFS, &APFSThread::OnFailedToScan, this, &ScanResults::FailedToScan);
     connect(&m_threadAPFS, &APFSThread::OnAPFSRunningPreview, this, &ScanResults::APFSRunningPreview);
+    connect(&m_threadAPFS, &APFSThread::APFSExpandedTree, this, &ScanResults::OnAPFSExpandedTree);
+    connect(&m_threadAPFS, &APFSThread::PhaseMsgStart, this, &ScanResults::OnPhaseMsgStart);
+    connect(&m_threadAPFS, &APFSThread::PhaseMsgEnd, this, &ScanResults::OnPhaseMsgEnd);
+    connect(&m_threadAPFS, &APFSThread::ResetPixmap, this, &ScanResults::OnResetPixmap);
 
     connect(&m_threadMacFileSys, &ThreadMacFileSys::SetProgress, this, &ScanResults::SetSearchFoldersProgress_NTFS);
     connect(&m_threadMacFileSys, &ThreadMacFileSys::SetMaxProgress, this, &ScanResults::SetMaxProgress_NTFS);
@@ -291,6 +295,9 @@ void ScanResults::ConnectSignals()
     connect(&m_threadMacFileSys, &ThreadMacFileSys::OnResetProgress, this, &ScanResults::ResetProgress);
     connect(&m_threadMacFileSys, &ThreadMacFileSys::HFS_PLUSRunningPreview, this,
             &ScanResults::OnHFS_PLUSRunningPreview);
+    connect(&m_threadMacFileSys, &ThreadMacFileSys::PhaseMsgStart, this, &ScanResults::OnPhaseMsgStart);
+    connect(&m_threadMacFileSys, &ThreadMacFileSys::PhaseMsgEnd, this, &ScanResults::OnPhaseMsgEnd);
+    connect(&m_threadMacFileSys, &ThreadMacFileSys::ResetPixmap, this, &ScanResults::OnResetPixmap);
 
     connect(&m_threadT2M1, &T2M1ChipThread::SetProgress, this, &ScanResults::SetSearchFoldersProgress_NTFS);
     connect(&m_threadT2M1, &T2M1ChipThread::SetMaxProgress, this, &ScanResults::SetMaxProgress_NTFS);

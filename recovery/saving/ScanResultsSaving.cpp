@@ -33,6 +33,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVector>
 
+#include <cstring>
 #include <memory>
 
 using namespace SavingEntries;
@@ -336,6 +337,8 @@ QString ScanResults::SavingSummary(const SavingReport& report)
         lines << tr("The source can no longer be read.");
     else if (report.stop == SavingReport::Stop::DestinationFull)
         lines << tr("The destination is full.");
+    else if (report.stop == SavingReport::Stop::DestinationFailed)
+        lines << tr("The destination failed: %1.").arg(QString::fromLocal8Bit(std::strerror(report.destinationError)));
     const auto count = [](unsigned long long n) { return static_cast<int>(qMin<unsigned long long>(n, INT_MAX)); };
     lines << tr("%n file(s) saved.", nullptr, count(report.saved));
     constexpr int kNamed = 10;

@@ -131,8 +131,3 @@ void ScanResults::FailedToScan()
                      tr("Failed to validate the structure of APFS encrypted drive. Either the drive structure is "
                         "corrupted or the password is invalid."));
 }
-
-void ScanResults::OnResetPixmap()
-{
-    m_lblPreview->clear();
-}

@@ -303,8 +303,10 @@ void QAPFS::ReserveRecordIndexes()
 
 void QAPFS::SearchDirsStandard()
 {
+    emit PhaseMsgStart(1);
     if (ValidateIntermediateBlock(m_nVolumeOmapBlock))
         SearchRootNode();
+    emit PhaseMsgEnd();
     if (m_pLeafSeqHead) {
         ReserveRecordIndexes();
         ScanDataInLeafNode();

@@ -208,8 +208,15 @@ signals:
     void SetMaxProgress(unsigned long value);
     void SetProgress(unsigned long value);
     void APFSRunningPreview(void* entry, QString name);
+    // The folders are in the results tree, which may be shown.
     void APFSExpandedTree();
     void FailedToScan();
+    // The container's structures are read (phase 1) and the records of its
+    // files are sought (the end).
+    void PhaseMsgStart(unsigned int phase);
+    void PhaseMsgEnd();
+    // The running preview of a scan given up goes.
+    void ResetPixmap();
 
 private:
     // Reads `size` bytes at container block `block`; the count read (> 0 on success).

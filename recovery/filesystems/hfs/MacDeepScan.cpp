@@ -11,6 +11,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -32,7 +33,9 @@ void MacFileSys::DeepScan()
 {
     // Without any volume header the catalog nodes are still sought; the
     // block size then comes from the file records found.
+    emit PhaseMsgStart(1);
     const bool headers = FillAllStructureTypes();
+    emit PhaseMsgEnd();
     pApp.m_strPhaseText = tr("Phase 1 of 4");
     pApp.m_nPhaseCode = 6;
     _SearchForCatalogFragments();
@@ -41,6 +44,16 @@ void MacFileSys::DeepScan()
         m_nFirstBlockSector = 0;
         m_nCatalogNodeSize = m_nFragmentNodeSize;
         m_nSectorsPerBlock = Find_HFSPLUS_BlockSize();
+        // A volume header met beside the catalog nodes places the volume
+        // they belong to (one side by side with others on a disk scanned
+        // whole): its blocks count from there, in its own block size.
+        if (m_catalogFragments.head) {
+            const long long catalog = static_cast<long long>(m_catalogFragments.head->qwStart - m_nStartSector);
+            if (const std::optional<FormerHfsVolume> former = m_formerVolumes.HfsVolumeHolding(catalog, SectorBytes())) {
+                m_nFirstBlockSector = static_cast<uint64_t>(former->start);
+                m_nSectorsPerBlock = former->sectorsPerBlock;
+            }
+        }
         m_nBlockSize = static_cast<uint32_t>(m_nSectorsPerBlock * SectorBytes());
         m_catalogFile.Free();
     } else {
@@ -60,7 +73,8 @@ void MacFileSys::DeepScan()
     // The folders and files of former FAT and NTFS volumes met on the way
     // are results as well: without a catalog they are all there is, and
     // only the tree built from them lets them be shown and saved.
-    if (m_catalogFile.head || m_rawHits.m_pRawHitHead || !m_fatCandidates.empty() || !m_ntfsRecords.records.empty())
+    if (m_catalogFile.head || m_rawHits.m_pRawHitHead || !m_fatCandidates.empty() || !m_ntfsRecords.records.empty()
+        || !m_formerVolumes.Fat().empty() || !m_formerVolumes.ExFat().empty())
         GetRootDirHandle();
 }
 
@@ -69,6 +83,7 @@ void MacFileSys::_SearchForCatalogFragments()
     m_catalogFragments.Free();
     m_extentsLeaves.clear();
     m_fatCandidates.clear();
+    m_formerVolumes.Clear();
     m_ntfsRecords.Clear();
     m_nFragmentNodeSize = 0;
     const unsigned int bytes = SectorBytes();
@@ -163,6 +178,7 @@ void MacFileSys::_SearchForCatalogFragments()
             m_fatCandidates.push_back(FatDirectoryCandidate(data, static_cast<long long>(s)));
             return;
         }
+        m_formerVolumes.TakeSector(static_cast<long long>(s), data, bytes);
         if (!carve || std::all_of(data, data + 16, [](unsigned char c) { return c == 0; }))
             return;
         // Only a measured length is stepped over (see the FAT probe).
@@ -229,6 +245,9 @@ void MacFileSys::_SearchForCatalogFragments()
     // A stopped search still leaves what it found to the catalog walk and
     // the tree building, as a whole one does.
     pApp.m_bStopProcess = 0;
+    m_formerVolumes.Confirm(bytes, [this](long long sector, unsigned char* buffer) {
+        return sector >= 0 && ReadSectors(static_cast<long long>(m_nStartSector) + sector, 1, buffer);
+    });
     ArrangeExtentsAsFLink(m_extentsLeaves, extentsHeaderSector);
     std::stable_sort(journalLeaves.begin(), journalLeaves.end(),
                      [](const HfsExtentsLeaf& a, const HfsExtentsLeaf& b) { return a.backLink < b.backLink; });

@@ -3,6 +3,7 @@
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
+#include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
@@ -235,6 +236,8 @@ public:
 
     // Directories of a former FAT volume met by the volume searches.
     void FindFATSpc();
+    // Keeps the former volumes whose FAT confirms a boot sector the search met.
+    void ConfirmFormerVolumes();
     void AddFATFilesAndFolders();
 
     // HFS+ catalog and extents nodes of a former volume met by the volume
@@ -301,6 +304,9 @@ public:
     unsigned char m_nFatSectorsPerCluster = 0;
     std::vector<FATDirCandidate> m_fatDirs;
     unsigned long long m_nFatDirCount = 0;
+    // Former FAT and exFAT volumes whose boot sectors the search met in
+    // free clusters.
+    FormerVolumes m_formerVolumes;
     unsigned char m_bLostFoldersAdded = 0;
     unsigned long long m_nExtentsHeaderSector = 0;
     unsigned short m_wHfsNodeSize = 0;

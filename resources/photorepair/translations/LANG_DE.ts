@@ -570,6 +570,21 @@ Miniaturen sind kleine Bilder großer JPEG-Dateien.</translation>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>Lizenzvereinbarung</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>Ablehnen</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>Ich stimme zu</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>

@@ -570,6 +570,21 @@ Thumbnails are small sized images of large JPEGs.</translation>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>License Agreement</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>Disagree</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>I Agree</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>

@@ -570,6 +570,21 @@ Las miniaturas son imágenes pequeñas de JPEG grandes.</translation>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>Acuerdo de licencia</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>No acepto</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>Acepto</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>

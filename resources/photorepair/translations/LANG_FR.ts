@@ -570,6 +570,21 @@ Les miniatures sont de petites images de grands JPEG.</translation>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>Contrat de licence</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>Refuser</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>J'accepte</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>

@@ -570,6 +570,21 @@ Le miniature sono piccole immagini di JPEG grandi.</translation>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>Contratto di licenza</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>Rifiuto</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>Accetto</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>

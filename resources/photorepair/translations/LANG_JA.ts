@@ -570,6 +570,21 @@ Thumbnails are small sized images of large JPEGs.</source>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>使用許諾契約</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>同意しない</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>同意する</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>

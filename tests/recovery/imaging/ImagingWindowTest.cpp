@@ -207,6 +207,52 @@ TEST_F(ImagingWindows, CreateImageOfADiskThatCannotBeReadIsNoSuccess)
     delete progress;
 }
 
+// A destination that fills cuts the image, and the name it would be set
+// aside under is held by a link another tool left there (into a folder that
+// is gone, or one elsewhere): the part read is kept under the next free
+// name, which the notice gives; the link stays as it was and nothing is
+// written through it. Where the image was thrown away, or copied out
+// through the link, before.
+TEST_F(ImagingWindows, ACutImageWhoseIncompleteNameIsTakenIsKeptUnderTheNextFreeName)
+{
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    m_tree.MakeDir(QStringLiteral("elsewhere"));
+    const struct
+    {
+        const char* name;
+        const char* linkTo;
+    } cases[] = {{"gone", "gone-folder/image.dmg"}, {"linked", "elsewhere/image.dmg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WaitFor([&] { return window.isVisible() && window.m_pDriveTree->topLevelItemCount() == 1; },
+                            30000));
+        ClickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+        const QString destination = m_tree.Path(QLatin1String(c.name));
+        const QString link = destination + QStringLiteral(" (incomplete).dmg");
+        const QString linkTarget = m_tree.Path(QLatin1String(c.linkTo));
+        ASSERT_TRUE(QFile::link(linkTarget, link));
+        QString message;
+        AnswerImageDestination(destination, &message);
+        {
+            const FileSizeLimit full(1024 * 1024 + 100);
+            QTest::mouseClick(window.m_pCreateButton, Qt::LeftButton);
+            ASSERT_NE(window.m_pCreatingImage, nullptr);
+            ASSERT_TRUE(WaitFor([&] { return !message.isEmpty() && !pApp.m_bThreadBusy; }, 60000));
+        }
+        const QString kept = destination + QStringLiteral(" (incomplete 2).dmg");
+        EXPECT_TRUE(message.contains(QStringLiteral("Insufficient space at destination."))) << message.toStdString();
+        EXPECT_TRUE(message.contains(kept)) << message.toStdString();
+        EXPECT_GT(TrailerByScript(kept).value("count").toLongLong(), 0);
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), linkTarget);
+        EXPECT_FALSE(QFileInfo::exists(linkTarget));
+        EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral(".dmg")));
+    }
+    delete window.m_pCreatingImage;
+}
+
 TEST_F(ImagingWindows, ImageCreatedListsTheImageJustWrittenWithItsVolume)
 {
     // An earlier image stands first in the drive list; the page still shows
@@ -1082,6 +1128,29 @@ TEST_F(ImagingWindows, DrivePageScanButtonReadsAsAnAction)
         EXPECT_EQ(face.pixelColor(x, face.height() / 2), beside) << x;
 }
 
+// Calls `shown` with each imaging progress window as it shows, which is
+// before its copy starts.
+class CopyStartWatch : public QObject
+{
+public:
+    explicit CopyStartWatch(std::function<void(CreatingImage*)> shown) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CopyStartWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* window = qobject_cast<CreatingImage*>(object))
+                m_shown(window);
+        return false;
+    }
+
+private:
+    std::function<void(CreatingImage*)> m_shown;
+};
+
 // Stop during the copy: the question holds the copy where it stands until it
 // is answered. Yes ends with the notice that the image was aborted; No lets
 // the copy go on to its whole image.
@@ -1139,6 +1208,23 @@ TEST_F(ImagingWindows, StopQuestionHoldsTheCopyUntilAnswered)
                      notice += label->text() + QLatin1Char('\n');
                  dialog->done(QDialog::Rejected);
              }});
+        // Stop is pressed while the copy runs: the copy waits at its first
+        // progress until the click has been made. The copy of this small
+        // disk can end before the test's thread is back from Create, so the
+        // wait is set up as the progress window shows, before its copy starts.
+        std::atomic<bool> clicking{false};
+        CopyStartWatch copyStart([&](CreatingImage* shown) {
+            QObject::connect(
+                &shown->m_ImageThread, &QCreateImageThread::CreateImageProgressValue, &shown->m_ImageThread,
+                [&, shown] {
+                    if (clicking.exchange(true))
+                        return;
+                    QMetaObject::invokeMethod(
+                        shown, [shown] { QTest::mouseClick(shown->m_pStopButton, Qt::LeftButton); },
+                        Qt::BlockingQueuedConnection);
+                },
+                Qt::DirectConnection);
+        });
         window.m_pCreateButton->click();
         CreatingImage* progress = window.m_pCreatingImage;
         ASSERT_NE(progress, nullptr);
@@ -1146,18 +1232,6 @@ TEST_F(ImagingWindows, StopQuestionHoldsTheCopyUntilAnswered)
             created = true;
             page->deleteLater();
         });
-        // Stop is pressed while the copy runs: the copy waits at its first
-        // progress until the click is on its way.
-        std::atomic<bool> clicking{false};
-        QObject::connect(
-            &progress->m_ImageThread, &QCreateImageThread::CreateImageProgressValue, &progress->m_ImageThread,
-            [&] {
-                if (clicking.exchange(true))
-                    return;
-                QMetaObject::invokeMethod(progress, [&] { QTest::mouseClick(progress->m_pStopButton, Qt::LeftButton); },
-                                          Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
         ASSERT_TRUE(WaitFor([&] { return !notice.isEmpty() && !progress->m_ImageThread.isRunning(); }, 60000));
         WaitFor([&] { return !QApplication::activeModalWidget(); }, 2000);
         EXPECT_TRUE(asked);

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -832,6 +833,38 @@ TEST_F(EmptyDeletedList, SaysSoAndOffersADeepScanAfterAQuickScan)
     EXPECT_FALSE(w->m_lblRun->isVisible());
     EXPECT_FALSE(w->m_btnRunDeepScan->isVisible());
     pApp.m_bScanInfoLoaded = 0;
+    w->hide();
+}
+
+// Recover on the empty Deleted List, with every file of the Classic List
+// marked: it says that nothing is marked, as the other lists do, and asks
+// for no destination (where it made an empty "#Root" there).
+TEST_F(EmptyDeletedList, RecoverSaysNothingIsMarkedAndAsksForNoDestination)
+{
+    w->show();
+    pApp.m_bQuickScan = 1;
+    ASSERT_GT(pApp.m_nMarkedBytes, 0u);
+    ShowDeletedList([](DeepScanInfoDlg* deepScan) { QTest::mouseClick(deepScan->NoButton, Qt::LeftButton); });
+    ASSERT_EQ(w->m_treeLeft->topLevelItemCount(), 0);
+    for (int time = 1; time <= 2; ++time) {
+        QStringList shown;
+        QString text;
+        AnswerNextModal([&](QDialog* dialog) {
+            shown << QString::fromLatin1(dialog->metaObject()->className());
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                text += label->text() + QLatin1Char('\n');
+            for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                text += edit->toPlainText() + QLatin1Char('\n');
+            dialog->done(QDialog::Rejected);
+        });
+        QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); })) << "time " << time;
+        EXPECT_FALSE(shown.contains(QStringLiteral("QSavingMainWindow"))) << "time " << time;
+        EXPECT_TRUE(text.contains(QStringLiteral("No files selected."))) << text.toStdString();
+    }
+    // Back in the Classic List its marks are Recover's again.
+    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+    EXPECT_GT(pApp.m_nMarkedBytes, 0u);
     w->hide();
 }
 

@@ -21,8 +21,10 @@ void CloseCompletionDialogs();
 
 // A results window, shown, that scans `drive` as the drive page starts it
 // (the quick scan, or the deep scan of the window's Deep Scan);
-// false when the scan does not start.
-bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep = false);
+// false when the scan does not start. `beforeScan` sees the window made,
+// before its scan starts.
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep = false,
+                    const std::function<void(ScanResults&)>& beforeScan = {});
 
 // Closes the completion dialogs, gives up the window's list and the window,
 // and leaves no drive selected.
@@ -38,6 +40,10 @@ void PrepareDiskScanState();
 // may be a device node, whose size in bytes `size` then gives.
 QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier,
                                      long long size = -1);
+
+// The record of `image` served as disk N, as the drive list shows the whole
+// disk (its tile, scanned whole).
+tagDriveInfo ImageDiskRecord(const QString& image, int diskNumber, unsigned int multiplier, long long size = -1);
 
 // The volumes the drive list shows for a loop device the test attached, as
 // the disks list it (the machine's own disks left out); empty when the disks
