@@ -45,6 +45,21 @@ void FromUnixSeconds(_SYSTEMTIME* st, long long seconds)
     st->wYear = static_cast<uint16_t>(local.tm_year + 1900);
 }
 
+// Seconds since 1904: the wall clock of the zone that wrote them where
+// `localClock` (classic HFS), else UTC (HFS+).
+void MacTime(FoundTime* t, uint64_t seconds, bool localClock)
+{
+    if (seconds == 0)
+        return;
+    GetTime(&t->local, static_cast<unsigned long>(seconds));
+    if (!localClock) {
+        t->seconds = static_cast<int64_t>(seconds) - k1904To1970;
+        t->instant = true;
+        FromUnixSeconds(&t->local, t->seconds);
+    }
+    t->has = true;
+}
+
 // An exFAT stamp with its increment; with a valid UTC offset, the instant
 // too, and the local fields of that instant.
 void ExFatTime(FoundTime* t, unsigned long stamp, unsigned int tenMs, unsigned int utcOffset)
@@ -279,17 +294,7 @@ EntryTimes SelectEntryTimes(const tagNTDIR& e)
     // Seconds since 1904: the wall clock of the zone that wrote them on
     // classic HFS, UTC on HFS+.
     const bool localClock = e.bEntryFlags & EntryFlag::LocalClock;
-    auto mac = [localClock](FoundTime* t, uint64_t seconds) {
-        if (seconds == 0)
-            return;
-        GetTime(&t->local, static_cast<unsigned long>(seconds));
-        if (!localClock) {
-            t->seconds = static_cast<int64_t>(seconds) - k1904To1970;
-            t->instant = true;
-            FromUnixSeconds(&t->local, t->seconds);
-        }
-        t->has = true;
-    };
+    auto mac = [localClock](FoundTime* t, uint64_t seconds) { MacTime(t, seconds, localClock); };
     auto unix = [](FoundTime* t, uint64_t seconds) {
         if (seconds == 0)
             return;
@@ -339,10 +344,14 @@ EntryTimes SelectEntryTimes(const tagNTDIR& e)
 EntryTimes SelectOpticalEntryTimes(const tagNTDIR& e)
 {
     EntryTimes times;
-    // HFS entries of a disc keep their own seconds; sessions, tracks, boot
-    // images and audio tracks have no recording time.
-    if (e.bDiscFileSystem == 5 || e.qwModifyDate == 0)
+    // Sessions, tracks, boot images and audio tracks have no recording time.
+    if (e.qwModifyDate == 0)
         return times;
+    // HFS entries of a disc keep their own seconds since 1904, in UTC.
+    if (e.bDiscFileSystem == 5) {
+        MacTime(&times.modified, e.qwModifyDate, false);
+        return times;
+    }
     GetTimeCD(&times.modified.local, static_cast<unsigned long>(e.qwModifyTime),
               static_cast<unsigned long>(e.qwModifyDate));
     times.modified.has = true;

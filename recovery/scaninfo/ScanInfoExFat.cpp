@@ -46,7 +46,8 @@ bool ThreadForSavingScanInfo::SaveScanInformationEXFAT()
     PutField64(header, 171, static_cast<quint64>(engine->m_nTotalSectors));
     PutField16(header, 205, static_cast<quint16>(engine->m_nSectorsPerCluster));
     PutField16(header, 267, engine->m_nHFSCatalogNodeSize);
-    PutForeignCatalogFields(header, static_cast<quint16>(engine->m_nHFSSectorsPerBlock));
+    PutForeignCatalogFields(header, static_cast<quint16>(engine->m_nHFSSectorsPerBlock),
+                            static_cast<quint64>(engine->m_nStartSector));
     std::memcpy(header.byEngineBuffer, engine->m_HFSRecoveryBlock, sizeof header.byEngineBuffer);
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);

@@ -44,6 +44,14 @@ QByteArray ReadWithIcat(const QString& image, const QString& inode, long long se
     return icat.readAllStandardOutput();
 }
 
+QByteArray ReadPathWithIcat(const QString& image, const QString& path, long long sectorOffset)
+{
+    for (const ListedItem& item : ListWithFls(image, sectorOffset))
+        if (item.path == path)
+            return ReadWithIcat(image, item.inode, sectorOffset);
+    return QByteArray();
+}
+
 QHash<QString, QByteArray> ReadLiveFiles(const QString& image, const QList<ListedItem>& items, long long sectorOffset)
 {
     QHash<QString, QByteArray> bytes;

@@ -28,6 +28,8 @@ QList<ListedItem> ParseFlsListing(const QString& listing);
 QMap<QString, long long> ModifiedWithFls(const QString& image, const QStringList& options = {});
 // icat of one inode.
 QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
+// icat of the file fls lists at `path` (deleted or not); empty when none.
+QByteArray ReadPathWithIcat(const QString& image, const QString& path, long long sectorOffset = 0);
 // The bytes of every live file of a listing, by inode: one tsk_recover copies
 // them out (an icat per file made the cases with hundreds of files slow);
 // icat reads what it leaves out.

@@ -61,7 +61,7 @@ void CexFAT::_GetRootDirHandleAdvance()
     SetPhase(4, 4, 6, 6);
     _AdvanceSearch();
     SetPhase(5, 4, 6, 6);
-    if (!m_fatCandidates.empty() || !m_formerVolumes.Fat().empty()) {
+    if (!m_fatCandidates.empty() || !m_formerVolumes.Fat().empty() || !m_formerVolumes.ExFat().empty()) {
         emit ProcessInfo(tr("Searching FAT files and folders"));
         AddFATFilesAndFolders();
         m_fatCandidates.clear();

@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -79,7 +80,9 @@ QMap<QString, QByteArray> Reference(const QString& folder)
 struct Tally
 {
     int outerSaved = 0;    // files of the outer volume's reader saved at their path with its bytes
+    int outerInFolders = 0;   // files of its folders saved with its bytes at any path
     int innerSaved = 0;    // saved files named as a file of the image
+    int saved = 0;
     QStringList wrong;     // saved with bytes other than their own
 };
 
@@ -156,6 +159,7 @@ protected:
         const QString root = QStringLiteral("/#Root/");
         while (walk.hasNext()) {
             const QString path = walk.next();
+            ++tally.saved;
             const QByteArray ours = Bytes(path);
             const QString name = walk.fileName();
             const int at = path.indexOf(root);
@@ -172,6 +176,12 @@ protected:
             }
             if (m_outer.contains(below) && m_outer.value(below) == ours)
                 ++tally.outerSaved;
+            for (auto it = m_outer.constBegin(); it != m_outer.constEnd(); ++it) {
+                if (it.key().contains(QLatin1Char('/')) && QFileInfo(it.key()).fileName() == name && it.value() == ours) {
+                    ++tally.outerInFolders;
+                    break;
+                }
+            }
         }
         GoBack(*results);
         return tally;
@@ -189,10 +199,22 @@ protected:
     // live image, which is saved as the file it is.
     void Expect(const Tally& tally, bool outerVolume)
     {
-        EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " saved with bytes other than their own: "
+        EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " of " << tally.saved
+                                           << " saved with bytes other than their own: "
                                            << tally.wrong.join(QLatin1String(", ")).toStdString();
         if (!outerVolume)
             return;
+        if (QLatin1String(GetParam().kind).endsWith(QLatin1String("-wiped")) && !GetParam().search) {
+            // Without its boot sector the drive list cannot tell the
+            // volume's kind: the scan of a volume of no known kind reads its
+            // folders as those of a former FAT volume, whose root stays
+            // unread without a boot sector.
+            const int inFolders = static_cast<int>(std::count_if(m_outer.keyBegin(), m_outer.keyEnd(), [](const QString& path) {
+                return path.contains(QLatin1Char('/'));
+            }));
+            EXPECT_EQ(tally.outerInFolders, inFolders) << "of the outer volume's files in folders saved with their bytes";
+            return;
+        }
         EXPECT_EQ(tally.outerSaved, m_outer.size()) << "of the outer volume's files saved with their bytes";
         if (!GetParam().deleted) {
             EXPECT_EQ(tally.innerSaved, 0) << "files of the live image saved as the outer volume's own";
@@ -241,7 +263,8 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
 std::vector<ImageFileCase> Cases()
 {
     std::vector<ImageFileCase> cases;
-    for (const char* kind : {"hfsplus-on-hfsplus", "fat-on-ntfs", "ntfs-on-exfat", "apfs-on-apfs", "iso-on-fat"}) {
+    for (const char* kind : {"hfsplus-on-hfsplus", "fat-on-ntfs", "ntfs-on-exfat", "apfs-on-apfs", "iso-on-fat",
+                             "fat-on-fat16", "fat-on-fat16-wiped", "fat-on-fat32", "exfat-on-exfat"}) {
         for (const bool deleted : {false, true}) {
             for (const bool search : {false, true})
                 cases.push_back({kind, deleted, search});

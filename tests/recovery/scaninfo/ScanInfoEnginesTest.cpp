@@ -247,6 +247,28 @@ TEST(ExFatScanInfoFormerHfs, ReloadedScanReadsTheRecoveredHfsPlusFiles)
     });
     pApp.m_pMacFileSys = mac;
     ExpectFormerHfsFiles(FoundItems(1));
+
+    // As a file saved before the former volume's place was kept: those
+    // header bytes zero, the volume read from the scanned start as then.
+    QFile older(file);
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.seek(ScanInfoFormat::kHfsPlacedField));
+    const QByteArray none(static_cast<int>(ScanInfoFormat::kHfsPlacedSectorsField + 8 - ScanInfoFormat::kHfsPlacedField),
+                          '\0');
+    ASSERT_EQ(older.write(none), none.size());
+    older.close();
+    harness.Window()->CleanList();
+    harness.Window()->OnInit();
+    harness.engine.CleanUp();
+    harness.engine.OnInitialize();
+    mac->CleanList();
+    mac->OnInit();
+    ThreadForSavingScanInfo thread(nullptr, harness.Window());
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), false, 0));
+    thread.wait();
+    pApp.m_pCurrentDrive = nullptr;
+    pApp.m_pMacFileSys = mac;
+    ExpectFormerHfsFiles(FoundItems(1));
 }
 
 TEST(HfsScanInfo, SavedScanReloadsAndReadsAsIcat)
@@ -444,6 +466,25 @@ INSTANTIATE_TEST_SUITE_P(Volumes, HfsScanInfoLayout,
                              return std::string(info.param.classic ? "ClassicHfs" : "HfsPlus");
                          });
 
+// The quick scan of the APFS container `image`, saved to `file` and
+// reloaded into the same window by SaveAndReload; `beforeSave` may change
+// what the scan found first.
+void ScanSaveAndReloadApfs(ApfsScanHarness& harness, const QString& image, const QString& file,
+                           const std::function<void()>& beforeSave = {})
+{
+    ASSERT_TRUE(harness.Open(image, 1));
+    harness.Scan(false);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 6;
+    pApp.m_pAPFSEngine = &harness.engine;
+    if (beforeSave)
+        beforeSave();
+    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineApfs, 2, [&harness] {
+        harness.engine.CleanUp();
+        harness.engine.OnInitialize();
+    });
+}
+
 // The extents of an APFS result come back with it: the reloaded entries read
 // the bytes the fixture writer recorded.
 TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
@@ -451,19 +492,9 @@ TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
     pApp.m_nEdition = 16;
     Restore restore;
     const QJsonObject manifest = ApfsManifest();
-    const QString image = ApfsImage(QStringLiteral("clean.img"));
     ApfsScanHarness harness;
-    ASSERT_TRUE(harness.Open(image, 1));
-    harness.Scan(false);
-    DescribeImage(harness.drive, image);
-    harness.drive->bFileSystem = 6;
-    pApp.m_pAPFSEngine = &harness.engine;
-
     const QString file = ScratchPath(QStringLiteral("apfs-clean.scan"));
-    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineApfs, 2, [&harness] {
-        harness.engine.CleanUp();
-        harness.engine.OnInitialize();
-    });
+    ASSERT_NO_FATAL_FAILURE(ScanSaveAndReloadApfs(harness, ApfsImage(QStringLiteral("clean.img")), file));
     const QJsonObject lists = DecodeWithPython(file).value("lists").toObject();
     EXPECT_GT(lists.value("extententrycount").toInt(), 0);
     // Each compressed file's attribute, as the header of its bytes.
@@ -492,6 +523,82 @@ TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
         ++compared;
     }
     EXPECT_GT(compared, 3);
+}
+
+// A hole its volume records no extent for (the sparse extent taken out of
+// the scan's chain): the saved scan keeps it, so the reloaded file reads
+// zeros there and its data after it at its own place.
+TEST(ApfsScanInfo, HoleWithoutAnExtentReloadsAsZeros)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    const QString path = QStringLiteral("Photos/sparse.dat");
+    QString md5;
+    for (const QJsonValue& value : ApfsManifest().value(QStringLiteral("files")).toArray())
+        if (value.toObject().value(QStringLiteral("path")).toString() == path)
+            md5 = value.toObject().value(QStringLiteral("md5")).toString();
+    ASSERT_FALSE(md5.isEmpty());
+    ApfsScanHarness harness;
+    const QString file = ScratchPath(QStringLiteral("apfs-gap.scan"));
+    int gaps = 0;
+    ASSERT_NO_FATAL_FAILURE(ScanSaveAndReloadApfs(harness, ApfsImage(QStringLiteral("clean.img")), file, [&] {
+        for (const FoundItem& item : FoundItems(2)) {
+            if (item.path != path)
+                continue;
+            _APFSExtentsOfFile* kept =
+                pApp.m_hashExtentsById.value(static_cast<uint32_t>(item.record->qwEntryId), nullptr);
+            ASSERT_NE(kept, nullptr);
+            for (_APFSFileExtent** link = &kept->pExtents; *link; link = &(*link)->pNext) {
+                _APFSFileExtent* e = *link;
+                if (e->qwPhysicalBlock == 0 && (e->qwLengthAndFlags & 0x00FFFFFFFFFFFFFFull) != 0) {
+                    *link = e->pNext;
+                    std::free(e);
+                    ++gaps;
+                    break;
+                }
+            }
+        }
+    }));
+    ASSERT_EQ(gaps, 1);
+    for (const FoundItem& item : FoundItems(2))
+        if (item.path == path) {
+            const QByteArray ours = harness.Read(item);
+            EXPECT_EQ(QCryptographicHash::hash(ours, QCryptographicHash::Md5).toHex().toStdString(),
+                      md5.toStdString());
+            return;
+        }
+    ADD_FAILURE() << "the reloaded scan lists no " << path.toStdString();
+}
+
+// A container of 64 KiB blocks, a size the header's 16-bit field cannot
+// hold: the reloaded scan reads with that block size, and each file with
+// the bytes the outside reader copied out.
+TEST(ApfsScanInfo, SavedScanOfAContainerOf64KiBBlocksReloadsAndReads)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    const QString reference = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-sizes/bs65536.ref");
+    ApfsScanHarness harness;
+    const QString file = ScratchPath(QStringLiteral("apfs-64k.scan"));
+    ASSERT_NO_FATAL_FAILURE(
+        ScanSaveAndReloadApfs(harness, QStringLiteral(SUITE_FIXTURE_DIR "/apfs-sizes/bs65536.img"), file));
+    EXPECT_EQ(harness.engine.m_nBlockSize, 65536u);
+    EXPECT_EQ(DecodeWithPython(file).value("lists").toObject().value("blocksize").toInt(), 65536);
+
+    QMap<QString, FoundItem> found;
+    for (const FoundItem& item : FoundItems(2))
+        found.insert(item.path, item);
+    int compared = 0;
+    for (QDirIterator it(reference, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString inside = path.mid(reference.size() + 1);
+        QFile theirs(path);
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(found.contains(inside)) << inside.toStdString();
+        EXPECT_TRUE(harness.Read(found.value(inside)) == theirs.readAll()) << inside.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 3);
 }
 
 // The extent list of a T2/Apple-silicon result as (id, start, length, flags)
