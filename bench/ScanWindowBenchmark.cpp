@@ -7,21 +7,30 @@
 // time is the counter "window build ms"). The counter "after job ms" is the
 // part of the window's time that follows the end of the engine's job on the
 // scan thread: what the window adds that does not run beside the scan.
+//
+// Then the marks of a folder of 8,000 files shown in the details view: the
+// master check box clicked to unmark and mark them all, against the same
+// marks made with the folder's own box in the left tree (its records marked
+// below it and its contents listed again).
 
 #include "FatBenchScan.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/scan/ScanThread.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/SmallWidgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <benchmark/benchmark.h>
 
@@ -137,18 +146,134 @@ void FlsRecursivePaths(benchmark::State& state)
     TimeFls(state, {QStringLiteral("-r"), QStringLiteral("-p"), kImage}, MakeImage);
 }
 
+const QString kCrowdedImage = QStringLiteral(FAT_BENCH_DIR "/fat32-8k-folder.img");
+constexpr int kCrowdedFiles = 8000;
+
+bool MakeCrowdedImage()
+{
+    if (QFileInfo::exists(kCrowdedImage))
+        return true;
+    return QProcess::execute(QStringLiteral(FAT_BENCH_SCRIPT),
+                             {kCrowdedImage, QStringLiteral("1"), QString::number(kCrowdedFiles)})
+           == 0;
+}
+
+// The crowded folder scanned, its window shown with the folder's files in
+// the details view.
+class CrowdedFolder
+{
+public:
+    bool Open()
+    {
+        // The photo edition, whose views list what a FAT scan finds.
+        pApp.m_nEdition = 16;
+        if (!MakeCrowdedImage() || m_scan.Run(kCrowdedImage, false) != kCrowdedFiles)
+            return false;
+        ScanResults* w = Window();
+        w->OnHideMacFileSysWidget(QString());
+        w->DisplayRootChild();
+        w->show();
+        QApplication::processEvents();
+        for (QTreeWidgetItemIterator it(w->m_treeLeft); *it && !m_folder; ++it)
+            if ((*it)->text(LeftColumn::Name) == QLatin1String("Folder 1"))
+                m_folder = *it;
+        if (!m_folder)
+            return false;
+        w->m_treeLeft->setCurrentItem(m_folder);
+        w->OnRightTreeWidgetItemShow(m_folder, 0);
+        return Listed();
+    }
+    ScanResults* Window() const { return m_scan.Window(); }
+    QTreeWidgetItem* Folder() const { return m_folder; }
+    // Whether the details view has listed the folder, which it does in
+    // batches between events.
+    bool Listed() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do
+            QApplication::processEvents();
+        while ((pApp.m_bShowingItems || Window()->m_treeRight->topLevelItemCount() < kCrowdedFiles)
+               && waited.elapsed() < 120000);
+        return Window()->m_treeRight->topLevelItemCount() == kCrowdedFiles;
+    }
+    // Whether the records and the status line say that `marked` files are marked.
+    bool Marked(unsigned long long marked) const
+    {
+        return pApp.m_nMarkedFiles == marked && Window()->m_header->m_pCheckBox->checkState()
+                                                    == (marked ? Qt::Checked : Qt::Unchecked);
+    }
+
+private:
+    FatBenchScan m_scan;
+    QTreeWidgetItem* m_folder = nullptr;
+};
+
+// One click of the master check box unmarks the folder's files, the next
+// marks them again: both clicks timed, the event loop run after each.
+void MasterCheckBox(benchmark::State& state)
+{
+    CrowdedFolder folder;
+    if (!folder.Open()) {
+        state.SkipWithError("the crowded folder could not be made or listed");
+        return;
+    }
+    QCheckBox* box = folder.Window()->m_header->m_pCheckBox;
+    for (auto _ : state) {
+        box->click();
+        QApplication::processEvents();
+        const bool unmarked = folder.Marked(0);
+        box->click();
+        QApplication::processEvents();
+        if (!unmarked || !folder.Marked(kCrowdedFiles)) {
+            state.SkipWithError("the master check box did not change every mark");
+            return;
+        }
+    }
+    state.counters["rows"] = kCrowdedFiles;
+}
+
+// The same two changes through the folder's box in the left tree.
+void FolderCheckBox(benchmark::State& state)
+{
+    CrowdedFolder folder;
+    if (!folder.Open()) {
+        state.SkipWithError("the crowded folder could not be made or listed");
+        return;
+    }
+    for (auto _ : state) {
+        for (const Qt::CheckState wanted : {Qt::Unchecked, Qt::Checked}) {
+            folder.Folder()->setCheckState(LeftColumn::Name, wanted);
+            folder.Window()->OnRightTreeWidgetItemShow(folder.Folder(), 0);
+            if (!folder.Listed()) {
+                state.SkipWithError("the folder was not listed again");
+                return;
+            }
+        }
+        if (!folder.Marked(kCrowdedFiles)) {
+            state.SkipWithError("the folder's box did not change every mark");
+            return;
+        }
+    }
+    state.counters["rows"] = kCrowdedFiles;
+}
+
 }  // namespace
 
 BENCHMARK(WindowQuickScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(EngineQuickScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(FlsRecursivePaths)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseManualTime();
+BENCHMARK(MasterCheckBox)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FolderCheckBox)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv,
                          {{QStringLiteral("window scan / engine scan"), QStringLiteral("WindowQuickScan"),
                            QStringLiteral("EngineQuickScan")},
+                          {QStringLiteral("master check box / folder's check box, 8,000 rows"),
+                           QStringLiteral("MasterCheckBox"), QStringLiteral("FolderCheckBox")},
                           {QStringLiteral("window scan / fls -r -p"), QStringLiteral("WindowQuickScan"),
                            QStringLiteral("FlsRecursivePaths")}});
 }

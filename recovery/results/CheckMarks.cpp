@@ -7,6 +7,7 @@
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/EntryRow.h"
 #include "recovery/results/FileSystemMatch.h"
+#include "recovery/results/MarkRecords.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/TreeWalk.h"
 #include "recovery/results/tagNTDIR.h"
@@ -21,27 +22,6 @@
 #include <QTreeWidgetItemIterator>
 
 namespace {
-
-// The record of `id` that the current list shows under `parent`, or null.
-tagNTDIR* RecordUnder(unsigned long parent, unsigned long long id, unsigned int code, bool file)
-{
-    const int list = pApp.m_nActiveParentHash;
-    for (tagNTDIR* r : MultiValues(pApp.m_hashFoundByExt, parent)) {
-        if (!r || r->qwEntryId != id || (file && (r->bAttributes & 0x10)))
-            continue;
-        if (list == 1 && !FolderHoldsEntry(parent, code, *r))
-            continue;
-        if (list == 3 && (!(r->bTypeFlags & 0x04) || !FolderHoldsEntry(parent, code, *r)))
-            continue;
-        return r;
-    }
-    return nullptr;
-}
-
-unsigned char CheckByteOf(const tagNTDIR& r, int list)
-{
-    return list == 1 ? r.bTreeCheck : list == 2 ? r.bTypeCheck : list == 3 ? r.bListCheck : 0;
-}
 
 // Whether a record takes part in the current list's downward walk and writes.
 bool InWalk(const tagNTDIR& r, int list, bool match)
@@ -58,27 +38,6 @@ bool InWalk(const tagNTDIR& r, int list, bool match)
     }
 }
 
-// The file records that make the folder `p` of code `c` partly marked.
-bool FileRecordWith(unsigned long long p, unsigned int c, unsigned char first, unsigned char second)
-{
-    const int list = pApp.m_nActiveParentHash;
-    for (const tagNTDIR* r : MultiValues(pApp.m_hashFoundByExt, static_cast<unsigned long>(p))) {
-        if (!r || (r->bAttributes & 0x10))
-            continue;
-        bool belongs = false;
-        if (list == 1)
-            belongs = r->qwParentId == p && FolderHoldsEntry(p, c, *r);
-        else if (list == 2)
-            belongs = r->qwExtensionId == p;
-        else if (list == 3)
-            belongs = (r->bTypeFlags & 0x04) && r->qwParentId == p && FolderHoldsEntry(p, c, *r);
-        const unsigned char byte = CheckByteOf(*r, list);
-        if (belongs && (byte == first || byte == second))
-            return true;
-    }
-    return false;
-}
-
 void SetRow(QTreeWidgetItem* row, Qt::CheckState state)
 {
     row->setCheckState(LeftColumn::Name, state);
@@ -87,17 +46,19 @@ void SetRow(QTreeWidgetItem* row, Qt::CheckState state)
 
 }  // namespace
 
-void ScanResults::UpdateLinkListOnRightFileCheck(unsigned long long id, char value, unsigned int fileSystem)
+void ScanResults::UpdateLinkListOnRightFileCheck(unsigned long long id, char value, unsigned int fileSystem,
+                                                  FolderRecords* records)
 {
-    const unsigned long parent = GetCorrectParentID(static_cast<unsigned long>(id), 0x20, fileSystem);
-    if (tagNTDIR* r = RecordUnder(parent, id, fileSystem, true))
+    const unsigned long parent = GetCorrectParentID(static_cast<unsigned long>(id), 0x20, fileSystem, records);
+    if (tagNTDIR* r = RecordUnder(parent, id, fileSystem, true, records))
         WriteCheck(r, pApp.m_nActiveParentHash, static_cast<unsigned char>(value));
 }
 
-void ScanResults::UpdateLinkListForParent(unsigned long long id, char value, unsigned int fileSystem)
+void ScanResults::UpdateLinkListForParent(unsigned long long id, char value, unsigned int fileSystem,
+                                          FolderRecords* records)
 {
-    const unsigned long parent = GetCorrectParentID(static_cast<unsigned long>(id), 0x10, fileSystem);
-    if (tagNTDIR* r = RecordUnder(parent, id, fileSystem, false))
+    const unsigned long parent = GetCorrectParentID(static_cast<unsigned long>(id), 0x10, fileSystem, records);
+    if (tagNTDIR* r = RecordUnder(parent, id, fileSystem, false, records))
         WriteCheck(r, pApp.m_nActiveParentHash, static_cast<unsigned char>(value));
 }
 
@@ -159,7 +120,7 @@ void ScanResults::CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column)
     SetRecoverSelectedState();
     SetStatusMsgForDrive();
     UpdateMasterCheckBox();
-    if (!m_bMarkingAllRows && EntryRow::IsFileType(row->text(RightColumn::Type)))
+    if (EntryRow::IsFileType(row->text(RightColumn::Type)))
         PreviewInPanel(row->text(RightColumn::Id).toULong(), row->text(RightColumn::FileSystem).toUInt(),
                        row->text(RightColumn::Name));
 }
@@ -242,19 +203,37 @@ void ScanResults::MarkDirToRootCheckedOrUnchecked(char value)
 
 void ScanResults::MarkChildAccordingToParent(QTreeWidgetItem* row, char value)
 {
-    if (!row)
+    if (row)
+        MarkChildrenAccordingToParents({row}, value);
+}
+
+void ScanResults::MarkChildrenAccordingToParents(const QList<QTreeWidgetItem*>& rows, char value)
+{
+    if (rows.isEmpty())
         return;
     const int list = pApp.m_nActiveParentHash;
-    const unsigned long long start = row->text(LeftColumn::Id).toULongLong();
-    const unsigned int code = row->text(LeftColumn::FileSystem).toUInt();
-    QList<unsigned long long> work{start};
-    QHash<unsigned long long, unsigned int> codes{{start, code}};
-    QSet<unsigned long long> visited{start};
+    // Each folder is walked with the code of the row its walk started from.
+    struct Walked
+    {
+        unsigned long long id;
+        unsigned int code;
+    };
+    QList<Walked> work;
+    QHash<unsigned long long, unsigned int> codes;
+    QSet<unsigned long long> visited;
+    for (const QTreeWidgetItem* row : rows) {
+        const unsigned long long start = row->text(LeftColumn::Id).toULongLong();
+        const unsigned int code = row->text(LeftColumn::FileSystem).toUInt();
+        work.append({start, code});
+        codes.insert(start, code);
+        visited.insert(start);
+    }
 
     ShowPreviewBusy(true);
     pApp.m_bMarkingChildren = 1;
     for (int i = 0; i < work.size(); ++i) {
-        const unsigned long folder = static_cast<unsigned long>(work.at(i));
+        const unsigned long folder = static_cast<unsigned long>(work.at(i).id);
+        const unsigned int code = work.at(i).code;
         if (i <= 3)
             QCoreApplication::processEvents();
         for (tagNTDIR* r : MultiValues(pApp.m_hashFoundByExt, folder)) {
@@ -265,7 +244,7 @@ void ScanResults::MarkChildAccordingToParent(QTreeWidgetItem* row, char value)
             if ((r->bAttributes & 0x10) && !visited.contains(r->qwEntryId)) {
                 // A folder seen twice (a loop of parent links) is walked once.
                 visited.insert(r->qwEntryId);
-                work.append(r->qwEntryId);
+                work.append({r->qwEntryId, code});
                 codes.insert(r->qwEntryId, r->bFileSystem);
             }
             WriteCheck(r, list, static_cast<unsigned char>(value));
@@ -337,54 +316,6 @@ void ScanResults::SetRecoverSelectedState()
     m_btnForward->setEnabled(true);
     RecoverButton->show();
     SetCheckUncheckValue();
-}
-
-void ScanResults::UpdateMasterCheckBox()
-{
-    int all = 0;
-    int checked = 0;
-    int partly = 0;
-    for (QTreeWidgetItemIterator it(m_treeRight); *it; ++it) {
-        ++all;
-        const Qt::CheckState state = (*it)->checkState(RightColumn::Name);
-        checked += state == Qt::Checked;
-        partly += state == Qt::PartiallyChecked;
-    }
-    if (!m_header)
-        return;
-    m_header->m_pCheckBox->setTristate(true);
-    if (all == 0) {
-        m_header->m_pCheckBox->setCheckState(Qt::Unchecked);
-        return;
-    }
-    if (checked == 0)
-        m_header->m_pCheckBox->setCheckState(partly > 0 ? Qt::PartiallyChecked : Qt::Unchecked);
-    else
-        m_header->m_pCheckBox->setCheckState(checked == all ? Qt::Checked : Qt::PartiallyChecked);
-}
-
-void ScanResults::OnMasterCheckBoxClicked()
-{
-    bool allChecked = true;
-    QList<QTreeWidgetItem*> rows;
-    for (QTreeWidgetItemIterator it(m_treeRight); *it; ++it) {
-        rows << *it;
-        allChecked = allChecked && (*it)->checkState(RightColumn::Name) == Qt::Checked;
-    }
-    if (!rows.isEmpty() && !pApp.m_bThreadBusy && !pApp.m_bShowingItems && !pApp.m_bMarkingChildren
-        && !pApp.m_bThumbnailsLoading) {
-        const Qt::CheckState wanted = allChecked ? Qt::Unchecked : Qt::Checked;
-        m_bMarkingAllRows = true;
-        for (QTreeWidgetItem* row : qAsConst(rows)) {
-            if (row->checkState(RightColumn::Name) == wanted)
-                continue;
-            row->setCheckState(RightColumn::Name, wanted);
-            CheckedRightTreeWidgetItem(row, 0);
-        }
-        m_bMarkingAllRows = false;
-        m_treeRight->clearSelection();
-    }
-    UpdateMasterCheckBox();
 }
 
 void ScanResults::UpdateThumbViewCheckStatus(unsigned int code)

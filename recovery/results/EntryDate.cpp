@@ -8,8 +8,7 @@
 namespace EntryDate {
 namespace {
 
-// Entry file-system codes.
-constexpr unsigned kFat = 1, kNtfs = 2, kExFat = 3, kHfsPlus = 5, kApfs = 6, kT2M1 = 7;
+constexpr unsigned kT2M1 = 7;
 
 // A converted record, read as the calendar fields it holds (no zone applied).
 QDateTime FromRecord(const _SYSTEMTIME& st)
@@ -21,11 +20,13 @@ QDateTime FromRecord(const _SYSTEMTIME& st)
     return QDateTime(date, time);
 }
 
-QDateTime Dos(uint64_t time, uint64_t date)
+// A date of an entry in local time: the instant where the file system keeps
+// one, else the wall-clock time as stored.
+QDateTime Shown(const FoundTime& t)
 {
-    _SYSTEMTIME st{};
-    GetTime(&st, static_cast<unsigned long>(time & 0xFFFF), static_cast<unsigned long>(date & 0xFFFF));
-    return FromRecord(st);
+    if (!t.has)
+        return {};
+    return t.instant ? QDateTime::fromSecsSinceEpoch(t.seconds, Qt::LocalTime) : FromRecord(t.local);
 }
 
 QDateTime Hfs(uint64_t seconds)
@@ -41,12 +42,6 @@ QDateTime Unix(uint64_t seconds)
     return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::LocalTime);
 }
 
-// An exFAT timestamp: the DOS date in the high and the DOS time in the low half.
-QDateTime ExFat(uint64_t stamp)
-{
-    return Dos(stamp & 0xFFFF, (stamp >> 16) & 0xFFFF);
-}
-
 // Optical discs: the time hhmmss and the date ddmmyyyy held as decimal numbers.
 QDateTime Cd(uint64_t time, uint64_t date)
 {
@@ -59,31 +54,12 @@ QDateTime Cd(uint64_t time, uint64_t date)
     return QDateTime(day, clock);
 }
 
-// The pair as the entry's own file system stores it.
-QDateTime OfPair(const tagNTDIR& e, uint64_t time, uint64_t date)
+// A T2/M1 date: an existing file keeps its seconds in the pair's date.
+QDateTime T2M1(const tagNTDIR& e, uint64_t time, uint64_t date)
 {
-    if (e.qwDataAreaStart == kNtfsRecordFromOtherEngine)
-        return time || date ? FromFileTime(time, date) : QDateTime();
-    switch (e.bFileSystem) {
-    case kFat:
-        return time || date ? Dos(time, date) : QDateTime();
-    case kNtfs:
-        return time || date ? FromFileTime(time, date) : QDateTime();
-    case kExFat:
-        return date ? ExFat(date) : QDateTime();
-    case kHfsPlus:
-        // A zero stamp is no date (the folders a deep scan makes carry none),
-        // not the first second of 1904.
-        return time ? Hfs(time) : QDateTime();
-    case kApfs:
-        return time ? Unix(time) : QDateTime();
-    case kT2M1:
-        if (e.bExistingFile == 1)
-            return date ? Unix(date) : QDateTime();
-        return time ? Unix(time) : QDateTime();
-    default:
-        return {};
-    }
+    if (e.bExistingFile == 1)
+        return date ? Unix(date) : QDateTime();
+    return time ? Unix(time) : QDateTime();
 }
 
 }  // namespace
@@ -106,15 +82,28 @@ Dates Of(const tagNTDIR& e, bool opticalSource)
             return dates;
         }
         dates.created = dates.modified = FromFileTime(e.qwCreateTime, e.qwCreateDate);
+        dates.hasCreated = dates.hasModified = true;
         return dates;
     }
     if (opticalSource) {
         dates.created = e.bDiscFileSystem == 5 ? Hfs(e.qwModifyTime) : Cd(e.qwModifyTime, e.qwModifyDate);
         dates.modified = dates.created;
+        dates.hasCreated = dates.hasModified = dates.created.isValid();
         return dates;
     }
-    dates.created = OfPair(e, e.qwCreateTime, e.qwCreateDate);
-    dates.modified = OfPair(e, e.qwModifyTime, e.qwModifyDate);
+    if (e.bFileSystem == kT2M1 && e.qwDataAreaStart != kNtfsRecordFromOtherEngine) {
+        dates.created = T2M1(e, e.qwCreateTime, e.qwCreateDate);
+        dates.modified = T2M1(e, e.qwModifyTime, e.qwModifyDate);
+        dates.hasCreated = dates.created.isValid();
+        dates.hasModified = dates.modified.isValid();
+        return dates;
+    }
+    // The dates the saver gives the files, in local time.
+    const EntryTimes times = SelectEntryTimes(e);
+    dates.created = Shown(times.created);
+    dates.modified = Shown(times.modified);
+    dates.hasCreated = times.created.has;
+    dates.hasModified = times.modified.has;
     return dates;
 }
 

@@ -6,16 +6,20 @@
 
 struct tagNTDIR;
 
-// The creation and modification dates the result views show for a found entry.
-// The decoder is chosen by the entry's own file-system code and time marker,
-// not by the scanned drive's: a deep scan places entries of other file systems
-// in one result.
+// The creation and modification dates the result views and the file list show
+// for a found entry, in local time: the dates its saved file gets. The decoder
+// is chosen by the entry's own file-system code and time marker, not by the
+// scanned drive's: a deep scan places entries of other file systems in one
+// result.
 namespace EntryDate {
 
 struct Dates
 {
-    QDateTime created;    // invalid: no date
+    QDateTime created;    // invalid: no date, or one that names no valid day
     QDateTime modified;
+    // The entry carries the date (it may still name no valid day).
+    bool hasCreated = false;
+    bool hasModified = false;
     bool dashes = false;  // a signature-found entry without dates: both cells "--  "
 };
 

@@ -5,6 +5,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/FileSystemMatch.h"
+#include "recovery/results/MarkRecords.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/TreeWalk.h"
 #include "recovery/results/tagNTDIR.h"
@@ -155,14 +156,15 @@ unsigned long ScanResults::GetCorrectParentID(unsigned long id)
     return parents.isEmpty() ? 0 : parents.first();
 }
 
-unsigned long ScanResults::GetCorrectParentID(unsigned long id, unsigned char attributeMask, unsigned int fileSystem)
+unsigned long ScanResults::GetCorrectParentID(unsigned long id, unsigned char attributeMask, unsigned int fileSystem,
+                                              FolderRecords* records)
 {
     const int list = pApp.m_nActiveParentHash;
     if (list < 1 || list > 3)
         return 0;
     const bool listView = pApp.m_bThumbView || pApp.m_bColumnView;
     for (unsigned long parent : MultiValues(pApp.m_hashParentById, id)) {
-        for (const tagNTDIR* e : MultiValues(pApp.m_hashFoundByExt, parent)) {
+        for (const tagNTDIR* e : RecordsUnder(parent, id, records)) {
             if (!e || e->qwEntryId != id || !(e->bAttributes & attributeMask))
                 continue;
             const bool fits = FolderTakesEveryCode(parent) || e->bFileSystem == fileSystem;

@@ -27,6 +27,7 @@ class QGridLayout;
 class QListWidgetItem;
 class QSlider;
 class CustomHeader;
+class FolderRecords;
 class FileMask;
 class MyListWidget;
 class QLabel;
@@ -123,7 +124,9 @@ public:
     void ShowFileListFromDupTree();
     void ShowFilteredListFromDupTree();
     unsigned long GetCorrectParentID(unsigned long id);
-    unsigned long GetCorrectParentID(unsigned long id, unsigned char attributeMask, unsigned int fileSystem);
+    // With `records`, the folders' records are read through it.
+    unsigned long GetCorrectParentID(unsigned long id, unsigned char attributeMask, unsigned int fileSystem,
+                                     FolderRecords* records = nullptr);
     long GetNormalRootPID();
     void ExpandItemsInLeftTreeForFilterList(unsigned long id);
     void ExpandItemsInLeftTreeForFileList(unsigned long id);
@@ -156,14 +159,20 @@ public:
     void LeftTreeWidgetItem(QTreeWidgetItem* row);
     void MarkDirToRootCheckedOrUnchecked(char value);
     void MarkChildAccordingToParent(QTreeWidgetItem* row, char value);
+    // The same for several folders in one walk of the left tree.
+    void MarkChildrenAccordingToParents(const QList<QTreeWidgetItem*>& rows, char value);
     void MarkParentAccordingToChild(QTreeWidgetItem* row);
-    void UpdateLinkListForParent(unsigned long long id, char value, unsigned int fileSystem);
+    void UpdateLinkListForParent(unsigned long long id, char value, unsigned int fileSystem,
+                                 FolderRecords* records = nullptr);
     void GetTotalCheckOrPartiallyChechedFolder();
     void SetCheckUncheckValue();
     void SetRecoverSelectedState();
     void UpdateMasterCheckBox();
     // The header's box clicked: every row marked, or unmarked when all were.
     void OnMasterCheckBoxClicked();
+    // Every row of the details view given `wanted`, as a click on each
+    // row's box would, with each folder's records and rows settled once.
+    void MarkEveryRow(const QList<QTreeWidgetItem*>& rows, Qt::CheckState wanted);
     void UpdateThumbViewCheckStatus(unsigned int code);
 
     // ---- scan end and root listing ----
@@ -256,7 +265,7 @@ public:
     // Result-view widgets (built with the window by CreateResultViews).
     MyListWidget* m_listThumbs = nullptr;   // thumbnail and list view
     CustomHeader* m_header = nullptr;       // details view header with the master check box
-    bool m_bMarkingAllRows = false;         // the header's box is marking the rows one by one
+    Qt::CheckState m_masterBoxState = Qt::Unchecked;   // what the master check box last showed of rows
     FileMask* m_dlgFileMask = nullptr;      // "Deleted List" progress mask
     QLabel* m_lblLeftTreeOverlay = nullptr; // empty Deleted List panel over the left tree
     QLabel* m_lblNoDeletedData = nullptr;
@@ -523,7 +532,8 @@ public slots:
     void ShowRightThumbAndListWidgetItem(QTreeWidgetItem* folder);
     void ListItemSelectionChanged(QListWidgetItem* item);
     void ListItemSelectionChanged();
-    void UpdateLinkListOnRightFileCheck(unsigned long long id, char value, unsigned int fileSystem);
+    void UpdateLinkListOnRightFileCheck(unsigned long long id, char value, unsigned int fileSystem,
+                                        FolderRecords* records = nullptr);
     void OpenFolderContents(QTreeWidgetItem* row, int column);
     void OpenFolderContentsInColumnView(QListWidgetItem* item);
     // Cover flow and thumbnails.

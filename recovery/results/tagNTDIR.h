@@ -91,6 +91,9 @@ constexpr uint8_t RunListState = 0x02;
 constexpr uint8_t SecondarySource = 0x04;
 constexpr uint8_t Encrypted = 0x08;
 constexpr uint8_t MacCompressed = 0x10;   // an HFS+ file its catalog marks as kept compressed
+// Its times are the wall-clock time of the zone that wrote them (classic
+// HFS), where the entries of its file-system code otherwise keep UTC (HFS+).
+constexpr uint8_t LocalClock = 0x20;
 }
 
 // qwDataAreaStart of an NTFS record placed by another engine's deep scan.

@@ -2,17 +2,15 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
+#include "recovery/results/EntryDate.h"
 #include "recovery/results/FolderPath.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/SavingEntries.h"
-#include "recovery/scan/EntryTime.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
-
-#include <QLocale>
 
 #include <algorithm>
 #include <vector>
@@ -85,16 +83,12 @@ QString GetDateString(const tagNTDIR& entry, int which, bool japanese)
 {
     if (which != 10 && which != 20)
         return QStringLiteral("--");
-    const EntryTimes times = SelectEntryTimes(entry);
-    const bool has = which == 10 ? times.hasCreated : times.hasModified;
-    if (!has)
+    // As the result views show the date.
+    const EntryDate::Dates dates = EntryDate::Of(entry, pApp.m_bCDMode);
+    if (dates.dashes || !(which == 10 ? dates.hasCreated : dates.hasModified))
         return QStringLiteral("--");
-    const _SYSTEMTIME& st = which == 10 ? times.created : times.modified;
-    const QDateTime when(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond));
-    if (!when.isValid())
-        return {};
-    return QLocale(QLocale::English)
-        .toString(when, japanese ? QStringLiteral("yyyy MMM dd AP hh:mm") : QStringLiteral("MMM dd, yyyy hh:mm AP"));
+    const QDateTime& when = which == 10 ? dates.created : dates.modified;
+    return when.isValid() ? EntryDate::Text(when, japanese) : QString();
 }
 
 bool Write(const QString& path, const QString& headTemplate, const QString& tailTemplate, const tagNTDIR* root,

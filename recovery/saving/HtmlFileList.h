@@ -21,7 +21,8 @@ QString RemoveSpecialChar(QString name);
 // `text` as a JSON string literal that is also safe inside a <script>
 // element ("<" as \u003c, line and paragraph separators escaped).
 QByteArray ScriptString(const QString& text);
-// The date text of an entry: 10 creation, 20 modification; "--" without one.
+// The date text of an entry as the result views show it: 10 creation, 20
+// modification; "--" without one.
 QString GetDateString(const tagNTDIR& entry, int which, bool japanese);
 
 // The whole page into `path`; false when it cannot be written. `summary`

@@ -323,7 +323,7 @@ private:
 
     std::vector<std::shared_ptr<const DestinationFolder>> m_folders;
     FolderPath m_folderPath;   // the ids of the folders m_folders stands for
-    LocalSeconds m_localSeconds;   // the dates given to saved files
+    LocalSeconds m_localSeconds;   // the wall-clock dates given to saved files
     SavingReport m_report;
     ForeignNtfsVolume m_ntfsView;   // last view given to the NTFS engine in this run
     bool m_bNtfsViewGiven = false;

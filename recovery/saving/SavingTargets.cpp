@@ -214,17 +214,18 @@ bool QSavingFilesThread::SavedFileTime(const tagNTDIR* entry, timespec* modified
     if (!entry)
         return false;
     const EntryTimes times = pApp.m_bCDMode ? SelectOpticalEntryTimes(*entry) : SelectEntryTimes(*entry);
-    if (!times.hasModified)
+    const FoundTime& time = times.modified;
+    if (!time.has)
         return false;
-    // Read back as a local time, to the second and the part of a second the
-    // volume keeps; Linux keeps no creation date that a program could set.
-    const _SYSTEMTIME& st = times.modified;
-    int64_t seconds = 0;
-    if (!m_localSeconds.Convert(st, &seconds))
+    // The instant where the volume keeps one, else the wall-clock time read
+    // as a local time; to the second and the part of a second the volume
+    // keeps. Linux keeps no creation date that a program could set.
+    int64_t seconds = time.seconds;
+    if (!time.instant && !m_localSeconds.Convert(time.local, &seconds))
         return false;
     *modified = timespec{};
     modified->tv_sec = static_cast<time_t>(seconds);
-    modified->tv_nsec = static_cast<long>(st.wMilliseconds % 1000) * 1000000L;
+    modified->tv_nsec = static_cast<long>(time.local.wMilliseconds % 1000) * 1000000L;
     return true;
 }
 

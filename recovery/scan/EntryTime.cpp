@@ -23,34 +23,76 @@ void GetTime(_SYSTEMTIME* st, unsigned long time, unsigned long date)
     st->wSecond = static_cast<uint16_t>(second >= 1 && second <= 60 ? second : 0);
 }
 
-void GetExFatTime(_SYSTEMTIME* st, unsigned long stamp, unsigned int tenMs, unsigned int utcOffset)
+namespace {
+
+constexpr int64_t k1601To1970 = 11644473600LL;
+constexpr int64_t k1904To1970 = 2082844800LL;
+constexpr qint64 kUnixEpochDay = 2440588;   // the Julian day of 1970-01-01
+
+// This machine's local time of an instant; the record is left as it was when
+// the system cannot convert it.
+void FromUnixSeconds(_SYSTEMTIME* st, long long seconds)
 {
-    _SYSTEMTIME local = *st;
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm local;
+    if (localtime_r(&t, &local) == nullptr)
+        return;
+    st->wSecond = static_cast<uint16_t>(local.tm_sec);
+    st->wMinute = static_cast<uint16_t>(local.tm_min);
+    st->wHour = static_cast<uint16_t>(local.tm_hour);
+    st->wDay = static_cast<uint16_t>(local.tm_mday);
+    st->wMonth = static_cast<uint16_t>(local.tm_mon + 1);
+    st->wYear = static_cast<uint16_t>(local.tm_year + 1900);
+}
+
+// Seconds since 1904: the wall clock of the zone that wrote them where
+// `localClock` (classic HFS), else UTC (HFS+).
+void MacTime(FoundTime* t, uint64_t seconds, bool localClock)
+{
+    if (seconds == 0)
+        return;
+    GetTime(&t->local, static_cast<unsigned long>(seconds));
+    if (!localClock) {
+        t->seconds = static_cast<int64_t>(seconds) - k1904To1970;
+        t->instant = true;
+        FromUnixSeconds(&t->local, t->seconds);
+    }
+    t->has = true;
+}
+
+// An exFAT stamp with its increment; with a valid UTC offset, the instant
+// too, and the local fields of that instant.
+void ExFatTime(FoundTime* t, unsigned long stamp, unsigned int tenMs, unsigned int utcOffset)
+{
+    _SYSTEMTIME& local = t->local;
     GetTime(&local, stamp & 0xFFFF, (stamp >> 16) & 0xFFFF);
     // The increment adds at most 1.99 s to an even second: never past the minute.
     if (tenMs < 200) {
         local.wSecond = static_cast<uint16_t>(local.wSecond + tenMs / 100);
         local.wMilliseconds = static_cast<uint16_t>((tenMs % 100) * 10);
     }
-    if (utcOffset & 0x80) {
-        // Seven-bit two's complement quarter hours east of UTC.
-        const int quarters = (utcOffset & 0x40) ? static_cast<int>(utcOffset & 0x7F) - 128
-                                                : static_cast<int>(utcOffset & 0x7F);
-        const QDateTime stored(QDate(local.wYear, local.wMonth, local.wDay),
-                               QTime(local.wHour, local.wMinute, local.wSecond, local.wMilliseconds),
-                               Qt::OffsetFromUTC, quarters * 15 * 60);
-        if (stored.isValid()) {
-            const QDateTime here = stored.toLocalTime();
-            local.wYear = static_cast<uint16_t>(here.date().year());
-            local.wMonth = static_cast<uint16_t>(here.date().month());
-            local.wDay = static_cast<uint16_t>(here.date().day());
-            local.wHour = static_cast<uint16_t>(here.time().hour());
-            local.wMinute = static_cast<uint16_t>(here.time().minute());
-            local.wSecond = static_cast<uint16_t>(here.time().second());
-            local.wMilliseconds = static_cast<uint16_t>(here.time().msec());
-        }
-    }
-    *st = local;
+    if (!(utcOffset & 0x80))
+        return;
+    // Seven-bit two's complement quarter hours east of UTC.
+    const int quarters = (utcOffset & 0x40) ? static_cast<int>(utcOffset & 0x7F) - 128
+                                            : static_cast<int>(utcOffset & 0x7F);
+    const QDate day(local.wYear, local.wMonth, local.wDay);
+    if (!day.isValid() || local.wHour > 23 || local.wMinute > 59 || local.wSecond > 59)
+        return;
+    t->seconds = (day.toJulianDay() - kUnixEpochDay) * 86400 + local.wHour * 3600 + local.wMinute * 60
+                 + local.wSecond - quarters * 15 * 60;
+    t->instant = true;
+    FromUnixSeconds(&local, t->seconds);
+}
+
+}  // namespace
+
+void GetExFatTime(_SYSTEMTIME* st, unsigned long stamp, unsigned int tenMs, unsigned int utcOffset)
+{
+    FoundTime t;
+    t.local = *st;
+    ExFatTime(&t, stamp, tenMs, utcOffset);
+    *st = t.local;
 }
 
 void GetTime(_SYSTEMTIME* st, unsigned long seconds)
@@ -98,20 +140,6 @@ void FillFrom(_SYSTEMTIME* st, const QDateTime& when)
     st->wHour = static_cast<uint16_t>(when.time().hour());
     st->wMinute = static_cast<uint16_t>(when.time().minute());
     st->wSecond = static_cast<uint16_t>(when.time().second());
-}
-
-void FromUnixSeconds(_SYSTEMTIME* st, long long seconds)
-{
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm local;
-    if (localtime_r(&t, &local) == nullptr)
-        return;
-    st->wSecond = static_cast<uint16_t>(local.tm_sec);
-    st->wMinute = static_cast<uint16_t>(local.tm_min);
-    st->wHour = static_cast<uint16_t>(local.tm_hour);
-    st->wDay = static_cast<uint16_t>(local.tm_mday);
-    st->wMonth = static_cast<uint16_t>(local.tm_mon + 1);
-    st->wYear = static_cast<uint16_t>(local.tm_year + 1900);
 }
 
 // Decimal digits of `text` from `from`, `count` long; 0 when they are no number.
@@ -238,63 +266,74 @@ EntryTimes SelectEntryTimes(const tagNTDIR& e)
     EntryTimes times;
     if (e.bEntryFlags & EntryFlag::SecondarySource)
         return times;   // placed by its signature: no dates of its own
-    const bool ntMarker = e.qwDataAreaStart == kNtfsRecordFromOtherEngine;
-    auto nt = [&](bool* has, _SYSTEMTIME* st, uint64_t low, uint64_t high) {
+    auto nt = [](FoundTime* t, uint64_t low, uint64_t high) {
         if (low == 0 && high == 0)
             return;
-        GetTimeNT(st, static_cast<unsigned long>(low), static_cast<unsigned long>(high));
-        *has = true;
+        // The milliseconds, and the UTC fields where this machine's calendar
+        // cannot give the local ones.
+        GetTimeNT(&t->local, static_cast<unsigned long>(low), static_cast<unsigned long>(high));
+        const uint64_t intervals = ((high & 0xFFFFFFFFu) << 32) | (low & 0xFFFFFFFFu);
+        t->seconds = static_cast<int64_t>(intervals / 10000000ULL) - k1601To1970;
+        t->instant = true;
+        FromUnixSeconds(&t->local, t->seconds);
+        t->has = true;
     };
-    auto dos = [&](bool* has, _SYSTEMTIME* st, uint64_t time, uint64_t date) {
+    auto dos = [](FoundTime* t, uint64_t time, uint64_t date) {
         if (date == 0)
             return;
-        GetTime(st, static_cast<unsigned long>(time), static_cast<unsigned long>(date));
-        *has = true;
+        GetTime(&t->local, static_cast<unsigned long>(time), static_cast<unsigned long>(date));
+        t->has = true;
     };
-    auto exfat = [&](bool* has, _SYSTEMTIME* st, uint64_t stamp, uint64_t extra) {
+    auto exfat = [](FoundTime* t, uint64_t stamp, uint64_t extra) {
         if ((stamp >> 16) == 0)
             return;
-        GetExFatTime(st, static_cast<unsigned long>(stamp & 0xFFFFFFFFu), static_cast<unsigned int>(extra & 0xFF),
-                     static_cast<unsigned int>((extra >> 8) & 0xFF));
-        *has = true;
+        ExFatTime(t, static_cast<unsigned long>(stamp & 0xFFFFFFFFu), static_cast<unsigned int>(extra & 0xFF),
+                  static_cast<unsigned int>((extra >> 8) & 0xFF));
+        t->has = true;
     };
-    auto mac = [&](bool* has, _SYSTEMTIME* st, uint64_t seconds) {
+    // Seconds since 1904: the wall clock of the zone that wrote them on
+    // classic HFS, UTC on HFS+.
+    const bool localClock = e.bEntryFlags & EntryFlag::LocalClock;
+    auto mac = [localClock](FoundTime* t, uint64_t seconds) { MacTime(t, seconds, localClock); };
+    auto unix = [](FoundTime* t, uint64_t seconds) {
         if (seconds == 0)
             return;
-        GetTime(st, static_cast<unsigned long>(seconds));
-        *has = true;
+        GetAPFSTime(&t->local, static_cast<long long>(seconds));
+        t->seconds = static_cast<int64_t>(seconds);
+        t->instant = true;
+        t->has = true;
     };
-    auto unix = [&](bool* has, _SYSTEMTIME* st, uint64_t seconds) {
-        if (seconds == 0)
-            return;
-        GetAPFSTime(st, static_cast<long long>(seconds));
-        *has = true;
-    };
+    // An NTFS record carries NT times, whatever engine found it.
+    if (e.qwDataAreaStart == kNtfsRecordFromOtherEngine) {
+        nt(&times.created, e.qwCreateTime, e.qwCreateDate);
+        nt(&times.modified, e.qwModifyTime, e.qwModifyDate);
+        return times;
+    }
     switch (e.bFileSystem) {
-    case 1:   // FAT; an NTFS record placed by another deep scan carries NT times
-    case 3:   // exFAT: its own entries carry raw timestamps
-        if (e.bFileSystem == 3 && !ntMarker && e.qwDataAreaStart == 0) {
-            exfat(&times.hasCreated, &times.created, e.qwCreateDate, e.qwCreateTime);
-            exfat(&times.hasModified, &times.modified, e.qwModifyDate, e.qwModifyTime);
-        } else if (ntMarker) {
-            nt(&times.hasCreated, &times.created, e.qwCreateTime, e.qwCreateDate);
-            nt(&times.hasModified, &times.modified, e.qwModifyTime, e.qwModifyDate);
-        } else if (e.bFileSystem == 1 || e.qwDataAreaStart != 0) {
-            dos(&times.hasCreated, &times.created, e.qwCreateTime, e.qwCreateDate);
-            dos(&times.hasModified, &times.modified, e.qwModifyTime, e.qwModifyDate);
+    case 1:   // FAT: DOS words
+        dos(&times.created, e.qwCreateTime, e.qwCreateDate);
+        dos(&times.modified, e.qwModifyTime, e.qwModifyDate);
+        break;
+    case 3:   // exFAT: its own entries carry raw timestamps, those of a former FAT volume DOS words
+        if (e.qwDataAreaStart == 0) {
+            exfat(&times.created, e.qwCreateDate, e.qwCreateTime);
+            exfat(&times.modified, e.qwModifyDate, e.qwModifyTime);
+        } else {
+            dos(&times.created, e.qwCreateTime, e.qwCreateDate);
+            dos(&times.modified, e.qwModifyTime, e.qwModifyDate);
         }
         break;
     case 2:   // NTFS: FILETIME halves
-        nt(&times.hasCreated, &times.created, e.qwCreateTime, e.qwCreateDate);
-        nt(&times.hasModified, &times.modified, e.qwModifyTime, e.qwModifyDate);
+        nt(&times.created, e.qwCreateTime, e.qwCreateDate);
+        nt(&times.modified, e.qwModifyTime, e.qwModifyDate);
         break;
     case 5:   // HFS and HFS+: seconds since 1904
-        mac(&times.hasCreated, &times.created, e.qwCreateTime);
-        mac(&times.hasModified, &times.modified, e.qwModifyTime);
+        mac(&times.created, e.qwCreateTime);
+        mac(&times.modified, e.qwModifyTime);
         break;
     case 6:   // APFS: seconds since 1970
-        unix(&times.hasCreated, &times.created, e.qwCreateTime);
-        unix(&times.hasModified, &times.modified, e.qwModifyTime);
+        unix(&times.created, e.qwCreateTime);
+        unix(&times.modified, e.qwModifyTime);
         break;
     default:  // T2/M1 and optical entries keep the dates the system gives
         break;
@@ -308,13 +347,13 @@ EntryTimes SelectOpticalEntryTimes(const tagNTDIR& e)
     // Sessions, tracks, boot images and audio tracks have no recording time.
     if (e.qwModifyDate == 0)
         return times;
-    // HFS entries of a disc keep their own seconds since 1904.
+    // HFS entries of a disc keep their own seconds since 1904, in UTC.
     if (e.bDiscFileSystem == 5) {
-        GetHFSTime(&times.modified, static_cast<unsigned long>(e.qwModifyDate));
-        times.hasModified = true;
+        MacTime(&times.modified, e.qwModifyDate, false);
         return times;
     }
-    GetTimeCD(&times.modified, static_cast<unsigned long>(e.qwModifyTime), static_cast<unsigned long>(e.qwModifyDate));
-    times.hasModified = true;
+    GetTimeCD(&times.modified.local, static_cast<unsigned long>(e.qwModifyTime),
+              static_cast<unsigned long>(e.qwModifyDate));
+    times.modified.has = true;
     return times;
 }

@@ -45,16 +45,31 @@ QDateTime getDate(const QString& text);
 
 struct tagNTDIR;
 
+// One date of a found entry.
+struct FoundTime
+{
+    bool has = false;
+    // This machine's local time of the date.
+    _SYSTEMTIME local{};
+    // Set where the file system keeps the instant itself (NTFS, HFS+, APFS,
+    // exFAT stamps with their UTC offset): `seconds` holds it, since 1970
+    // UTC. The local fields alone cannot tell apart the two passes of the
+    // hour repeated when the clocks go back. Unset where the file system
+    // keeps the wall-clock time of the zone that wrote it (FAT, exFAT
+    // without an offset, classic HFS, optical discs as their engine keeps
+    // them): the local fields are then those stored.
+    bool instant = false;
+    int64_t seconds = 0;
+};
+
 // The dates of a found entry, picked by the entry's own file-system code and
 // time marker. A date the entry does not carry stays unset. exFAT entries
 // keep their raw timestamps in the date fields and, in the time fields, the
 // 10 ms increment (low byte) and the UTC offset byte (next byte).
 struct EntryTimes
 {
-    bool hasCreated = false;
-    bool hasModified = false;
-    _SYSTEMTIME created{};
-    _SYSTEMTIME modified{};
+    FoundTime created;
+    FoundTime modified;
 };
 EntryTimes SelectEntryTimes(const tagNTDIR& entry);
 // The modification time of an entry of an optical disc's ISO 9660, Joliet,

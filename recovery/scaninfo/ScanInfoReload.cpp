@@ -237,11 +237,17 @@ void ThreadForSavingScanInfo::BuildTree(ScanInfoReader& reader)
                             && (m_drive.dwDiskType == 1 || m_drive.dwDiskType == 5 || m_drive.dwDiskType == 8
                                 || m_drive.dwDiskType == 9);
     m_nPidSignals = 0;
+    // The entries of a classic HFS volume keep local times; files saved
+    // before they were marked so carry no mark.
+    const bool classicHfs =
+        reader.Engine() == kEngineHfsPlus && pApp.m_pMacFileSys && pApp.m_pMacFileSys->m_byVolumeKind == 1;
     auto node = std::make_unique<ScanInfoNode>();
     while (!pApp.m_bStopProcess && reader.NextNode(*node)) {
         tagNTDIR& r = node->record;
         if (!known)
             continue;
+        if (classicHfs && r.bFileSystem == 5)
+            r.bEntryFlags |= EntryFlag::LocalClock;
         QChar* name = reinterpret_cast<QChar*>(node->name);
         if (r.bAttributes & 0x10) {
             if (!pApp.m_pNTDirHead) {

@@ -14,22 +14,6 @@ QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset)
     return ParseFlsListing(QString::fromUtf8(fls.readAllStandardOutput()));
 }
 
-QMap<QString, long long> ModifiedWithFls(const QString& image, long long sectorOffset)
-{
-    QProcess fls;
-    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-m"), QString(), QStringLiteral("-o"),
-                                      QString::number(sectorOffset), image});
-    fls.waitForFinished(60000);
-    // Body lines: md5|/path|inode|mode|uid|gid|size|atime|mtime|ctime|crtime.
-    QMap<QString, long long> times;
-    for (const QByteArray& line : fls.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> fields = line.split('|');
-        if (fields.size() >= 11)
-            times.insert(QString::fromUtf8(fields[1]).mid(1), fields[8].toLongLong());
-    }
-    return times;
-}
-
 QList<ListedItem> ParseFlsListing(const QString& listing)
 {
     QList<ListedItem> items;
@@ -87,6 +71,25 @@ QHash<QString, QByteArray> ReadLiveFiles(const QString& image, const QList<Liste
             bytes.insert(item.inode, ReadWithIcat(image, item.inode, sectorOffset));
     }
     return bytes;
+}
+
+QMap<QString, long long> ModifiedWithFls(const QString& image, const QStringList& options)
+{
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), QStringList{QStringLiteral("-r"), QStringLiteral("-m"), QStringLiteral("/")}
+                                         + options + QStringList{image});
+    fls.waitForFinished(60000);
+    // Body lines: md5|/path|inode|mode|uid|gid|size|atime|mtime|ctime|crtime;
+    // NTFS adds a line for each name's own times.
+    QMap<QString, long long> times;
+    const QStringList lines = QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char('|'));
+        if (fields.size() == 11 && fields.at(1).startsWith(QLatin1Char('/'))
+            && !fields.at(1).endsWith(QLatin1String(" ($FILE_NAME)")))
+            times.insert(fields.at(1).mid(1), fields.at(8).toLongLong());
+    }
+    return times;
 }
 
 long long FirstSectorWithIstat(const QString& image, const QString& inode)

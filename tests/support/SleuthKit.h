@@ -21,9 +21,11 @@ struct ListedItem
 QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset = 0);
 // The entries of a listing fls -r -p wrote, as ListWithFls gives them.
 QList<ListedItem> ParseFlsListing(const QString& listing);
-// The modification times fls -m gives the files of an image, by path
-// without the leading slash.
-QMap<QString, long long> ModifiedWithFls(const QString& image, long long sectorOffset = 0);
+// fls -r -m / of an image with `options` before it (an offset, a file-system
+// type, a volume): each entry's modification time (seconds since 1970) by its
+// path. fls reads the times a file system keeps as local ones (FAT's) in the
+// zone of TZ.
+QMap<QString, long long> ModifiedWithFls(const QString& image, const QStringList& options = {});
 // icat of one inode.
 QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
 // icat of the file fls lists at `path` (deleted or not); empty when none.

@@ -223,19 +223,20 @@ void MacFileSys::TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const
     if (name.isEmpty())
         name = QString::number(id);
     const FolderDates dates{date, date, date, date};
+    const uint8_t flags = m_byVolumeKind == 1 ? EntryFlag::LocalClock : 0;
     if (m_pForeign) {
         // The old root folder is the found tree's root already.
         if (id == 2)
             return;
         const uint64_t parent = parentId == 2 ? m_pForeign->rootId : ForeignId(parentId);
-        MyNTDirList* folder = NewFolderRecord(ForeignId(id), 0, parent, dates, 0, name, 5);
+        MyNTDirList* folder = NewFolderRecord(ForeignId(id), 0, parent, dates, flags, name, 5);
         if (!folder)
             return;
         m_pForeign->addFolder(folder);
         MultiInsert(m_hashFoundDirById, static_cast<unsigned long>(id), folder);
         return;
     }
-    MyNTDirList* folder = NewFolderRecord(id, 0, parentId, dates, 0, name, 5);
+    MyNTDirList* folder = NewFolderRecord(id, 0, parentId, dates, flags, name, 5);
     if (!folder)
         return;
     m_tree.AddFolder(folder);
@@ -283,6 +284,9 @@ void MacFileSys::TakeFile(const CatalogRecord& r)
     entry.bAttributes = 0x20;
     entry.qwEntryId = id;
     entry.bFileSystem = 5;
+    // Classic HFS keeps local times, HFS+ UTC.
+    if (classic)
+        entry.bEntryFlags = EntryFlag::LocalClock;
     entry.qwModifyTime = r.modifyDate;
     entry.qwModifyDate = r.modifyDate;
     entry.qwCreateDate = r.accessDate;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recovery/filesystems/optical/IsoRecordingDates.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSet>
@@ -62,8 +64,7 @@ private:
         bool folder = false;
         bool embedded = false;   // data recorded inside the entry
         uint64_t size = 0;
-        uint64_t time = 0;   // hhmmss
-        uint64_t date = 0;   // ddmmyyyy
+        unsigned char stamp[9] = {};   // its modification time, as recorded
         // The data, in the volume's order; data recorded inside the entry
         // is one extent within the entry's own block.
         std::vector<Extent> extents;
@@ -113,6 +114,7 @@ private:
     bool ReadBlock(uint64_t block, std::vector<unsigned char>* out);
 
     CDFilesys* m_pReader = nullptr;
+    IsoRecordingDates m_recordingDates;
     unsigned char m_bImageMode = 0;
     std::vector<unsigned char> m_anchor;
     uint32_t m_nBlockSize = 2048;   // bytes of a logical block; block numbers count these

@@ -72,9 +72,7 @@ bool UDFileSys::ParseFileEntry(const unsigned char* s, uint64_t at, uint16_t ref
     entry->type = s[16 + 11];   // the ICB tag's file type
     entry->folder = entry->type == 4;
     entry->size = Le64(s + 56);
-    const unsigned char* stamp = s + (extended ? 92 : 84);
-    entry->time = uint64_t(stamp[6]) * 10000 + stamp[7] * 100 + stamp[8];
-    entry->date = uint64_t(stamp[5]) * 1000000 + uint64_t(stamp[4]) * 10000 + IsoLe16(stamp + 2);
+    std::memcpy(entry->stamp, s + (extended ? 92 : 84), sizeof entry->stamp);
     const int kind = IsoLe16(s + 16 + 18) & 7;
     if (kind == 3) {
         // The data is recorded inside the entry itself: the bytes after its
@@ -207,8 +205,12 @@ uint64_t UDFileSys::AddEntry(const FileEntry& file, const QString& name, uint64_
     entry.qwParentId = parentId;
     entry.bCameraModel = session.bSessionMode;
     entry.bRecordSlot = session.bSessionNumber;
-    entry.qwModifyTime = file.time;
-    entry.qwModifyDate = file.date;
+    // In local time, as the ISO 9660 views keep theirs.
+    const IsoRecordingDates::Local local = m_recordingDates.ConvertUdf(file.stamp);
+    if (local.valid) {
+        entry.qwModifyTime = local.time;
+        entry.qwModifyDate = local.date;
+    }
     if (!file.extents.empty()) {
         // The sector the data starts in and where in it: a block smaller
         // than a sector, or data inside its file entry, starts within one.

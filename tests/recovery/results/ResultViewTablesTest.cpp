@@ -7,6 +7,7 @@
 #include "recovery/results/EntryIcon.h"
 #include "recovery/results/FileSystemMatch.h"
 #include "recovery/scan/EntryTime.h"
+#include "tests/support/LocalZone.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,6 +128,7 @@ TEST(EntryDates, DosWordsAndTheirTexts)
 // The decoder follows the entry's own file system, whatever the drive is.
 TEST(EntryDates, ChosenByTheEntrysOwnCode)
 {
+    const LocalZone zone("Europe/Berlin");   // where UTC and local times differ
     // 2021-06-15 12:34:56 UTC in the outside formats.
     const QDateTime utc(QDate(2021, 6, 15), QTime(12, 34, 56), Qt::UTC);
     const qint64 unix = utc.toSecsSinceEpoch();
@@ -150,13 +152,16 @@ TEST(EntryDates, ChosenByTheEntrysOwnCode)
     exfat.qwModifyDate = (dosDate << 16) | dosTime;
     EXPECT_EQ(EntryDate::Of(exfat, false).modified, QDateTime(QDate(2021, 6, 15), QTime(12, 34, 56)));
 
-    // HFS seconds since 1904; zero seconds are no date (the folders a deep
-    // scan makes carry none), not the first second of 1904.
+    // HFS seconds since 1904, in UTC on HFS+ and the wall clock on classic
+    // HFS; zero seconds are no date (the folders a deep scan makes carry
+    // none), not the first second of 1904.
     tagNTDIR hfs{};
     hfs.bFileSystem = 5;
     EXPECT_FALSE(EntryDate::Of(hfs, false).created.isValid());
-    hfs.qwCreateTime = 86400;
-    EXPECT_EQ(EntryDate::Of(hfs, false).created, QDateTime(QDate(1904, 1, 2), QTime(0, 0)));
+    hfs.qwCreateTime = unix + 2082844800LL;
+    EXPECT_EQ(EntryDate::Of(hfs, false).created, utc.toLocalTime());
+    hfs.bEntryFlags = EntryFlag::LocalClock;
+    EXPECT_EQ(EntryDate::Of(hfs, false).created, QDateTime(QDate(2021, 6, 15), QTime(12, 34, 56)));
 
     tagNTDIR apfs{};
     apfs.bFileSystem = 6;

@@ -1077,3 +1077,145 @@ TEST_F(ResultViews, DoubleClickOnAFolderOpensIt)
     EXPECT_EQ(listed.size(), 3) << listed.join(QLatin1String(", ")).toStdString();
     EXPECT_TRUE(listed.contains(QStringLiteral("holiday.jpg"))) << listed.join(QLatin1String(", ")).toStdString();
 }
+
+namespace {
+
+// Every mark the window keeps, one line each: the check bytes of the found
+// records in the three lists, the boxes and check codes of both trees, the
+// totals, the status line and the master check box.
+std::string MarksOf(const ScanResults* w)
+{
+    QStringList lines;
+    QSet<const tagNTDIR*> seen;
+    for (const tagNTDIR* r : qAsConst(pApp.m_hashNTDirById)) {
+        if (!r || seen.contains(r))
+            continue;
+        seen.insert(r);
+        lines << QStringLiteral("record %1/%2 %3 %4 %5")
+                     .arg(r->qwParentId)
+                     .arg(r->qwEntryId)
+                     .arg(r->bTreeCheck)
+                     .arg(r->bTypeCheck)
+                     .arg(r->bListCheck);
+    }
+    lines.sort();
+    for (QTreeWidgetItemIterator it(w->m_treeLeft); *it; ++it)
+        lines << QStringLiteral("left %1 %2 %3")
+                     .arg((*it)->text(LeftColumn::Name))
+                     .arg((*it)->checkState(LeftColumn::Name))
+                     .arg((*it)->text(LeftColumn::Check));
+    for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
+        lines << QStringLiteral("right %1 %2 %3")
+                     .arg((*it)->text(RightColumn::Name))
+                     .arg((*it)->checkState(RightColumn::Name))
+                     .arg((*it)->text(RightColumn::Check));
+    lines << QStringLiteral("marked %1 files %2 folders %3 bytes")
+                 .arg(pApp.m_nMarkedFiles)
+                 .arg(pApp.m_nMarkedFolders)
+                 .arg(pApp.m_nMarkedBytes);
+    lines << QStringLiteral("status ") + w->m_lblStatus->text();
+    lines << QStringLiteral("master box %1").arg(w->m_header->m_pCheckBox->checkState());
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+
+// The master check box marks every row of the details view, or unmarks them
+// when all were marked, to the same marks as a click on each row's box: in
+// each list, on folders of files only, of files and folders, and the root;
+// from every row marked and from one row unmarked. A second click puts
+// every mark back.
+TEST_F(ResultViews, MasterCheckBoxMarksAsEachRowsBoxWould)
+{
+    struct Case
+    {
+        const char* list;      // the list button pressed
+        const char* folder;    // the folder listed, or the first extension of the File List
+        bool oneUnmarked;      // a row unmarked by its own box first
+    };
+    const Case cases[] = {
+        {"Classic", "FATVOL", false}, {"Classic", "FATVOL", true},    {"Classic", "Documents", false},
+        {"Classic", "Photos", true},  {"Classic", "Reports 2024", false}, {"File", nullptr, false},
+        {"File", nullptr, true},      {"Deleted", "FATVOL", false},   {"Deleted", "Photos", true},
+    };
+    w->show();
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.list) + " " + (c.folder ? c.folder : "extension")
+                                 + (c.oneUnmarked ? ", one row unmarked" : "");
+        QPushButton* button = QLatin1String(c.list) == QLatin1String("Classic") ? w->m_btnClassicList
+                              : QLatin1String(c.list) == QLatin1String("File") ? w->m_btnFileList
+                                                                                 : w->m_btnDeletedList;
+        const int list = button == w->m_btnClassicList ? 1 : button == w->m_btnFileList ? 2 : 3;
+        button->click();
+        ASSERT_TRUE(WaitFor([&] { return pApp.m_nActiveParentHash == list && !w->m_dlgFileMask->isVisible(); }))
+            << name;
+        QTreeWidgetItem* folder = nullptr;
+        for (QTreeWidgetItemIterator it(w->m_treeLeft); *it && !folder; ++it)
+            if (c.folder ? (*it)->text(LeftColumn::Name).startsWith(QLatin1String(c.folder))
+                         : (*it)->text(LeftColumn::Level) == QLatin1String("2"))
+                folder = *it;
+        ASSERT_TRUE(folder) << name;
+        ClickLeft(folder);
+        ASSERT_GT(w->m_treeRight->topLevelItemCount(), 0) << name;
+        if (c.oneUnmarked)
+            ToggleRight(w->m_treeRight->topLevelItem(w->m_treeRight->topLevelItemCount() - 1));
+        const std::string before = MarksOf(w);
+        const bool unmark = w->m_header->m_pCheckBox->checkState() == Qt::Checked;
+
+        QTest::mouseClick(w->m_header->m_pCheckBox, Qt::LeftButton);
+        const std::string byMasterBox = MarksOf(w);
+        ExpectTotalsFollowTheRecords(name.c_str());
+        EXPECT_EQ(w->m_header->m_pCheckBox->checkState(), unmark ? Qt::Unchecked : Qt::Checked) << name;
+
+        // The same marks through each row's own box, from the same start.
+        if (unmark)
+            QTest::mouseClick(w->m_header->m_pCheckBox, Qt::LeftButton);
+        else
+            ToggleRight(w->m_treeRight->topLevelItem(w->m_treeRight->topLevelItemCount() - 1));
+        EXPECT_EQ(MarksOf(w), before) << name << ": the marks did not come back";
+        const Qt::CheckState wanted = unmark ? Qt::Unchecked : Qt::Checked;
+        for (int i = 0; i < w->m_treeRight->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = w->m_treeRight->topLevelItem(i);
+            if (row->checkState(RightColumn::Name) != wanted)
+                ToggleRight(row);
+        }
+        w->m_treeRight->clearSelection();
+        EXPECT_EQ(byMasterBox, MarksOf(w)) << name;
+
+        // Every row marked again for the next case.
+        if (unmark)
+            QTest::mouseClick(w->m_header->m_pCheckBox, Qt::LeftButton);
+        ASSERT_EQ(w->m_header->m_pCheckBox->checkState(), Qt::Checked) << name;
+    }
+    w->hide();
+}
+
+// With an empty details view the master check box keeps the state it had,
+// also when clicked, which changes no mark; the rows of the next listing
+// set it again.
+TEST_F(EmptyDeletedList, MasterCheckBoxKeepsItsStateOverAnEmptyView)
+{
+    w->show();
+    pApp.m_bQuickScan = 1;
+    QCheckBox* box = w->m_header->m_pCheckBox;
+    for (const Qt::CheckState kept : {Qt::Checked, Qt::Unchecked}) {
+        QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+        ClickLeft(w->m_treeLeft->topLevelItem(0));
+        ASSERT_GT(w->m_treeRight->topLevelItemCount(), 0);
+        if (box->checkState() != kept)
+            QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_EQ(box->checkState(), kept);
+        const unsigned long long marked = pApp.m_nMarkedFiles;
+
+        ShowDeletedList([](DeepScanInfoDlg* deepScan) { QTest::mouseClick(deepScan->NoButton, Qt::LeftButton); });
+        ASSERT_EQ(w->m_treeRight->topLevelItemCount(), 0);
+        EXPECT_EQ(box->checkState(), kept) << "the Deleted List shown";
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(box->checkState(), kept) << "clicked over the empty view";
+        QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+        ClickLeft(w->m_treeLeft->topLevelItem(0));
+        EXPECT_EQ(pApp.m_nMarkedFiles, marked);
+        EXPECT_EQ(box->checkState(), kept) << "the rows listed again";
+    }
+    w->hide();
+}

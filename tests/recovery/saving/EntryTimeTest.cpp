@@ -1,6 +1,7 @@
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/saving/LocalSeconds.h"
 #include "recovery/scan/EntryTime.h"
+#include "tests/support/LocalZone.h"
 
 #include <gtest/gtest.h>
 
@@ -35,28 +36,6 @@ QString Text(const _SYSTEMTIME& st)
 
 constexpr long long k1904To1970 = 2082844800LL;
 constexpr long long k1601To1970 = 11644473600LL;
-
-// The zone of the local-time converters, for the time of one test.
-class LocalZone
-{
-public:
-    explicit LocalZone(const char* tz) : m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_old.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_old);
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-};
 
 }
 
@@ -227,50 +206,74 @@ TEST(EntryTime, OpticalNumbersAndDateTexts)
     EXPECT_LE(qAbs(getDate(QStringLiteral("-NOW")).secsTo(QDateTime::currentDateTime())), 5);
 }
 
+// Every record the selector gives is this machine's local time: the instant
+// where the file system keeps one (NTFS, whatever engine found the record,
+// HFS+, APFS), as date(1) shows it in the zone, and the wall-clock time as
+// stored where the file system keeps that (FAT, classic HFS).
 TEST(EntryTime, OneSelectorKeyedByTheEntrysOwnFileSystem)
 {
+    const LocalZone zone("America/St_Johns");   // a half-hour offset
+    const QString tz = QStringLiteral("America/St_Johns");
     tagNTDIR e{};
     // FAT: DOS words.
     e.bFileSystem = 1;
     e.qwModifyTime = (13u << 11) | (52u << 5);
     e.qwModifyDate = (46u << 9) | (12u << 5) | 14u;
     EntryTimes t = SelectEntryTimes(e);
-    ASSERT_TRUE(t.hasModified);
-    EXPECT_EQ(Text(t.modified), QStringLiteral("20261214135200"));
-    EXPECT_FALSE(t.hasCreated);
+    ASSERT_TRUE(t.modified.has);
+    EXPECT_FALSE(t.modified.instant);
+    EXPECT_EQ(Text(t.modified.local), QStringLiteral("20261214135200"));
+    EXPECT_FALSE(t.created.has);
 
     // An NTFS record, whatever engine found it: FILETIME halves with the time of day.
-    const unsigned long long filetime = (1700000000ULL + k1601To1970) * 10000000ULL;
-    e = tagNTDIR{};
-    e.bFileSystem = 2;
-    e.qwModifyTime = filetime & 0xFFFFFFFF;
-    e.qwModifyDate = filetime >> 32;
-    t = SelectEntryTimes(e);
-    ASSERT_TRUE(t.hasModified);
-    EXPECT_EQ(Text(t.modified), DateText(1700000000, QStringLiteral("UTC")));
-    e.bFileSystem = 1;
-    e.qwDataAreaStart = kNtfsRecordFromOtherEngine;
-    EXPECT_EQ(Text(SelectEntryTimes(e).modified), DateText(1700000000, QStringLiteral("UTC")));
+    for (const long long unix : {1700000000LL, 1784110830LL /* summer */}) {
+        const unsigned long long filetime = (static_cast<unsigned long long>(unix) + k1601To1970) * 10000000ULL + 1234567;
+        e = tagNTDIR{};
+        e.bFileSystem = 2;
+        e.qwModifyTime = filetime & 0xFFFFFFFF;
+        e.qwModifyDate = filetime >> 32;
+        t = SelectEntryTimes(e);
+        ASSERT_TRUE(t.modified.has);
+        EXPECT_TRUE(t.modified.instant);
+        EXPECT_EQ(t.modified.seconds, unix);
+        EXPECT_EQ(t.modified.local.wMilliseconds, 123);
+        EXPECT_EQ(Text(t.modified.local), DateText(unix, tz));
+        e.bFileSystem = 1;
+        e.qwDataAreaStart = kNtfsRecordFromOtherEngine;
+        EXPECT_EQ(Text(SelectEntryTimes(e).modified.local), DateText(unix, tz));
+        EXPECT_EQ(SelectEntryTimes(e).modified.seconds, unix);
+    }
 
-    // HFS+: seconds since 1904; APFS: Unix seconds, a zero stamp is no date.
+    // HFS+: seconds since 1904 in UTC; classic HFS: the wall clock.
     e = tagNTDIR{};
     e.bFileSystem = 5;
     e.qwModifyTime = 1700000000ULL + k1904To1970;
-    EXPECT_EQ(Text(SelectEntryTimes(e).modified), DateText(1700000000, QStringLiteral("UTC")));
+    t = SelectEntryTimes(e);
+    EXPECT_TRUE(t.modified.instant);
+    EXPECT_EQ(t.modified.seconds, 1700000000);
+    EXPECT_EQ(Text(t.modified.local), DateText(1700000000, tz));
+    e.bEntryFlags = EntryFlag::LocalClock;
+    t = SelectEntryTimes(e);
+    EXPECT_FALSE(t.modified.instant);
+    EXPECT_EQ(Text(t.modified.local), DateText(1700000000, QStringLiteral("UTC")));
+    // APFS: Unix seconds, a zero stamp is no date.
+    e = tagNTDIR{};
     e.bFileSystem = 6;
     e.qwModifyTime = 0;
     e.qwCreateTime = 1700000000;
     t = SelectEntryTimes(e);
-    EXPECT_FALSE(t.hasModified);
-    EXPECT_TRUE(t.hasCreated);
+    EXPECT_FALSE(t.modified.has);
+    ASSERT_TRUE(t.created.has);
+    EXPECT_EQ(t.created.seconds, 1700000000);
+    EXPECT_EQ(Text(t.created.local), DateText(1700000000, tz));
 
     // Carved entries and T2/M1 entries carry no dates of their own.
     e.bEntryFlags = EntryFlag::SecondarySource;
-    EXPECT_FALSE(SelectEntryTimes(e).hasCreated);
+    EXPECT_FALSE(SelectEntryTimes(e).created.has);
     e = tagNTDIR{};
     e.bFileSystem = 7;
     e.qwModifyTime = 1700000000;
-    EXPECT_FALSE(SelectEntryTimes(e).hasModified);
+    EXPECT_FALSE(SelectEntryTimes(e).modified.has);
 }
 
 // exFAT timestamps: DOS fields, the 10 ms increment on the seconds, and a
@@ -315,8 +318,17 @@ TEST(EntryTime, ExFatStampsWithIncrementAndOffset)
     e.bFileSystem = 3;
     e.qwModifyDate = stamp;
     e.qwModifyTime = 150u | (0x84u << 8);
-    const EntryTimes t = SelectEntryTimes(e);
-    ASSERT_TRUE(t.hasModified);
-    EXPECT_EQ(Text(t.modified), dateOf(QStringLiteral("2026-12-14 23:52:11 +0100")));
-    EXPECT_FALSE(t.hasCreated);
+    EntryTimes t = SelectEntryTimes(e);
+    ASSERT_TRUE(t.modified.has);
+    EXPECT_EQ(Text(t.modified.local), dateOf(QStringLiteral("2026-12-14 23:52:11 +0100")));
+    EXPECT_TRUE(t.modified.instant);
+    EXPECT_EQ(t.modified.seconds,
+              QDateTime(QDate(2026, 12, 14), QTime(23, 52, 11), Qt::OffsetFromUTC, 3600).toSecsSinceEpoch());
+    EXPECT_EQ(t.modified.local.wMilliseconds, 500);
+    EXPECT_FALSE(t.created.has);
+    // Without an offset the stamp is the wall clock as stored.
+    e.qwModifyTime = 150u;
+    t = SelectEntryTimes(e);
+    EXPECT_FALSE(t.modified.instant);
+    EXPECT_EQ(Text(t.modified.local), QStringLiteral("20261214235211"));
 }

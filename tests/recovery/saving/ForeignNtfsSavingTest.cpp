@@ -77,7 +77,7 @@ class ForeignNtfsSaving : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("TZ", "UTC");   // NTFS times are UTC; the saved dates are set as local times
+        qputenv("TZ", "UTC");   // as the other saving tests run; the checks compare instants
         tzset();
         pApp.m_nEdition = 16;
         pApp.m_nActiveParentHash = 1;

@@ -39,7 +39,7 @@ class NtfsSaving : public ::testing::Test
 protected:
     void Start(const QString& name, bool deep, unsigned int multiplier = 1)
     {
-        qputenv("TZ", "UTC");   // the saved dates read back as local times
+        qputenv("TZ", "UTC");   // istat prints its times in this zone; the checks read them as UTC
         tzset();
         image = NtfsImage(name);
         imageHash = FileHash(image);

@@ -315,7 +315,7 @@ TEST_F(OpticalSaving, HfsPlusViewSavesWhatIcatReads)
     EXPECT_EQ(report.notSupported, 0u);
 
     const uint32_t partition = harness.reader->Sessions()->session.dwHfsPartitionStart;
-    const QMap<QString, long long> modified = ModifiedWithFls(image, partition);
+    const QMap<QString, long long> modified = ModifiedWithFls(image, {QStringLiteral("-o"), QString::number(partition)});
     int compared = 0;
     for (const ListedItem& listed : ListWithFls(image, partition)) {
         if (listed.folder)

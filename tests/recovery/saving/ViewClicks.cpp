@@ -86,7 +86,9 @@ ShownInWindow WhatTheWindowShows(ScanResults& w)
         for (QTreeWidgetItemIterator it(w.m_treeRight); *it; ++it) {
             if ((*it)->text(RightColumn::Type).trimmed().endsWith(QLatin1String("Folder")))
                 continue;
-            ++shown.files[(path.isEmpty() ? QString() : path + QLatin1Char('/')) + (*it)->text(RightColumn::Name)];
+            const QString file = (path.isEmpty() ? QString() : path + QLatin1Char('/')) + (*it)->text(RightColumn::Name);
+            ++shown.files[file];
+            shown.modified[file] = (*it)->text(RightColumn::Modified);
         }
     }
     return shown;

@@ -22,11 +22,13 @@ void ClickCheckBox(QListWidget* list, QListWidgetItem* item);
 
 // What the window shows: each folder of the left tree by its path below the
 // volume's row, and each file that the contents view lists when that folder
-// is clicked, by folder path and name; with how often each is shown.
+// is clicked, by folder path and name; with how often each is shown, and the
+// file's modification date as its column shows it.
 struct ShownInWindow
 {
     QMap<QString, int> folders;
     QMap<QString, int> files;
+    QMap<QString, QString> modified;
 };
 
 // The window shown, every folder of its left tree clicked in turn.

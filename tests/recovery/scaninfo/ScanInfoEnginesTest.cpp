@@ -12,12 +12,14 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
+#include "recovery/results/EntryDate.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/scaninfo/ScanInfoFormat.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
+#include "tests/support/LocalZone.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -452,6 +454,19 @@ TEST_P(HfsScanInfoLayout, FileOfTheLayoutReloadsAndReadsAsTheOutsideTools)
     const uint32_t blockSize = harness.engine.m_nBlockSize;
     const uint64_t catalogExtents = harness.engine.m_catalogFile.Count();
 
+    // The dates come back as the scan showed them, in a zone where local
+    // times and UTC differ. The entries of a classic HFS volume keep local
+    // times; a file saved before they were marked so holds no mark.
+    const LocalZone zone("Europe/Berlin");
+    QMap<QString, QDateTime> shown;
+    for (const FoundItem& item : FoundItems(2))
+        if (!item.folder)
+            shown.insert(item.path, EntryDate::Of(*item.record, false).modified);
+    ASSERT_GE(shown.size(), 3);
+    if (c.classic)
+        for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+            r->bEntryFlags &= ~EntryFlag::LocalClock;
+
     const QString file = ScratchPath(QStringLiteral("hfs-layout-%1.scan").arg(c.classic));
     ThreadForSavingScanInfo thread(nullptr, pApp.m_pScanResults);
     ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), true, 3));
@@ -500,6 +515,14 @@ TEST_P(HfsScanInfoLayout, FileOfTheLayoutReloadsAndReadsAsTheOutsideTools)
         EXPECT_TRUE(harness.Read(item) == it.value()) << item.path.toStdString();
     }
     EXPECT_GE(compared, 3);
+    int dated = 0;
+    for (const FoundItem& item : FoundItems(2)) {
+        if (item.folder || !shown.contains(item.path))
+            continue;
+        EXPECT_EQ(EntryDate::Of(*item.record, false).modified, shown.value(item.path)) << item.path.toStdString();
+        ++dated;
+    }
+    EXPECT_EQ(dated, shown.size());
     pApp.m_pCurrentDrive = nullptr;
 }
 

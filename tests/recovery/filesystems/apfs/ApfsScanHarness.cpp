@@ -6,6 +6,7 @@
 #include "recovery/results/tagNTDIR.h"
 
 #include "tests/support/FoundItems.h"
+#include "tests/support/SleuthKit.h"
 
 #include <QFile>
 #include <QHash>
@@ -134,20 +135,8 @@ QMap<QString, bool> ListApfsWithFls(const QString& image, long long block)
 
 QMap<QString, long long> ApfsTimesWithFls(const QString& image, long long block)
 {
-    QProcess fls;
-    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-m"), QStringLiteral("/"),
-                                      QStringLiteral("-P"), QStringLiteral("apfs"), QStringLiteral("-B"),
-                                      QString::number(block), image});
-    fls.waitForFinished(60000);
-    // Body lines: md5|/path|inode|mode|uid|gid|size|atime|mtime|ctime|crtime.
-    QMap<QString, long long> times;
-    const QStringList lines = QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const QStringList fields = line.split(QLatin1Char('|'));
-        if (fields.size() == 11 && fields.at(1).startsWith(QLatin1Char('/')))
-            times.insert(fields.at(1).mid(1), fields.at(8).toLongLong());
-    }
-    return times;
+    return ModifiedWithFls(image, {QStringLiteral("-P"), QStringLiteral("apfs"), QStringLiteral("-B"),
+                                   QString::number(block)});
 }
 
 QByteArray ReadWithIcat(const QString& image, long long block, long long inode)

@@ -26,6 +26,8 @@ public:
     // extents as a saver does.
     QByteArray Read(const FoundItem& item, unsigned char fork = 0x00);
 
+    // The results window the scan filled.
+    ScanResults* Window() const { return m_results.get(); }
     MacFileSys engine;
     // true: the person pressed Stop as the scan began.
     bool stopAtStart = false;

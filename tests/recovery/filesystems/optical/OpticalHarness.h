@@ -36,6 +36,8 @@ public:
     // The items under a path prefix, by their path below it.
     static QMap<QString, OpticalItem> Below(const QList<OpticalItem>& items, const QString& prefix);
 
+    // The results window the scan filled.
+    ScanResults* Window() const { return m_results.get(); }
     CCDInfo* info = nullptr;
     std::unique_ptr<CDFilesys> reader;
     // Called with each new reader before it scans (to listen to its signals).

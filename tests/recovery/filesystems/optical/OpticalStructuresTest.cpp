@@ -3,9 +3,11 @@
 #include "platform/optical/OpticalDevice.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CAIFF_FileHeader.h"
+#include "recovery/filesystems/optical/IsoRecordingDates.h"
 #include "recovery/filesystems/optical/RockRidgeEntries.h"
 #include "recovery/filesystems/common/SectorRuns.h"
 #include "recovery/filesystems/optical/UDFileSys.h"
+#include "tests/support/LocalZone.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -313,4 +316,45 @@ TEST(OpticalStructures, SectorRunsTellTheSectorsMarked)
         for (uint32_t sector : c.in)
             EXPECT_FALSE(runs.Contains(sector)) << c.what << " emptied: " << sector;
     }
+}
+
+// Recording times of ISO 9660 records and UDF file entries in this machine's
+// local time, as date(1) reads the same time with its offset: a UDF time
+// with its zone or in UTC is moved into the local zone, one whose zone is not
+// given is kept as recorded, one that names no time gives none.
+TEST(RecordingDates, IsoAndUdfStampsInLocalTime)
+{
+    const LocalZone zone("America/St_Johns");
+    auto local = [](const QString& text) {
+        QProcess date;
+        date.start(QStringLiteral("date"), {QStringLiteral("-d"), text, QStringLiteral("+%-d%m%Y %-H%M%S")});
+        date.waitForFinished(10000);
+        return QString::fromLatin1(date.readAllStandardOutput()).trimmed();
+    };
+    auto text = [](const IsoRecordingDates::Local& l) {
+        return l.valid ? QStringLiteral("%1 %2").arg(l.date).arg(l.time) : QStringLiteral("none");
+    };
+    // 2026-07-15 12:20:30 with the type and zone field given.
+    auto udf = [](unsigned typeAndZone, unsigned char month = 7) {
+        return std::array<unsigned char, 9>{uint8_t(typeAndZone), uint8_t(typeAndZone >> 8), 2026 & 0xFF, 2026 >> 8,
+                                            month, 15, 12, 20, 30};
+    };
+    IsoRecordingDates dates;
+    const struct
+    {
+        const char* what;
+        std::array<unsigned char, 9> stamp;
+        QString expected;
+    } cases[] = {
+        {"UDF, local time 2 hours east", udf(0x1000 | 120), local(QStringLiteral("2026-07-15 12:20:30 +0200"))},
+        {"UDF, local time 3.5 hours west", udf(0x1000 | (0x1000 - 210)), local(QStringLiteral("2026-07-15 12:20:30 -0330"))},
+        {"UDF, UTC", udf(0x0000), local(QStringLiteral("2026-07-15 12:20:30 +0000"))},
+        {"UDF, no zone given", udf(0x1000 | (0x1000 - 2047)), QStringLiteral("15072026 122030")},
+        {"UDF, no month", udf(0x1000, 0), QStringLiteral("none")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(dates.ConvertUdf(c.stamp.data())), c.expected) << c.what;
+    // An ISO 9660 record: years since 1900, and quarter hours east.
+    const unsigned char iso[7] = {126, 7, 15, 12, 20, 30, 8};
+    EXPECT_EQ(text(dates.Convert(iso)), local(QStringLiteral("2026-07-15 12:20:30 +0200")));
 }
