@@ -15,21 +15,27 @@ quint16 crc16(const QByteArray& data)
 }
 
 // Chained XOR over the body: every byte depends on the scrambled byte before it.
+// The bytes are reached through data() once: QByteArray's operator[] checks
+// for sharing at every byte, which made these loops a tenth of a repair.
 void scramble(QByteArray& body, const QByteArray& keyBytes)
 {
+    char* bytes = body.data();
+    const char* key = keyBytes.constData();
     char last = 0;
     for (int i = 0; i < body.size(); ++i) {
-        body[i] = char(body[i] ^ keyBytes[i % 8] ^ last);
-        last = body[i];
+        bytes[i] = char(bytes[i] ^ key[i % 8] ^ last);
+        last = bytes[i];
     }
 }
 
 void unscramble(QByteArray& body, const QByteArray& keyBytes)
 {
+    char* bytes = body.data();
+    const char* key = keyBytes.constData();
     char last = 0;
     for (int i = 0; i < body.size(); ++i) {
-        const char scrambled = body[i];
-        body[i] = char(scrambled ^ keyBytes[i % 8] ^ last);
+        const char scrambled = bytes[i];
+        bytes[i] = char(scrambled ^ key[i % 8] ^ last);
         last = scrambled;
     }
 }
