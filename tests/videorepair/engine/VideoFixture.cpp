@@ -4,6 +4,7 @@
 #include "videorepair/engine/ThreadVideoRepair.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -125,12 +126,17 @@ QString soundClip(const SoundClip& clip, bool another)
                      another ? "testsrc=size=320x240:rate=25" : "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
                      QString("sine=frequency=%1:sample_rate=%2").arg(another ? 660 : 440).arg(clip.sound), "-t",
                      another ? "2" : "3"};
-    args << clip.encode << "-pix_fmt" << "yuv420p" << "-f" << QFileInfo(path).suffix() << path + ".part";
+    // Test programs run side by side and may make the same clip at once:
+    // each writes a part of its own, and the first whole clip stays (a
+    // rename never replaces a file here).
+    const QString part = QString("%1.%2.part").arg(path).arg(QCoreApplication::applicationPid());
+    args << clip.encode << "-pix_fmt" << "yuv420p" << "-f" << QFileInfo(path).suffix() << part;
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", args);
     ffmpeg.waitForFinished(-1);
     EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-    QFile::rename(path + ".part", path);
+    if (!QFile::rename(part, path))
+        QFile::remove(part);
     return path;
 }
 
