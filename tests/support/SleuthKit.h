@@ -20,7 +20,8 @@ struct ListedItem
 QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset = 0);
 // The entries of a listing fls -r -p wrote, as ListWithFls gives them.
 QList<ListedItem> ParseFlsListing(const QString& listing);
-// icat of one inode.
+// icat of one inode. Past a few reads of one volume, its live files come
+// from one tsk_recover run instead of an icat each.
 QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
 // The bytes of every live file of a listing, by inode: one tsk_recover copies
 // them out (an icat per file made the cases with hundreds of files slow);
