@@ -94,9 +94,12 @@ const std::vector<HuffmanSet>& Sets()
         std::vector<HuffmanSet> all;
         for (int i = 0; i < 141; ++i)
             all.push_back(HuffmanSet{i + 1, kLengths[i], {}});
-        // The standard tables in the three orders, and one by one. The other
-        // sets are encoder- and camera-specific tables whose values are not
-        // known here; they keep their place and length and never match.
+        // The standard tables in the three orders, and one by one: all that
+        // the encoders here write of fixed tables (cjpeg and Ghostscript one
+        // table a segment, sets 8, 12, 9 and 13; ffmpeg's MJPEG with its
+        // standard tables set 6). The other sets are fitted to one picture
+        // or a camera's own, whose values no rule gives; they keep their
+        // place and length and never match.
         all[0].bytes = Segment({DcLuma(0), AcLuma(0), DcChroma(1), AcChroma(1)});
         all[3].bytes = Segment({DcChroma(1), AcChroma(1), DcLuma(0), AcLuma(0)});
         all[5].bytes = Segment({DcLuma(0), DcChroma(1), AcLuma(0), AcChroma(1)});

@@ -39,6 +39,42 @@ unsigned char* CopyOneTable(ZuderazTalwickApp& app, const std::vector<uint8_t>& 
     return Found(app, app.m_DqtSegment1);
 }
 
+// The entry chosen among those that agree with the slots equally far: the
+// first, unless a later one holds the photo's own tables as their encoder
+// wrote them, where the rebuild knows them.
+struct Choice
+{
+    explicit Choice(const ZuderazTalwickApp& app) : app(app) {}
+
+    // Takes an agreeing entry whose tables stand at `places`, the places of
+    // the slots compared; true once no later entry can be a better choice.
+    bool Offer(const std::vector<uint8_t>& candidate, std::initializer_list<int> places)
+    {
+        if (!entry)
+            entry = &candidate;
+        bool known = false;
+        bool own = true;
+        for (int place : places) {
+            if (!(app.m_DqtOwnKnown & (1 << place)))
+                continue;
+            known = true;
+            own = own && std::memcmp(TableOf(candidate, place), app.m_DqtOwnTables[place], 64) == 0;
+        }
+        if (!known)
+            return final = true;
+        if (own) {
+            entry = &candidate;
+            final = true;
+        }
+        return final;
+    }
+    bool Final() const { return final; }
+
+    const ZuderazTalwickApp& app;
+    const std::vector<uint8_t>* entry = nullptr;
+    bool final = false;
+};
+
 const QuantGroup* GroupFor(ZuderazTalwickApp& app, std::initializer_list<int> values)
 {
     const int first = app.m_DqtSignature1[0];
@@ -72,23 +108,24 @@ unsigned char* Lookup(ZuderazTalwickApp& app, const QuantGroup* group, int n)
         // or triple (luminance first). Accepting the other place on a short
         // prefix gave a chrominance slot the luminance table and shifted the
         // repaired photo's colours.
+        Choice choice(app);
         if (index <= 1) {
             for (const auto& entry : group->two) {
-                if (!entry.empty() && Agrees(slot, entry, index, n)) {
-                    if (setsIndex)
-                        app.m_DqtTableCount = 1;
-                    return CopyOneTable(app, entry, index);
-                }
+                if (!entry.empty() && Agrees(slot, entry, index, n) && choice.Offer(entry, {index}))
+                    break;
             }
         }
-        for (const auto& entry : group->three) {
-            if (!entry.empty() && Agrees(slot, entry, index, n)) {
-                if (setsIndex)
-                    app.m_DqtTableCount = 1;
-                return CopyOneTable(app, entry, index);
+        if (!choice.Final()) {
+            for (const auto& entry : group->three) {
+                if (!entry.empty() && Agrees(slot, entry, index, n) && choice.Offer(entry, {index}))
+                    break;
             }
         }
-        return NotFound(app);
+        if (!choice.entry)
+            return NotFound(app);
+        if (setsIndex)
+            app.m_DqtTableCount = 1;
+        return CopyOneTable(app, *choice.entry, index);
     }
 
     if (app.m_DqtLength == 132) {
@@ -97,6 +134,7 @@ unsigned char* Lookup(ZuderazTalwickApp& app, const QuantGroup* group, int n)
             std::memcpy(app.m_DqtSegment2, group->two[0].data(), 134);
             return Found(app, app.m_DqtSegment2);
         }
+        Choice choice(app);
         for (const auto& entry : group->two) {
             if (entry.empty())
                 continue;
@@ -105,28 +143,31 @@ unsigned char* Lookup(ZuderazTalwickApp& app, const QuantGroup* group, int n)
             bool accepted = filled ? (first || second) : (first && second);
             if (group->value == 32)
                 accepted = (first || second) && slot2[0] == 33;
-            if (accepted) {
-                std::memcpy(app.m_DqtSegment2, entry.data(), 134);
-                return Found(app, app.m_DqtSegment2);
-            }
+            if (accepted && choice.Offer(entry, {0, 1}))
+                break;
         }
-        return NotFound(app);
+        if (!choice.entry)
+            return NotFound(app);
+        std::memcpy(app.m_DqtSegment2, choice.entry->data(), 134);
+        return Found(app, app.m_DqtSegment2);
     }
 
     if (app.m_DqtLength == 197) {
         const bool filled = app.m_bQuantTripleFilled != 0;
+        Choice choice(app);
         for (const auto& entry : group->three) {
             if (entry.empty())
                 continue;
             const bool a = Agrees(slot1, entry, 0, n);
             const bool b = Agrees(slot2, entry, 1, n);
             const bool c = Agrees(slot3, entry, 2, n);
-            if (filled ? (a || b || c) : (a && b && c)) {
-                std::memcpy(app.m_DqtSegment3, entry.data(), 199);
-                return Found(app, app.m_DqtSegment3);
-            }
+            if ((filled ? (a || b || c) : (a && b && c)) && choice.Offer(entry, {0, 1, 2}))
+                break;
         }
-        return NotFound(app);
+        if (!choice.entry)
+            return NotFound(app);
+        std::memcpy(app.m_DqtSegment3, choice.entry->data(), 199);
+        return Found(app, app.m_DqtSegment3);
     }
     return NotFound(app);
 }

@@ -1,34 +1,17 @@
 #include "photorepair/engine/QuantStore.h"
 
+#include "photorepair/engine/QuantTables.h"
+
 #include <utility>
 
 namespace {
-
-const int kLumaNatural[64] = {
-    16, 11, 10, 16, 24, 40, 51, 61,     12, 12, 14, 19, 26, 58, 60, 55,
-    14, 13, 16, 24, 40, 57, 69, 56,     14, 17, 22, 29, 51, 87, 80, 62,
-    18, 22, 37, 56, 68, 109, 103, 77,   24, 35, 55, 64, 81, 104, 113, 92,
-    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-
-const int kChromaNatural[64] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
-    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
-
-// Natural-order index of each zig-zag position.
-const int kZigZag[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 using Bytes = std::vector<uint8_t>;
 
 struct TableRef
 {
+    QuantSource source;
     bool chroma;
-    int quality;
     int identifier;
 };
 
@@ -38,16 +21,24 @@ Bytes Entry(std::initializer_list<TableRef> tables)
     Bytes bytes = {0xFF, 0xDB, uint8_t(length >> 8), uint8_t(length & 0xFF)};
     for (const TableRef& t : tables) {
         bytes.push_back(uint8_t(t.identifier));
-        const Bytes values = QuantStore::ScaledTable(t.chroma, t.quality);
+        const Bytes values = QuantTables::Table(t.source, t.chroma);
         bytes.insert(bytes.end(), values.begin(), values.end());
     }
     return bytes;
 }
 
-// A standard pair: luminance 0, chrominance 1.
-Bytes Pair(int q) { return Entry({{false, q, 0}, {true, q, 1}}); }
-// A standard triple: luminance 0, chrominance 1 and 2.
-Bytes Triple(int q) { return Entry({{false, q, 0}, {true, q, 1}, {true, q, 2}}); }
+QuantSource Q(int quality) { return {QuantRule::Quality, quality}; }
+QuantSource S(int qfactor) { return {QuantRule::Scale, qfactor}; }
+QuantSource M(int qscale) { return {QuantRule::Mjpeg, qscale}; }
+QuantSource R(int quality) { return {QuantRule::Robidoux, quality}; }
+
+// As the encoder writes them: luminance 0, chrominance 1 (a rule of one
+// table gives it twice).
+Bytes Pair(QuantSource s) { return Entry({{s, false, 0}, {s, true, 1}}); }
+// Luminance 0, chrominance 1 and 2.
+Bytes Triple(QuantSource s) { return Entry({{s, false, 0}, {s, true, 1}, {s, true, 2}}); }
+// Chrominance first, with its own identifier 1, then luminance 0.
+Bytes ChromaFirst(QuantSource s) { return Entry({{s, true, 1}, {s, false, 0}}); }
 
 QuantGroup MakeGroup(int value, int twoCount, int threeCount, bool shortcut,
                      std::initializer_list<std::pair<int, Bytes>> two,
@@ -66,59 +57,84 @@ QuantGroup MakeGroup(int value, int twoCount, int threeCount, bool shortcut,
 
 namespace QuantStore {
 
-std::vector<int> ScaledValues(bool chroma, int quality)
-{
-    const int* base = chroma ? kChromaNatural : kLumaNatural;
-    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
-    std::vector<int> table(64);
-    for (int i = 0; i < 64; ++i) {
-        const int v = (base[kZigZag[i]] * scale + 50) / 100;
-        table[std::size_t(i)] = v < 1 ? 1 : (v > 32767 ? 32767 : v);
-    }
-    return table;
-}
-
-std::vector<uint8_t> ScaledTable(bool chroma, int quality)
-{
-    std::vector<uint8_t> table(64);
-    const std::vector<int> values = ScaledValues(chroma, quality);
-    for (int i = 0; i < 64; ++i)
-        table[std::size_t(i)] = uint8_t(values[std::size_t(i)] > 255 ? 255 : values[std::size_t(i)]);
-    return table;
-}
-
 const std::vector<QuantGroup>& Groups()
 {
-    // Counts, kinds and order of every group; the entries that follow the
-    // quality rule are filled, the rest are camera-specific and stay empty.
+    // Counts, kinds and order of every group, each entry at its place (from
+    // 1). A group holds the tables whose first value is its own: for the
+    // IJG rule, the qualities named in its comment. Where a group has room,
+    // the IJG qualities come first, then ImageMagick's table, ffmpeg's and
+    // Ghostscript's; the places left are those of tables no encoder here
+    // writes. A quality the layout leaves without room is named.
     static const std::vector<QuantGroup> groups = {
+        // Qualities 96..100.
         MakeGroup(1, 61, 3, false,
-                  {{1, Pair(100)}, {7, Pair(97)}, {13, Pair(99)}, {15, Pair(96)},
-                   {21, Entry({{true, 98, 1}, {false, 98, 0}})}},
-                  {{1, Triple(100)}}),
-        MakeGroup(2, 20, 1, false, {{1, Pair(95)}, {4, Pair(94)}, {8, Pair(93)}}, {{1, Triple(93)}}),
-        MakeGroup(3, 20, 3, true, {{1, Pair(90)}}, {{1, Triple(92)}, {2, Triple(91)}}),
-        MakeGroup(4, 30, 25, true, {{2, Pair(87)}, {4, Pair(88)}}, {}),
-        MakeGroup(5, 17, 0, true, {{1, Pair(85)}}, {}),
-        MakeGroup(6, 13, 0, true, {{4, Pair(80)}}, {}),
-        MakeGroup(7, 0, 2, false, {}, {{1, Triple(77)}, {2, Triple(78)}}),
-        MakeGroup(8, 15, 4, true, {{1, Pair(75)}}, {{2, Triple(76)}, {4, Triple(75)}}),
-        MakeGroup(9, 14, 1, true, {{2, Pair(72)}}, {{1, Triple(73)}}),
-        MakeGroup(16, 7, 0, false, {{6, Pair(50)}}, {}),
-        MakeGroup(18, 3, 0, false, {{3, Pair(44)}}, {}),
-        MakeGroup(10, 9, 1, false, {{1, Pair(70)}}, {{1, Triple(70)}}),
-        MakeGroup(11, 6, 1, false, {{1, Pair(65)}}, {{1, Triple(67)}}),
-        MakeGroup(12, 2, 1, false, {}, {{1, Triple(61)}}),
-        MakeGroup(13, 2, 0, false, {{1, Pair(60)}}, {}),
-        MakeGroup(14, 0, 1, false, {}, {{1, Triple(55)}}),
-        MakeGroup(20, 2, 0, false, {}, {}),
-        MakeGroup(21, 1, 0, false, {}, {}),
-        MakeGroup(27, 1, 0, false, {}, {}),
-        MakeGroup(32, 1, 0, false, {}, {}),
-        MakeGroup(33, 1, 0, true, {}, {}),
+                  {{1, Pair(Q(100))}, {2, Pair(Q(98))}, {3, Pair(R(100))}, {4, Pair(R(99))}, {5, Pair(R(98))},
+                   {6, Pair(R(97))}, {7, Pair(Q(97))}, {8, Pair(R(96))}, {13, Pair(Q(99))}, {15, Pair(Q(96))},
+                   {21, ChromaFirst(Q(98))}},
+                  {{1, Triple(Q(100))}, {2, Triple(Q(99))}, {3, Triple(Q(98))}}),
+        // 93..95 and Ghostscript's QFactor 0.15. The 14th and 17th entries
+        // pair the quality-95 chrominance table with a camera's own.
+        MakeGroup(2, 20, 1, false,
+                  {{1, Pair(Q(95))}, {2, Pair(S(15))}, {3, Pair(R(95))}, {4, Pair(Q(94))}, {5, Pair(R(94))},
+                   {6, Pair(R(93))}, {8, Pair(Q(93))}},
+                  {{1, Triple(Q(93))}}),
+        // 90..92.
+        MakeGroup(3, 20, 3, true,
+                  {{1, Pair(Q(90))}, {2, Pair(Q(92))}, {3, Pair(Q(91))}, {4, Pair(R(92))}, {5, Pair(R(91))},
+                   {6, Pair(R(90))}},
+                  {{1, Triple(Q(92))}, {2, Triple(Q(91))}, {3, Triple(Q(90))}}),
+        // 86..89.
+        MakeGroup(4, 30, 25, true,
+                  {{1, Pair(Q(89))}, {2, Pair(Q(87))}, {3, Pair(Q(86))}, {4, Pair(Q(88))}, {5, Pair(R(89))},
+                   {6, Pair(R(88))}, {7, Pair(R(87))}, {8, Pair(R(86))}},
+                  {{1, Triple(Q(89))}, {2, Triple(Q(88))}, {3, Triple(Q(87))}, {4, Triple(Q(86))}}),
+        // 83..85.
+        MakeGroup(5, 17, 0, true,
+                  {{1, Pair(Q(85))}, {2, Pair(Q(84))}, {3, Pair(Q(83))}, {4, Pair(R(85))}, {5, Pair(R(84))},
+                   {6, Pair(R(83))}},
+                  {}),
+        // 80..82 (80 is also Ghostscript's QFactor 0.4).
+        MakeGroup(6, 13, 0, true,
+                  {{1, Pair(Q(82))}, {2, Pair(Q(81))}, {3, Pair(R(82))}, {4, Pair(Q(80))}, {5, Pair(R(81))},
+                   {6, Pair(R(80))}},
+                  {}),
+        // 77 and 78: no room for 79, nor for ImageMagick's table.
+        MakeGroup(7, 0, 2, false, {}, {{1, Triple(Q(77))}, {2, Triple(Q(78))}}),
+        // 74..76 and ffmpeg's qscales 2..10 (no room for 11..31, whose DC
+        // quantiser is 8 as well).
+        MakeGroup(8, 15, 4, true,
+                  {{1, Pair(Q(75))}, {2, Pair(Q(76))}, {3, Pair(Q(74))}, {4, Pair(R(76))}, {5, Pair(R(75))},
+                   {6, Pair(R(74))}, {7, Pair(M(2))}, {8, Pair(M(3))}, {9, Pair(M(4))}, {10, Pair(M(5))},
+                   {11, Pair(M(6))}, {12, Pair(M(7))}, {13, Pair(M(8))}, {14, Pair(M(9))}, {15, Pair(M(10))}},
+                  {{1, Triple(Q(74))}, {2, Triple(Q(76))}, {4, Triple(Q(75))}}),
+        // 71..73.
+        MakeGroup(9, 14, 1, true,
+                  {{1, Pair(Q(73))}, {2, Pair(Q(72))}, {3, Pair(Q(71))}, {4, Pair(R(73))}, {5, Pair(R(72))},
+                   {6, Pair(R(71))}},
+                  {{1, Triple(Q(73))}}),
+        MakeGroup(16, 7, 0, false, {{1, Pair(Q(51))}, {2, Pair(Q(49))}, {6, Pair(Q(50))}}, {}),   // 49..51
+        MakeGroup(18, 3, 0, false, {{1, Pair(Q(45))}, {3, Pair(Q(44))}}, {}),                      // 44, 45
+        // 68..70.
+        MakeGroup(10, 9, 1, false, {{1, Pair(Q(70))}, {2, Pair(Q(69))}, {3, Pair(Q(68))}, {4, Pair(R(70))}},
+                  {{1, Triple(Q(70))}}),
+        MakeGroup(11, 6, 1, false, {{1, Pair(Q(65))}, {2, Pair(Q(67))}, {3, Pair(Q(66))}},   // 65..67
+                  {{1, Triple(Q(67))}}),
+        // 61..63 (62 is also Ghostscript's QFactor 0.76); no room for 64.
+        MakeGroup(12, 2, 1, false, {{1, Pair(Q(62))}, {2, Pair(Q(63))}}, {{1, Triple(Q(61))}}),
+        // 60; no room for 58 and 59. The second entry pairs the quality-60
+        // luminance table with a camera's own.
+        MakeGroup(13, 2, 0, false, {{1, Pair(Q(60))}}, {}),
+        // 55 (also Ghostscript's QFactor 0.9); no room for 56 and 57.
+        MakeGroup(14, 0, 1, false, {}, {{1, Triple(Q(55))}}),
+        MakeGroup(20, 2, 0, false, {{1, Pair(Q(40))}, {2, Pair(Q(39))}}, {}),   // 39, 40
+        MakeGroup(21, 1, 0, false, {{1, Pair(Q(38))}}, {}),                     // 38
+        MakeGroup(27, 1, 0, false, {{1, Pair(Q(30))}}, {}),                     // 30
+        MakeGroup(32, 1, 0, false, {{1, Pair(Q(25))}}, {}),                     // 25
+        MakeGroup(33, 1, 0, true, {{1, Pair(Q(24))}}, {}),                      // 24
+        // No table of an encoder here begins with 43.
         MakeGroup(43, 1, 0, false, {}, {}),
-        MakeGroup(50, 1, 0, false, {{1, Pair(16)}}, {}),
-        MakeGroup(80, 1, 0, true, {{1, Pair(10)}}, {}),
+        MakeGroup(50, 1, 0, false, {{1, Pair(Q(16))}}, {}),                     // 16
+        MakeGroup(80, 1, 0, true, {{1, Pair(Q(10))}}, {}),                      // 10
     };
     return groups;
 }

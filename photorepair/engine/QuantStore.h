@@ -6,8 +6,9 @@
 
 // The stored quantisation tables: complete DQT segments of two tables (134
 // bytes) or three tables (199 bytes), held in groups by the first value of
-// their first table. Entries whose values are not known here keep their place
-// as empty vectors and never match.
+// their first table. The tables are those of QuantTables' sources; a place
+// whose tables no encoder here writes (a camera's own) keeps its place as an
+// empty vector and never matches.
 struct QuantGroup
 {
     int value;
@@ -20,11 +21,5 @@ namespace QuantStore {
 
 const std::vector<QuantGroup>& Groups();
 const QuantGroup* Group(int value);
-
-// Tables K.1 (luminance) and K.2 (chrominance) in zig-zag order, scaled for
-// quality 1..100 by the IJG rule.
-std::vector<uint8_t> ScaledTable(bool chroma, int quality);
-// The same values as a 16-bit table holds them: not clamped to a byte.
-std::vector<int> ScaledValues(bool chroma, int quality);
 
 } // namespace QuantStore

@@ -5,6 +5,7 @@
 #include "photorepair/engine/JpegMarkers.h"
 #include "photorepair/engine/OutputNames.h"
 #include "photorepair/engine/PictureData.h"
+#include "photorepair/engine/TableDamage.h"
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/engine/tagMainList.h"
 #include "photorepair/shell/WipeFolder.h"
@@ -121,6 +122,9 @@ int SaveFile::SaveFile_new()
             }
             if (!Decodes(m_app.m_WorkFilePath)) {
                 OfferRow(m_app.m_RepairedFilePath, m_app.m_CurrentFileName, m_wMarkerMissingCode);
+                const TableDamage left = JpegFileTableDamage(m_app.m_WorkFilePath);
+                m_app.m_MainTablesDamaged = static_cast<unsigned char>((left.quantisation ? 1 : 0) |
+                                                                       (left.huffman ? 2 : 0));
             } else {
                 m_app.m_RepairedFilePath = OutputNames::UniquePath(m_app.m_RepairedFilePath);
                 if (FILE* out = OpenWrite(m_app.m_RepairedFilePath)) {

@@ -6,7 +6,7 @@
 #include "photorepair/engine/Hoffmann.h"
 #include "photorepair/engine/JpegMarkers.h"
 #include "photorepair/engine/JpegRead.h"
-#include "photorepair/engine/QuantStore.h"
+#include "photorepair/engine/OwnTables.h"
 #include "photorepair/engine/Quantization.h"
 #include "photorepair/engine/jpg_repair.h"
 #include "photorepair/engine/tagMainList.h"
@@ -74,16 +74,6 @@ void LocateTables(ZuderazTalwickApp& app, const unsigned char* dht, long long si
 // A DQT segment of three 8-bit tables, the longest that is rebuilt.
 constexpr int kDqtSegmentMost = 199;
 
-// A photo's own quantisation table: the DQT segment it came in, its
-// identifier and its 64 values in zig-zag order (8 or 16 bits each).
-struct OwnTable
-{
-    long long segment;
-    int identifier;
-    bool wide;
-    int values[64];
-};
-
 // The tables of the DQT segments from `r` up to the image's scan, read from
 // the photo itself. A segment cut short gives the tables that fit in it.
 template <typename Rec>
@@ -113,120 +103,25 @@ std::vector<OwnTable> TablesUpToScan(FILE* source, const Rec* r)
     return tables;
 }
 
-// The scaled standard table of a quality as an encoder writes it: clamped to
-// a byte for an 8-bit table, to the format's most for a 16-bit one.
-std::vector<int> StandardTable(bool chroma, int quality, bool wide)
+// Tells the store's search the tables of the DQT segment about to be
+// rebuilt (from `first` of the photo's tables) as their encoder wrote them,
+// by the slots it compares: where stored tables agree with a slot equally
+// far, the encoder's own is the one to take.
+void PreferEncoderTables(ZuderazTalwickApp& app, const std::vector<OwnTable>& tables, std::size_t first,
+                         int length)
 {
-    if (wide)
-        return QuantStore::ScaledValues(chroma, quality);
-    const std::vector<uint8_t> baseline = QuantStore::ScaledTable(chroma, quality);
-    return std::vector<int>(baseline.begin(), baseline.end());
-}
-
-int Agreement(const int* values, const std::vector<int>& table)
-{
-    int n = 0;
-    for (int i = 0; i < 64; ++i)
-        n += values[i] == table[std::size_t(i)] ? 1 : 0;
-    return n;
-}
-
-// Whether 8-bit values are, value for value, the standard luminance or
-// chrominance table of some quality: a sound table as encoders write it,
-// never a damaged one, whether the store holds that quality or not.
-bool IsStandardTable(const unsigned char* values)
-{
-    int own[64];
-    for (int i = 0; i < 64; ++i)
-        own[i] = values[i];
-    for (int quality = 1; quality <= 100; ++quality) {
-        for (bool chroma : {false, true}) {
-            if (Agreement(own, StandardTable(chroma, quality, false)) == 64)
-                return true;
-        }
+    app.m_DqtOwnKnown = 0;
+    const int count = (length - 2) / 65;
+    for (int k = 0; k < count; ++k) {
+        const int slot = length == 67 ? app.m_DqtTableCount : k;
+        if (slot < 0 || slot > 2)
+            continue;
+        const std::vector<uint8_t> table = OwnTables::EncoderTable(tables, first + std::size_t(k));
+        if (table.empty())
+            continue;
+        std::memcpy(app.m_DqtOwnTables[slot], table.data(), 64);
+        app.m_DqtOwnKnown = static_cast<unsigned char>(app.m_DqtOwnKnown | (1 << slot));
     }
-    return false;
-}
-
-// Whether a photo's own quantisation table (64 values, in zig-zag order)
-// looks like a damaged copy of the stored table it was matched with: a value
-// of 0 quantises nothing and no sound table holds one; a table that runs with
-// the stored one over its first values and then leaves it, or agrees with it
-// in most places, may be that table with damage in it. A table that agrees
-// with it in a few places only is the photo's own choice of values.
-bool LooksDamagedCopyOf(const unsigned char* own, const unsigned char* stored)
-{
-    constexpr int kLeadingAgreement = 8;
-    constexpr int kMostlyAgreeing = 48;
-    int leading = 0;
-    while (leading < 64 && own[leading] == stored[leading])
-        ++leading;
-    int agreeing = 0;
-    for (int i = 0; i < 64; ++i) {
-        if (own[i] == 0)
-            return true;
-        agreeing += own[i] == stored[i] ? 1 : 0;
-    }
-    return leading >= kLeadingAgreement || agreeing >= kMostlyAgreeing;
-}
-
-int LeadingAgreement(const int* values, const std::vector<int>& table)
-{
-    int n = 0;
-    while (n < 64 && values[n] == table[std::size_t(n)])
-        ++n;
-    return n;
-}
-
-// Whether the stored table is exactly the table the damaged one at `index`
-// was. The photo's tables are taken together, each against its own kind
-// (luminance for identifier 0): the qualities whose tables run longest with
-// the photo's from their first values, and of those the ones that agree with
-// them in most places, must all give that very table. Damage leaves a
-// table's first values and the other tables as the encoder wrote them;
-// neighbouring qualities share many values, so a stored neighbour of the
-// photo's quality is not its table and is never taken.
-bool StoredIsItsOwnTable(const std::vector<OwnTable>& tables, std::size_t index, const unsigned char* stored)
-{
-    if (index >= tables.size())
-        return false;
-    std::pair<int, int> best{-1, -1};
-    std::vector<int> bestQualities;
-    for (int quality = 1; quality <= 100; ++quality) {
-        std::pair<int, int> score{0, 0};
-        for (const OwnTable& t : tables) {
-            const std::vector<int> table = StandardTable(t.identifier != 0, quality, t.wide);
-            score.first += LeadingAgreement(t.values, table);
-            score.second += Agreement(t.values, table);
-        }
-        if (score > best) {
-            best = score;
-            bestQualities.clear();
-        }
-        if (score == best)
-            bestQualities.push_back(quality);
-    }
-    const bool chroma = tables[index].identifier != 0;
-    for (int quality : bestQualities) {
-        const std::vector<uint8_t> table = QuantStore::ScaledTable(chroma, quality);
-        if (std::memcmp(table.data(), stored, 64) != 0)
-            return false;
-    }
-    return !bestQualities.empty();
-}
-
-// Whether the photo's own table at `index` gives way to the stored one: only
-// a damaged table does, and only to the stored table that is exactly its
-// own. An intact table stays, whatever the store holds or lacks.
-bool TakesStoredTable(const std::vector<OwnTable>& tables, std::size_t index, const unsigned char* own,
-                      const unsigned char* stored)
-{
-    if (std::memcmp(own, stored, 64) == 0)
-        return false;
-    const bool zero = std::memchr(own, 0, 64) != nullptr;
-    if (!zero && (IsStandardTable(own) || !LooksDamagedCopyOf(own, stored)))
-        return false;
-    return StoredIsItsOwnTable(tables, index, stored);
 }
 
 template <typename Rec>
@@ -285,7 +180,12 @@ void SaveFile::Rebuild(FILE* out, Rec* start)
         fseeko(source, static_cast<off_t>(at), SEEK_SET);
 
         if (w == DQT && (length == 67 || length == 132 || length == 197)) {
+            std::size_t first = 0;
+            while (first < ownTables.size() && ownTables[first].segment != at)
+                ++first;
+            PreferEncoderTables(m_app, ownTables, first, int(length));
             Quantization().Quantization_table(m_app);
+            m_app.m_DqtOwnKnown = 0;
             if (length == 67)
                 ++m_app.m_DqtTableCount;
             if (m_app.bStandardQuantTables) {
@@ -298,14 +198,11 @@ void SaveFile::Rebuild(FILE* out, Rec* start)
                                                               : m_app.m_DqtSegment3;
                 unsigned char own[kDqtSegmentMost] = {};
                 JpegRead::At(source, at, own, static_cast<unsigned>(size));
-                std::size_t first = 0;
-                while (first < ownTables.size() && ownTables[first].segment != at)
-                    ++first;
                 bool kept = false;
                 for (long long k = 0; k < (length - 2) / 65; ++k) {
                     unsigned char* values = own + 5 + 65 * k;
                     const unsigned char* theirs = stored + 5 + 65 * k;
-                    if (TakesStoredTable(ownTables, first + std::size_t(k), values, theirs))
+                    if (OwnTables::TakesStoredTable(ownTables, first + std::size_t(k), values, theirs))
                         std::memcpy(values, theirs, 64);
                     else
                         kept = true;

@@ -19,8 +19,8 @@ RepairedSave::RepairedSave(ZuderazTalwickApp& app, QWidget* window, MessageBox* 
         };
     }
     if (!m_seams.showFinished) {
-        m_seams.showFinished = [this](QWidget* parent, const QString& path, const QString& stillDamaged) {
-            SavingFinishDlg dialog(parent, m_app, path, stillDamaged);
+        m_seams.showFinished = [this](QWidget* parent, const QString& path, const QString& damageNotes) {
+            SavingFinishDlg dialog(parent, m_app, path, damageNotes);
             dialog.exec();
         };
     }
@@ -57,15 +57,20 @@ SaveOutcome RepairedSave::SaveImage(QTreeWidget* resultTree)
     if (m_app.bRenameFolder)
         m_app.m_SaveDestPath += '/' + m_app.m_DestFolderName;
     const SaveOutcome outcome = CopyFileNew(resultTree);
-    // Saved is not mended: the photos whose picture is still damaged are
-    // named in whichever notice follows.
-    QString stillDamaged;
-    if (!outcome.stillDamaged.isEmpty()) {
+    // Saved is not mended: the photos still damaged are named in whichever
+    // notice follows.
+    const auto few = [](const QStringList& names) {
         constexpr int kNamed = 3;
-        stillDamaged = QStringList(outcome.stillDamaged.mid(0, kNamed)).join(QStringLiteral(", "));
-        if (outcome.stillDamaged.size() > kNamed)
-            stillDamaged += ' ' + tr("and %1 more").arg(outcome.stillDamaged.size() - kNamed);
-    }
+        QString text = QStringList(names.mid(0, kNamed)).join(QStringLiteral(", "));
+        if (names.size() > kNamed)
+            text += ' ' + tr("and %1 more").arg(names.size() - kNamed);
+        return text;
+    };
+    QStringList damageNotes;
+    if (!outcome.stillDamaged.isEmpty())
+        damageNotes << tr("Saved, picture data still damaged: %1").arg(few(outcome.stillDamaged));
+    if (!outcome.tablesDamaged.isEmpty())
+        damageNotes << tr("Saved, tables still damaged: %1").arg(few(outcome.tablesDamaged));
 
     // "Saved successfully" only when every chosen file was written; otherwise
     // the notice says how many were and names the others.
@@ -87,12 +92,11 @@ SaveOutcome RepairedSave::SaveImage(QTreeWidget* resultTree)
             lines << tr("These folders could not be made:") << named(outcome.failedFolders);
         if (!outcome.failedFiles.isEmpty())
             lines << tr("These files could not be saved:") << named(outcome.failedFiles);
-        if (!stillDamaged.isEmpty())
-            lines << tr("Saved, picture data still damaged: %1").arg(stillDamaged);
+        lines << damageNotes;
         m_messageBox->ShowInfo(lines.join('\n'));
     }
     else if (outcome.copied > 0)
-        m_seams.showFinished(m_window, chosen + '/' + m_app.m_DestFolderName, stillDamaged);
+        m_seams.showFinished(m_window, chosen + '/' + m_app.m_DestFolderName, damageNotes.join('\n'));
     return outcome;
 }
 
@@ -107,5 +111,5 @@ bool RepairedSave::CheckSizeOnDisk()
 
 SaveOutcome RepairedSave::CopyFileNew(QTreeWidget* resultTree)
 {
-    return ResultCopy(m_app).DirCopy(m_app.m_TempFolderPath, resultTree, m_seams.stillDamaged);
+    return ResultCopy(m_app).DirCopy(m_app.m_TempFolderPath, resultTree, m_seams.damageLeft);
 }

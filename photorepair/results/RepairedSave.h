@@ -25,11 +25,11 @@ public:
         // The folder dialog; "" = cancelled.
         std::function<QString(QWidget* parent)> chooseFolder;
         // The saving-finished dialog for the save folder's path, with the
-        // names of the saved photos whose picture is still damaged (a text
-        // for the notice, empty when there are none).
-        std::function<void(QWidget* parent, const QString& path, const QString& stillDamaged)> showFinished;
-        // Whether a result row's picture is still damaged.
-        std::function<bool(const QTreeWidgetItem* row)> stillDamaged;
+        // lines that name the saved photos still damaged (empty when there
+        // are none).
+        std::function<void(QWidget* parent, const QString& path, const QString& damageNotes)> showFinished;
+        // What of its damage a result row's file still holds.
+        std::function<DamageLeft(const QTreeWidgetItem* row)> damageLeft;
     };
 
     RepairedSave(ZuderazTalwickApp& app, QWidget* window, MessageBox* messageBox, Seams seams = {});

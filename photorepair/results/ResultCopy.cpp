@@ -61,7 +61,7 @@ void ResultCopy::MakeFolder(const QString& path, SaveOutcome* outcome)
 }
 
 SaveOutcome ResultCopy::DirCopy(const QString& sourceFolder, QTreeWidget* resultTree,
-                                const std::function<bool(const QTreeWidgetItem*)>& stillDamaged)
+                                const std::function<DamageLeft(const QTreeWidgetItem*)>& damageLeft)
 {
     SaveOutcome outcome;
     QString source = sourceFolder;
@@ -88,8 +88,12 @@ SaveOutcome ResultCopy::DirCopy(const QString& sourceFolder, QTreeWidget* result
             CopyOne(source, name, row->data(0, Qt::UserRole).toString(), &outcome);
         if (outcome.failedFiles.size() > failedBefore)
             failed << row;
-        if (outcome.copied > copiedBefore && stillDamaged && stillDamaged(row))
+        const DamageLeft left =
+            outcome.copied > copiedBefore && damageLeft ? damageLeft(row) : DamageLeft::None;
+        if (left == DamageLeft::PictureData)
             outcome.stillDamaged << name;
+        else if (left == DamageLeft::Tables)
+            outcome.tablesDamaged << name;
         row->setCheckState(0, Qt::Unchecked);
     }
     for (QTreeWidgetItemIterator it(resultTree); *it; ++it) {

@@ -17,9 +17,14 @@ struct SaveOutcome
     int skipped = 0;
     QStringList failedFolders;
     QStringList failedFiles;
-    // Names of the rows written whose picture is still damaged.
+    // Names of the rows written whose picture data is still damaged, and of
+    // those with a table the repair could not mend.
     QStringList stillDamaged;
+    QStringList tablesDamaged;
 };
+
+// What a result row's file still holds of the photo's damage.
+enum class DamageLeft { None, PictureData, Tables };
 
 // Copies the checked, visible rows of the result list from the run's output
 // folder into the save folder that SaveFile::SaveTree prepared
@@ -32,9 +37,9 @@ class ResultCopy
 public:
     explicit ResultCopy(ZuderazTalwickApp& app);
 
-    // `stillDamaged` tells the rows whose picture is still damaged.
+    // `damageLeft` tells what of its damage a row's file still holds.
     SaveOutcome DirCopy(const QString& sourceFolder, QTreeWidget* resultTree,
-                        const std::function<bool(const QTreeWidgetItem*)>& stillDamaged = {});
+                        const std::function<DamageLeft(const QTreeWidgetItem*)>& damageLeft = {});
 
 private:
     void MakeFolder(const QString& path, SaveOutcome* outcome);

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QUrl>
 
-SavingFinishDlg::SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QString path, QString stillDamaged)
+SavingFinishDlg::SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QString path, QString damageNotes)
     : SaveDialogFrame(parent, app, QRect(QPoint(0, 0), QPoint(380, 26)))
     , m_path(std::move(path))
-    , m_stillDamaged(std::move(stillDamaged))
+    , m_damageNotes(std::move(damageNotes))
 {
     setObjectName(QStringLiteral("SavingFinishDlg"));
     label_4 = new QLabel(this);
@@ -66,8 +66,8 @@ void SavingFinishDlg::SetTexts()
     setWindowTitle(tr("Saving Complete"));
     label_4->setText(tr("Saving Complete"));
     QString text = tr("Image(s) saved successfully.");
-    if (!m_stillDamaged.isEmpty())
-        text += '\n' + tr("Saved, picture data still damaged: %1").arg(m_stillDamaged);
+    if (!m_damageNotes.isEmpty())
+        text += '\n' + m_damageNotes;
     label->setText(text);
     ViewSavedFiles->setText(tr("Click here"));
     label_3->setText(tr("to open containing folder."));

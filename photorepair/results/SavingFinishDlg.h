@@ -10,13 +10,13 @@ class QUrl;
 
 // "Saving Complete": "Image(s) saved successfully." with a link that opens
 // the save folder in the desktop's file manager. The path is kept, not shown.
-// Saved photos whose picture is still damaged are named under the sentence,
-// the dialog growing to show them.
+// Lines naming the saved photos still damaged stand under the sentence, the
+// dialog growing to show them.
 class SavingFinishDlg : public SaveDialogFrame
 {
     Q_OBJECT
 public:
-    SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QString path, QString stillDamaged = QString());
+    SavingFinishDlg(QWidget* parent, ZuderazTalwickApp& app, QString path, QString damageNotes = QString());
 
     // Opens a folder; tests replace it.
     static std::function<bool(const QUrl&)>& FolderOpener();
@@ -37,5 +37,5 @@ protected:
 
 private:
     const QString m_path;
-    const QString m_stillDamaged;
+    const QString m_damageNotes;
 };

@@ -92,6 +92,11 @@ public:
     bool bJapanese = false;
     bool bRavelindLanguage = false;   // the interface is forced to Chinese
     bool bLanguageMenu = true;        // the language menu (development builds only)
+    // The builds of the program as a tool of a suite, which took the
+    // licence agreement for it: any of them set skips the agreement.
+    unsigned char bPhotoForLauncher = 0;
+    unsigned char bPhotoForLauncherForVovirUdarorud = 0;
+    unsigned char bPhotoRepairForLauncher = 0;
     QString m_CloseButtonName;        // "YesBtn" or "NoBtn" of the last question
 
     // Counters and JPEG-engine values
@@ -131,6 +136,9 @@ public:
     unsigned char bMarkerMatch = 0;       // an image start followed the first image's end
     unsigned char bTraverseState = 0;     // the walk chose its damaged mode
     unsigned char bRawThumbScan = 0;
+    // The tables that the main image's rebuilt header, which did not decode,
+    // still holds damaged: bit 0 quantisation, bit 1 Huffman.
+    unsigned char m_MainTablesDamaged = 0;
 
     // JPEG-engine lists, handles and segment buffers
     unsigned short m_OutputFileCount = 0; // rows offered in the current run
@@ -152,6 +160,11 @@ public:
     unsigned char m_DqtSegment1[69] = {};
     unsigned char m_DqtSegment2[134] = {};
     unsigned char m_DqtSegment3[199] = {};
+    // The photo's own table of each slot as its encoder wrote it, where the
+    // rebuild knows it (bit k of m_DqtOwnKnown for slot k): among stored
+    // tables that agree with a slot equally far, that one is chosen.
+    unsigned char m_DqtOwnTables[3][64] = {};
+    unsigned char m_DqtOwnKnown = 0;
     unsigned char m_DhtSegment[500] = {};
     unsigned char m_SegmentByte17 = 0;    // table selector of the third frame component
     unsigned char m_cNotFound = 0;        // only its address is used

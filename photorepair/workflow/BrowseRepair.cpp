@@ -120,12 +120,20 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
                               : QFileDialog::getExistingDirectory(parent, RepairedSave::tr("Select Folder"),
                                                                   QDir::homePath(), QFileDialog::ShowDirsOnly);
     };
-    seams.showFinished = [this](QWidget* parent, const QString& path, const QString& stillDamaged) {
-        SavingFinishDlg dialog(parent, m_app, path, stillDamaged);
+    seams.showFinished = [this](QWidget* parent, const QString& path, const QString& damageNotes) {
+        SavingFinishDlg dialog(parent, m_app, path, damageNotes);
         m_runModal(&dialog);
     };
-    seams.stillDamaged = [](const QTreeWidgetItem* row) {
-        return row->data(0, RepairRole::Outcome).toInt() == RepairOutcome::RebuiltDataDamaged;
+    // Only a photo with something mended is saved (IsSaveable).
+    seams.damageLeft = [](const QTreeWidgetItem* row) {
+        switch (row->data(0, RepairRole::Outcome).toInt()) {
+        case RepairOutcome::RebuiltDataDamaged:
+            return DamageLeft::PictureData;
+        case RepairOutcome::RebuiltTablesDamaged:
+            return DamageLeft::Tables;
+        default:
+            return DamageLeft::None;
+        }
     };
     m_save = std::make_unique<RepairedSave>(m_app, this, m_MessageBox, seams);
 
@@ -143,8 +151,10 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
     connect(worker, &QRepairThread::SetFileProgressvalue, this, &BrowseRepair::OnSetFileProgressvalue);
     connect(worker, &QRepairThread::RowStatus, this, &BrowseRepair::OnRowStatus);
     connect(worker, &QRepairThread::RowNote, this, [this](int row, const QString& note) {
-        if (QTreeWidgetItem* item = m_inputRows.value(row))
+        if (QTreeWidgetItem* item = m_inputRows.value(row)) {
+            item->setData(0, RepairRole::Why, note);
             SetRowNote(item, note);
+        }
     });
     connect(worker, &QRepairThread::ResultRow, this, &BrowseRepair::OnResultRow);
     connect(worker, &QRepairThread::RunEnded, this, &BrowseRepair::OnRunEnded);

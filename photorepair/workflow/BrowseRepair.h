@@ -240,6 +240,8 @@ private:
     // notice; *allRepaired tells whether every one of them was repaired.
     QString RunSummary(bool* allRepaired) const;
     static bool IsSaveable(const QTreeWidgetItem* row);
+    // Save and Select All as the outputs' ticks stand.
+    void ShowResultTicks();
     void ShowPreview(const QImage& picture);
     void ShowPreviewPlaceholder();
     void SetLanguagePicture(const QString& stem);
@@ -275,6 +277,10 @@ void SetSiblingPaths(ZuderazTalwickApp& app, const QString& exeDir);
 void GetOtherAppsPlistPathVovirUdarorud(ZuderazTalwickApp& app, const QString& exeDir);
 // Sets the one language flag of a LanguageType value; none outside 0 to 6.
 void SetPhotoLanguageFlags(ZuderazTalwickApp& app, int languageType);
+// Loads the Qt and the program catalogue of a LanguageType value from the
+// program's Resources folder and installs each that loads.
+void InstallPhotoCatalogues(const ZuderazTalwickApp& app, int languageType, QTranslator* qtCatalogue,
+                            QTranslator* appCatalogue);
 
 // "<bytes / 1024>" as the Size (KB) column shows it.
 QString GetSizeOfItem(qint64 bytes);

@@ -144,12 +144,20 @@ void BrowseRepair::LoadCatalogues(int languageType)
             QCoreApplication::removeTranslator(translator->get());
         *translator = std::make_unique<QTranslator>();
     }
+    InstallPhotoCatalogues(m_app, languageType, m_qtTranslator.get(), m_appTranslator.get());
+}
+
+void InstallPhotoCatalogues(const ZuderazTalwickApp& app, int languageType, QTranslator* qtCatalogue,
+                            QTranslator* appCatalogue)
+{
+    if (languageType < 0 || languageType >= kLanguageCount)
+        return;
     const Language& language = kLanguages[languageType];
-    const QString folder = m_app.m_ResourcePath + QLatin1String(language.folder);
-    if (m_qtTranslator->load(QLatin1String(language.qtCatalogue), folder))
-        QCoreApplication::installTranslator(m_qtTranslator.get());
-    if (m_appTranslator->load(QLatin1String(language.appCatalogue), folder))
-        QCoreApplication::installTranslator(m_appTranslator.get());
+    const QString folder = app.m_ResourcePath + QLatin1String(language.folder);
+    if (qtCatalogue->load(QLatin1String(language.qtCatalogue), folder))
+        QCoreApplication::installTranslator(qtCatalogue);
+    if (appCatalogue->load(QLatin1String(language.appCatalogue), folder))
+        QCoreApplication::installTranslator(appCatalogue);
 }
 
 // The own list always takes the choice, for the next start; of the

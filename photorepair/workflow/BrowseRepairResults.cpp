@@ -18,16 +18,15 @@
 // of a photo the run did not mend.
 bool BrowseRepair::IsSaveable(const QTreeWidgetItem* row)
 {
-    return row->text(4).toInt() == RepairStatus::Result &&
-           row->data(0, RepairRole::Outcome).toInt() != RepairOutcome::DataDamaged;
+    const int outcome = row->data(0, RepairRole::Outcome).toInt();
+    return row->text(4).toInt() == RepairStatus::Result && outcome != RepairOutcome::DataDamaged &&
+           outcome != RepairOutcome::TablesDamaged;
 }
 
 // A click previews the output the row stands for, read from its real path;
 // the preview never changes or removes it.
-void BrowseRepair::OnItemClicked(QTreeWidgetItem* item, int)
+void BrowseRepair::ShowResultTicks()
 {
-    if (!item || m_bRunActive)
-        return;
     int checked = 0;
     int results = 0;
     for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
@@ -40,6 +39,13 @@ void BrowseRepair::OnItemClicked(QTreeWidgetItem* item, int)
     SaveRepairBtn_2->setEnabled(checked > 0);
     checkBox1_2->setCheckState(checked == 0 ? Qt::Unchecked
                                             : (checked == results ? Qt::Checked : Qt::PartiallyChecked));
+}
+
+void BrowseRepair::OnItemClicked(QTreeWidgetItem* item, int)
+{
+    if (!item || m_bRunActive)
+        return;
+    ShowResultTicks();
 
     const QString path = OutputPathOf(item);
     if (path.isEmpty()) {

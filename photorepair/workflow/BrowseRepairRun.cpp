@@ -295,11 +295,15 @@ void BrowseRepair::SetRowState(QTreeWidgetItem* row, int status)
     // The column is narrow for longer translations: the whole text on hover.
     row->setToolTip(1, row->text(1));
     // The offer of a sample alone does not say the photo failed: a line
-    // under it does, until a repair with a sample mends it.
+    // under it does, in the run's words where it knew why, until a repair
+    // with a sample mends it. A new try forgets the words of the last.
+    const QString why = row->data(0, RepairRole::Why).toString();
     if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered)
-        SetRowNote(row, tr("Not repaired"));
+        SetRowNote(row, why.isEmpty() ? tr("Not repaired") : why);
     else if (status != RepairStatus::SampleRepair)
         SetRowNote(row, QString());
+    else
+        row->setData(0, RepairRole::Why, QVariant());
     auto* button = qobject_cast<QPushButton*>(m_treeRepairList->itemWidget(row, kButtonColumn));
     if (status == RepairStatus::Failed || status == RepairStatus::AdvanceOffered ||
         status == RepairStatus::SampleRepair) {
@@ -374,15 +378,20 @@ void BrowseRepair::OnRunEnded(bool stopped, QList<int> unfinishedRows)
     BackBtn_2->setEnabled(true);
     checkBox1_2->setEnabled(true);
     checkBox3->setEnabled(true);
-    bool anyResult = false;
-    for (QTreeWidgetItemIterator it(m_treeRepairList); *it; ++it) {
-        if (IsSaveable(*it)) {
-            (*it)->setCheckState(0, Qt::Checked);
-            anyResult = true;
-        }
+    // The outputs of this run come ticked; those of earlier runs keep their
+    // ticks, so a save unticked stays unticked and is not offered again
+    // after an Advance Repair.
+    const std::function<void(QTreeWidgetItem*)> tick = [&tick](QTreeWidgetItem* row) {
+        if (IsSaveable(row))
+            row->setCheckState(0, Qt::Checked);
+        for (int i = 0; i < row->childCount(); ++i)
+            tick(row->child(i));
+    };
+    for (int id : qAsConst(m_runRows)) {
+        if (QTreeWidgetItem* row = m_inputRows.value(id))
+            tick(row);
     }
-    SaveRepairBtn_2->setEnabled(anyResult);
-    checkBox1_2->setChecked(anyResult);
+    ShowResultTicks();
 }
 
 void BrowseRepair::EndRunReset()

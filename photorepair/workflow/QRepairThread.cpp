@@ -148,6 +148,7 @@ QString QRepairThread::BeginPhoto(const QString& path)
     m_app.m_RepairedPathList.clear();
     m_app.m_RepairedThumbList.clear();
     m_app.m_bOutputWriteFailed = 0;
+    m_app.m_MainTablesDamaged = 0;
     // The fallback for a photo the writer found invalid runs when this photo
     // alone was counted: a stop that ended the last photo before its count
     // was cleared must not carry it over.
@@ -221,9 +222,16 @@ void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bo
     else if (sampleMayHelp && !writeFailed)
         status = RepairStatus::Failed;
     emit RowStatus(input.row, status);
-    if (writeFailed)
+    if (writeFailed) {
         emit RowNote(input.row,
                      Tr::tr("A repaired file could not be written: the disk is full or cannot be written."));
+    } else if (jpeg && !mainWritten && m_app.m_MainTablesDamaged) {
+        // A table beyond mending is why no picture came of the photo.
+        TableDamage tables;
+        tables.quantisation = (m_app.m_MainTablesDamaged & 1) != 0;
+        tables.huffman = (m_app.m_MainTablesDamaged & 2) != 0;
+        emit RowNote(input.row, JpegOutcomeText(RepairOutcome::TablesDamaged, tables));
+    }
     if (status == RepairStatus::Failed)
         emit setCustomButton(static_cast<unsigned int>(input.row));
 }

@@ -3,6 +3,7 @@
 #include "photorepair/engine/HeaderChange.h"
 #include "photorepair/engine/PictureData.h"
 #include "photorepair/engine/SaveNames.h"
+#include "photorepair/engine/TableDamage.h"
 #include "photorepair/workflow/RepairStatus.h"
 
 #include <QCoreApplication>
@@ -42,20 +43,34 @@ void NameExtractedKinds(QList<RepairResult>* rows, const QList<int>& widths)
 
 // The engine rebuilds headers only: a picture whose scan data is cut or
 // overwritten stays so, and a photo whose header went through unchanged was
-// not repaired at all, whatever its copy left out.
-int JpegOutcome(const QString& input, const QString& output)
+// not repaired at all, whatever its copy left out. A table the rebuild could
+// not mend is the first thing to tell: the picture shows it, whether its
+// data decodes or not.
+int JpegOutcome(const QString& input, const QString& output, const TableDamage& tables)
 {
+    const bool rebuilt = JpegRebuilt(input, output);
+    if (tables.Any())
+        return rebuilt ? RepairOutcome::RebuiltTablesDamaged : RepairOutcome::TablesDamaged;
     const bool whole = JpegPictureDataIntact(output);
-    if (JpegRebuilt(input, output))
+    if (rebuilt)
         return whole ? RepairOutcome::Rebuilt : RepairOutcome::RebuiltDataDamaged;
     return whole ? RepairOutcome::NoDamage : RepairOutcome::DataDamaged;
 }
 
 } // namespace
 
-QString JpegOutcomeText(int outcome)
+QString JpegOutcomeText(int outcome, const TableDamage& tables)
 {
+    const bool both = tables.quantisation && tables.huffman;
     switch (outcome) {
+    case RepairOutcome::TablesDamaged:
+        return both                  ? Tr::tr("Not repaired: quantisation and Huffman tables damaged")
+               : tables.quantisation ? Tr::tr("Not repaired: quantisation table damaged")
+                                     : Tr::tr("Not repaired: Huffman table damaged");
+    case RepairOutcome::RebuiltTablesDamaged:
+        return both ? Tr::tr("Header partly repaired, quantisation and Huffman tables still damaged")
+               : tables.quantisation ? Tr::tr("Header partly repaired, quantisation table still damaged")
+                                     : Tr::tr("Header partly repaired, Huffman table still damaged");
     case RepairOutcome::RebuiltDataDamaged:
         return Tr::tr("Header repaired, picture data still damaged");
     case RepairOutcome::NoDamage:
@@ -101,8 +116,9 @@ QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& 
                 row.size = SizeText(PictureSize(row.path));
             } else {
                 row.path = folder + row.name;
-                row.outcome = JpegOutcome(inputPath, row.path);
-                row.kind = JpegOutcomeText(row.outcome);
+                const TableDamage tables = JpegFileTableDamage(row.path);
+                row.outcome = JpegOutcome(inputPath, row.path, tables);
+                row.kind = JpegOutcomeText(row.outcome, tables);
                 row.size = SizeText(PictureSize(row.path));
                 row.main = true;
             }

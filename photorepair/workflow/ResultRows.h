@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photorepair/engine/TableDamage.h"
 #include "photorepair/workflow/QRepairThread.h"
 
 #include <QStringList>
@@ -19,5 +20,6 @@ QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& 
                                    const QStringList& thumbnails, const QString& folder,
                                    const std::function<bool()>& stop, bool* stopped);
 
-// The words of a JPEG's main row for a RepairOutcome.
-QString JpegOutcomeText(int outcome);
+// The words of a JPEG's main row for a RepairOutcome, naming the tables
+// that stay damaged where it is one of the table outcomes.
+QString JpegOutcomeText(int outcome, const TableDamage& tables);

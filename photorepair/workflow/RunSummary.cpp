@@ -11,7 +11,7 @@ namespace {
 
 // What became of one photo: its main row's outcome, or for a photo without
 // one, whether it was stopped or failed.
-enum class Fate { Repaired, PartlyRepaired, NoDamage, NotRepaired, Stopped };
+enum class Fate { Repaired, PartlyRepaired, TablesLeftDamaged, NoDamage, NotRepaired, Stopped };
 
 Fate FateOf(const QTreeWidgetItem* row)
 {
@@ -26,6 +26,8 @@ Fate FateOf(const QTreeWidgetItem* row)
             return Fate::Repaired;
         case RepairOutcome::RebuiltDataDamaged:
             return Fate::PartlyRepaired;
+        case RepairOutcome::RebuiltTablesDamaged:
+            return Fate::TablesLeftDamaged;
         case RepairOutcome::NoDamage:
             return Fate::NoDamage;
         case RepairOutcome::DataDamaged:
@@ -68,6 +70,7 @@ QString BrowseRepair::RunSummary(bool* allRepaired) const
     lines << tr("Repaired: %1 of %2 photos.").arg(repaired).arg(total);
     const std::pair<Fate, QString> kinds[] = {
         {Fate::PartlyRepaired, tr("Header repaired, picture data still damaged: %1")},
+        {Fate::TablesLeftDamaged, tr("Header partly repaired, tables still damaged: %1")},
         {Fate::NotRepaired, tr("Not repaired: %1")},
         {Fate::NoDamage, tr("No damage found, nothing rebuilt: %1")},
         {Fate::Stopped, tr("Stopped before repair: %1")},

@@ -15,4 +15,9 @@ QString FreePath(const QString& path);
 // descriptor (read-write) and the path written in `created`, or -1.
 int CreateFree(const QString& path, QString* created);
 
+// Renames the file `from` to `to` only if nothing, a link included, holds
+// `to`: never replacing, never following or copying through a link. False
+// with errno set otherwise (EEXIST when the name is taken).
+bool RenameIfFree(const QString& from, const QString& to);
+
 } // namespace FreeNames

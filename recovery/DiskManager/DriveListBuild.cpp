@@ -27,6 +27,11 @@ unsigned long long DriveListGeneration()
     return g_generation.loadAcquire();
 }
 
+void MarkDriveListReplaced()
+{
+    g_generation.fetchAndAddOrdered(1);
+}
+
 void BuildDriveList()
 {
     QMutexLocker lock(&DriveListBuildLock());

@@ -81,6 +81,31 @@ DialogGeometry DriveInformationDlg::GeometryFor(LanguageType language) const
                          {18, 130, 364, 251}, {309, 395, 72, 20}});
 }
 
+void DriveInformationDlg::PlaceExtras()
+{
+    // The table's body reaches one row past the dialog.
+    m_pTitleLabel->setGeometry(m_pTitleLabel->geometry().adjusted(1, 1, -1, 0));
+    m_pBackgroundFrame->setGeometry(1, m_pTitleLabel->geometry().bottom() + 1, width() - 2,
+                                    height() - m_pTitleLabel->geometry().bottom() - 2);
+    DriveNameLabel->setGeometry(DriveNameLabel->x(), DriveImageLabel->y(), DriveNameLabel->width(),
+                                DriveImageLabel->height());
+    DriveNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void DriveInformationDlg::FitTexts()
+{
+    // Rectangles 4, 9 and 10 of the table: the bar, the tabs and OK.
+    const QList<QRect>& rects = Geometry().rects;
+    const int tabsTop = GraphLabel->isHidden() ? rects[4].y() : rects[9].y();
+    const int shift = tabsTop - tabWidget->y();
+    if (shift == 0)
+        return;
+    for (QWidget* below : {static_cast<QWidget*>(tabWidget), static_cast<QWidget*>(OkButton)})
+        below->move(below->x(), below->y() + shift);
+    m_pBackgroundFrame->resize(m_pBackgroundFrame->width(), m_pBackgroundFrame->height() + shift);
+    setFixedHeight(height() + shift);
+}
+
 QList<QWidget*> DriveInformationDlg::PlacedWidgets() const
 {
     return {m_pTitleLabel, m_pBackgroundFrame, DriveImageLabel, DriveNameLabel, GraphLabel, Label1,

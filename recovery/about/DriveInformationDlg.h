@@ -55,6 +55,14 @@ protected:
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
+    // A hairline of the dialog's own light shade stays round the title strip
+    // and the body: the body has the page's colour, and without an edge the
+    // dialog would look painted onto the tiles below it. The name stands
+    // beside the picture at its height, where its two lines fit.
+    void PlaceExtras() override;
+    // The tabs move up into the room of a usage bar that is not shown, so the
+    // body keeps no empty band the page seems to show through.
+    void FitTexts() override;
 
 private:
     void WriteEntry(QTextEdit* edit, const QString& label, const QString& value, int breaks = 2);

@@ -78,6 +78,11 @@ bool RawFileSys::BMP(void* record, QString sourcePath, long long startSector)
         height = w.U32(22, false);
         if (image != 0) {
             size = dataOffset + image;
+            // What a file holds behind its pixels (the colour profile of a
+            // version 5 header) only the file's size counts; a size past
+            // the limit is a damaged field, not a larger picture.
+            if (fileField > size && fileField <= kBmpLimit)
+                size = fileField;
         } else {
             // Headers of 13 to 39 bytes keep the later layout's places for these fields.
             size = std::max(dataOffset + PixelBytes(width, height, w.U16(28, false)), fileField);

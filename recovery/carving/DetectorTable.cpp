@@ -62,6 +62,17 @@ bool Zip(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, cons
     return d.Zip(r, path, sector, static_cast<long long>(s.dwMaxSizeKB), exact);
 }
 
+bool SevenZip(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile& s,
+              bool* exact)
+{
+    return d.SevenZip(r, path, sector, s.dwMaxSizeKB, exact);
+}
+
+bool BZip2(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile& s, bool* exact)
+{
+    return d.BZip2(r, path, sector, s.dwMaxSizeKB, exact);
+}
+
 template <char Kind>
 bool FileMaker(RawFileSys& d, tagNTDIR* r, const QString& path, long long sector, const tagAppendHdrFile&, bool*)
 {
@@ -132,6 +143,8 @@ std::array<DetectorCall, 256> BuildTable()
     bind(174, 174, Raw<&RawFileSys::MEF>);
     bind(92, 92, Zip);
     bind(93, 94, Raw<&RawFileSys::SIT>);
+    bind(95, 95, BZip2);
+    bind(96, 96, SevenZip);
     bind(97, 97, Rar);
     bind(98, 98, Raw<&RawFileSys::HQX>);
     bind(89, 89, Raw<&RawFileSys::SCPT>);
@@ -222,9 +235,11 @@ std::array<DetectorCall, 256> BuildTable()
     bind(70, 70, SizeLimit);
     bind(83, 83, SizeLimit);
     bind(85, 85, SizeLimit);
-    bind(95, 96, SizeLimit);
     bind(101, 101, SizeLimit);
     bind(175, 235, SizeLimit);
+    // Of the types grown sector by sector, those whose header says where they end.
+    bind(236, 236, Exact<&RawFileSys::TAR>);
+    bind(240, 240, Exact<&RawFileSys::SQLite>);
     return table;
 }
 

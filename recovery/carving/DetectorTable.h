@@ -14,13 +14,14 @@ struct tagAppendHdrFile;
 using DetectorCall = bool (*)(RawFileSys& detectors, tagNTDIR* record, const QString& path, long long sector,
                               const tagAppendHdrFile& signature, bool* exact);
 
-// The detector of a type id; null for the ids that grow the file sector by
-// sector (236 to 255) and for formats whose detector is not part of the
-// suite yet, which then never report a hit.
+// The detector of a type id; null for the ids that only grow the file sector
+// by sector and for formats whose detector is not part of the suite yet,
+// which then never report a hit.
 DetectorCall DetectorFor(unsigned char typeId);
 
-// Type ids without a detector of their own that are grown sector by sector
-// to the next known signature.
+// Type ids that are grown sector by sector to the next known signature:
+// those without a detector of their own, and those whose detector finds no
+// size in a file's header.
 inline bool GrowsBySectors(unsigned char typeId)
 {
     return typeId >= 236;

@@ -10,7 +10,7 @@ namespace {
 constexpr uint64_t kSector = 512;
 constexpr uint64_t k3G2Window = 20971520;
 
-enum class Variant { None, Mp4, M4A, M4V, ThreeGp, ThreeG2, M4B };
+enum class Variant { None, Mp4, M4A, M4V, ThreeGp, ThreeG2, M4B, F4V };
 
 bool Begins(const SourceWindow& w, uint64_t at, const char* text)
 {
@@ -44,6 +44,8 @@ Variant Classify(const SourceWindow& w)
         return Variant::ThreeG2;
     if (Begins(w, M, "M4B") && (Begins(w, C0, "M4B") || Is(w, C0, "isom")))
         return Variant::M4B;
+    if (Is(w, M, "f4v "))
+        return Variant::F4V;
     // Fragmented files and streaming segments (as encoders write them for
     // the web and some cameras), and plain version-1 files.
     for (const char* brand : {"iso5", "iso6", "dash", "mp41", "mp42"})
@@ -64,6 +66,7 @@ bool Accepted(Variant v, unsigned char kind)
     case Variant::M4V:
         return kind == 2;
     case Variant::ThreeGp:
+    case Variant::F4V:
         return kind == 3;
     case Variant::ThreeG2:
         return kind == 4;

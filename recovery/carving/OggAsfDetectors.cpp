@@ -1,5 +1,5 @@
-// Ogg sound (Vorbis, Speex, Opus), measured page by page, and Advanced Systems
-// Format files (WMA, WMV, ASF), measured by their header objects.
+// Ogg sound (Vorbis, Speex, Opus, FLAC), measured page by page, and Advanced
+// Systems Format files (WMA, WMV, ASF), measured by their header objects.
 #include <algorithm>
 
 #include "recovery/carving/CarvedNameText.h"
@@ -42,7 +42,8 @@ bool RawFileSys::GetOGGFileSize(void* record, QString sourcePath, long long star
     if (!w.Load(0))
         return false;
     // Files that also carry video, in whichever stream, are the Ogg video detector's.
-    if (!w.Matches(29, "vorbis", 6) && !w.Matches(29, "peex", 4) && !w.Matches(28, "OpusHead", 8))
+    if (!w.Matches(29, "vorbis", 6) && !w.Matches(29, "peex", 4) && !w.Matches(28, "OpusHead", 8)
+        && !w.Matches(28, "\x7F" "FLAC", 5))
         return false;
     if (w.Matches(87, "theora", 6) || OggCarriesVideo(w))
         return false;

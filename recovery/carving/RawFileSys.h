@@ -69,6 +69,15 @@ public:
     bool HQX(void* record, QString sourcePath, long long startSector);
     bool Zip(void* record, QString sourcePath, long long startSector, long long maxKiB, bool* exact);
     bool SIT(void* record, QString sourcePath, long long startSector);
+    // Tape archives, walked member by member to their end blocks.
+    bool TAR(void* record, QString sourcePath, long long startSector, bool* exact);
+    // 7-Zip archives and bzip2 streams; one whose end can't be found is
+    // taken up to the record's limit of `maxKiB`.
+    bool SevenZip(void* record, QString sourcePath, long long startSector, unsigned long maxKiB, bool* exact);
+    bool BZip2(void* record, QString sourcePath, long long startSector, unsigned long maxKiB, bool* exact);
+    // SQLite databases, by the page size and count of their header; false
+    // for one whose header does not keep the count.
+    bool SQLite(void* record, QString sourcePath, long long startSector, bool* exact);
 
     // Documents, mail and small containers.
     bool SCPT(void* record, QString sourcePath, long long startSector);

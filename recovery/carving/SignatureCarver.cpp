@@ -262,13 +262,19 @@ bool SignatureCarver::Measure(const tagAppendHdrFile& signature, tagNTDIR* recor
 {
     if (!record || !m_pRawFileSys)
         return false;
-    if (GrowsBySectors(signature.byTypeId)) {
-        if (m_extension == Extension::SizeLimit)
-            return m_pRawFileSys->HeaderWithoutExactSize(record, signature.dwMaxSizeKB);
-        return GrowBySectors(signature, record, sector, passOn, exact);
-    }
     const DetectorCall call = DetectorFor(signature.byTypeId);
-    return call && call(*m_pRawFileSys, record, pApp.m_strSourcePath, sector, signature, exact);
+    if (call && call(*m_pRawFileSys, record, pApp.m_strSourcePath, sector, signature, exact))
+        return true;
+    if (!GrowsBySectors(signature.byTypeId))
+        return false;
+    // What a detector left of a file it could not measure is no part of the grown one.
+    record->llFileSize = 0;
+    if (record->pCarveExtra)
+        *record->pCarveExtra = tagExtentInfo{};
+    pApp.m_strCarvingName.clear();
+    if (m_extension == Extension::SizeLimit)
+        return m_pRawFileSys->HeaderWithoutExactSize(record, signature.dwMaxSizeKB);
+    return GrowBySectors(signature, record, sector, passOn, exact);
 }
 
 bool SignatureCarver::GrowBySectors(const tagAppendHdrFile& signature, tagNTDIR* record, long long sector,
@@ -381,17 +387,7 @@ void WriteTypeName(const tagAppendHdrFile& signature, QChar* typeName)
         for (int i = 0; name[i]; ++i)
             typeName[i] = QLatin1Char(name[i]);
     };
-    if (text == "JPEG, JPG")
-        put("JPEG");
-    else if (text == "MPEG, MPG")
-        put("MPEG");
-    else if (text == "AIFF, AIF")
-        put("AIFF");
-    else if (text == "MIDI, MID")
-        put("MIDI");
-    else if (text == "TIFF, TIF")
-        put("TIFF");
-    else if (text == "Office") {
+    if (text == "Office") {
         const bool binary = pApp.m_bOfficeBinary != 0;
         if (binary || pApp.m_bOfficeOpenXml != 0) {
             if (pApp.m_bOfficeWord)
@@ -402,7 +398,12 @@ void WriteTypeName(const tagAppendHdrFile& signature, QChar* typeName)
                 put(binary ? "PPT" : "PPTX");
         }
     } else {
-        for (int i = 0; i < text.size() && i < kTypeNameUnits; ++i)
+        // A text that lists the type's extensions ("JPEG, JPG", "WMV, ASF")
+        // names the file by its first: a carved file's name must not end in
+        // a list.
+        const int listed = text.indexOf(',');
+        const int units = listed > 0 ? listed : text.size();
+        for (int i = 0; i < units && i < kTypeNameUnits; ++i)
             typeName[i] = QLatin1Char(text[i]);
     }
 }

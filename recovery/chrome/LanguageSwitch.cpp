@@ -7,14 +7,6 @@
 
 #include <QAction>
 
-namespace {
-
-// The submenu's entries by language code, with the byte of m_bLanguageOffered
-// that places each (that list keeps Chinese before Japanese).
-constexpr int kOfferedIndex[LanguageCount] = {0, 1, 2, 3, 4, 6, 5};
-
-} // namespace
-
 void MainWindowFrame::OnCreateLanguagesActions()
 {
     static const char* const kNames[LanguageCount] = {
@@ -30,7 +22,7 @@ void MainWindowFrame::OnCreateLanguagesActions()
     m_pLanguagesMenu->setTitle(tr("Languages..."));
     m_pLanguagesMenu->setFont(QFont(QStringLiteral("Helvetica Neue"), 12));
     for (int code = 0; code < LanguageCount; ++code) {
-        if (!pApp.m_bLanguageOffered[kOfferedIndex[code]])
+        if (!pApp.languageOffered(code))
             continue;
         if (code != LanguageEnglish)
             m_pLanguagesMenu->addSeparator();

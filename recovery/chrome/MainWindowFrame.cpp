@@ -9,6 +9,7 @@
 #include "recovery/widgets/WidgetImages.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -90,17 +91,32 @@ void MainWindowFrame::Quit()
 {
     m_bQuitting = true;
     close();
+    // Decided for this close only: the window shown again asks anew.
+    m_bQuitting = false;
+    QCoreApplication::exit(0);
+}
+
+void MainWindowFrame::closeEvent(QCloseEvent* event)
+{
+    // Every close of a page is decided here, the close button's as the window
+    // manager's (Alt+F4): refused while the page is busy, then the laboratory
+    // offer where the property list asks for it. A close let through any other
+    // way would hide the page and leave the program running without a window.
+    if (m_bQuitting) {
+        event->accept();
+        return;
+    }
+    if (IsBusy() || !ConsultBeforeQuitting()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
     QCoreApplication::exit(0);
 }
 
 void MainWindowFrame::OnClose()
 {
-    if (IsBusy())
-        return;
-    if (AppPlistFlag(QStringLiteral("LabConsultation")))
-        LabConsultMessage();
-    else
-        Quit();
+    close();
 }
 
 bool MainWindowFrame::AskCloseQuestion(const QString& question)
@@ -118,13 +134,6 @@ bool MainWindowFrame::ConsultBeforeQuitting()
         return true;
     LabConsultDlg consultation(this);
     return consultation.exec() == QDialog::Accepted && consultation.CloseButton->isChecked();
-}
-
-void MainWindowFrame::LabConsultMessage()
-{
-    LabConsultDlg dialog(this);
-    if (dialog.exec() == QDialog::Accepted && dialog.CloseButton->isChecked())
-        Quit();
 }
 
 void MainWindowFrame::OnLabServices()

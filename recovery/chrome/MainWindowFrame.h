@@ -108,8 +108,8 @@ public:
 public slots:
     void OnMinimized();
     void OnMaximized();
+    // Closes the page: closeEvent decides whether the program ends.
     virtual void OnClose();
-    void LabConsultMessage();
     void OnLabServices();
     void OnDriveMonitorWindow();
     void OnVideoRepairWindow();
@@ -162,6 +162,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
     // Closes the page and ends the event loop with 0.
     void Quit();
@@ -177,7 +178,7 @@ protected:
 
     PageKind m_kind;
     QPoint m_ptDragOffset;
-    // Set by Quit(): the close it makes has been decided already.
+    // Set by Quit() while it closes: that close has been decided already.
     bool m_bQuitting = false;
 };
 

@@ -86,6 +86,7 @@ void MainWindowFrame::OnCreateImageWindow()
     AllocMemory();
     CreateImage* window = pApp.m_pCreateImage;
     LeavePage();
+    window->ReturnTo(nullptr);
     RestoreWindowGeometry(window);
     window->OnInitRange();
     window->show();

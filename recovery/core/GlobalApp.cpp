@@ -165,3 +165,9 @@ QTranslator& GlobalApp::translatorApp(int language)
                                              &m_translatorCN};
     return *app[language >= 0 && language < LanguageCount ? language : LanguageEnglish];
 }
+
+unsigned char& GlobalApp::languageOffered(int language)
+{
+    constexpr int kIndex[LanguageCount] = {0, 1, 2, 3, 4, 6, 5};
+    return m_bLanguageOffered[kIndex[language >= 0 && language < LanguageCount ? language : LanguageEnglish]];
+}

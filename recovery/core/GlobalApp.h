@@ -104,6 +104,9 @@ public:
     // The Qt and application catalogues of one language.
     QTranslator& translatorQt(int language);
     QTranslator& translatorApp(int language);
+    // The byte of m_bLanguageOffered that offers a language (by its code) in
+    // the Languages submenus; that list keeps Chinese before Japanese.
+    unsigned char& languageOffered(int language);
 
     // Result and engine containers.
     QHash<unsigned long, unsigned long> m_hashExtByCategory;

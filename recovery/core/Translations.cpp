@@ -98,4 +98,9 @@ void LoadCatalogues(GlobalApp& app, const QString& resourcesFolder)
         if (step.install)
             QCoreApplication::installTranslator(&translator);
     }
+    // Every language whose catalogue came with the program can be chosen in
+    // the Languages submenus: the delivered build starts in Chinese, and
+    // those menus are where a person changes that. English is the texts' own.
+    for (int language = 0; language < LanguageCount; ++language)
+        app.languageOffered(language) = language == LanguageEnglish || !app.translatorApp(language).isEmpty();
 }

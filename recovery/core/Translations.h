@@ -29,5 +29,6 @@ struct CatalogueStep
 // switch without reading files), and the chosen one is loaded and installed last.
 QList<CatalogueStep> PlanCatalogues(const GlobalApp& app);
 
-// Runs the plan against the catalogue folders under `resourcesFolder`.
+// Runs the plan against the catalogue folders under `resourcesFolder`, and
+// offers in the Languages submenus English and each language it loaded.
 void LoadCatalogues(GlobalApp& app, const QString& resourcesFolder);

@@ -8,6 +8,7 @@
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DrivePageFilter.h"
+#include "recovery/DiskManager/RecordAgain.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
@@ -28,6 +29,7 @@
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/PasswordDialogs.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
@@ -110,6 +112,8 @@ CreateImage::CreateImage(QWidget* parent) : ImagingWindowFrame("CreateImage", "C
     connect(m_pCreateButton, &QPushButton::clicked, this, &CreateImage::OnNext);
     connect(m_pForwardButton, &QPushButton::clicked, this, &CreateImage::OnNext);
     m_pForwardButton->setEnabled(false);
+    // This is the Create Image window: its own entry opens nothing.
+    m_pCreateImageAction->setEnabled(false);
     connect(&m_KextReloadThread, &QThreadLoad::OnRefreshing, this, &CreateImage::DriveRefreshingStartForKEXT);
     connect(&m_KextReloadThread, &QThreadLoad::OnLoading, this, &CreateImage::DriveRefreshingEndForKEXT);
     if (pApp.m_pWaitDlg) {
@@ -505,30 +509,6 @@ void CreateImage::DriveRefreshingStartForKEXT()
         ShowKextWaiting(m_pAllowKextDlg, m_pRefreshMovie);
 }
 
-tagDriveInfo* CreateImage::FindSourceAgain(const tagDriveInfo& copy)
-{
-    const auto node = [](const tagDriveInfo& record) {
-        QString text = Latin1Text(record.szVolumeIdentifier, sizeof record.szVolumeIdentifier);
-        if (text.startsWith(QLatin1String("/dev/r")))
-            text.remove(0, 6);
-        return text;
-    };
-    const auto volumeName = [](const tagDriveInfo& record) {
-        return Utf16Text(record.wszVolumeName, record.dwNameLength, 128);
-    };
-    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
-        if (copy.dwParentId != 0) {
-            if (record->dwParentId != 0 && node(*record) == node(copy) && volumeName(*record) == volumeName(copy))
-                return record;
-        } else if (copy.dwDiskType == static_cast<uint32_t>(DiskType::BlockStorage)) {
-            if (record->dwParentId == 0 && DevicePathText(record) == DevicePathText(&copy)
-                && NameOf(*record) == NameOf(copy))
-                return record;
-        }
-    }
-    return nullptr;
-}
-
 void CreateImage::DriveRefreshingEndForKEXT()
 {
     pApp.m_bCDMode = 0;
@@ -543,7 +523,7 @@ void CreateImage::DriveRefreshingEndForKEXT()
             pApp.m_pDriveListWindow->DriveRefreshFromOtherPage();
     }
     bool found = false;
-    if (tagDriveInfo* record = FindSourceAgain(m_SelectedDriveCopy)) {
+    if (tagDriveInfo* record = FindRecordAgain(m_SelectedDriveCopy)) {
         for (QTreeWidgetItemIterator row(m_pDriveTree); *row && !found; ++row) {
             if ((*row)->data(NameColumn, kIdRole).toUInt() != record->dwId)
                 continue;
@@ -598,7 +578,7 @@ void CreateImage::OnLoadingDrive()
     if (!m_bChoiceKept)
         return;
     m_bChoiceKept = false;
-    tagDriveInfo* record = FindSourceAgain(m_SelectedDriveCopy);
+    tagDriveInfo* record = FindRecordAgain(m_SelectedDriveCopy);
     for (QTreeWidgetItemIterator row(m_pDriveTree); record && *row; ++row) {
         if ((*row)->data(NameColumn, kIdRole).toUInt() != record->dwId)
             continue;
@@ -648,25 +628,30 @@ void CreateImage::OnThisPage()
     ShowDriveList();
 }
 
+void CreateImage::ReturnTo(MainWindowFrame* page)
+{
+    m_pReturnPage = page;
+}
+
 void CreateImage::OnBack()
 {
     if (IsBusy())
         return;
     // This one window is opened from many pages; Back leads to the start
-    // page, never to each page that once opened it.
-    MainWindowFrame* start = nullptr;
-    if (AppPlistFlag(QStringLiteral("EnablePage")))
-        start = pApp.m_pMainWindow;
-    else
-        start = pApp.m_pDriveListWindow;
+    // page, unless the page that opened it waits for it to come back.
+    MainWindowFrame* page = m_pReturnPage.data();
+    if (!page && AppPlistFlag(QStringLiteral("EnablePage")))
+        page = pApp.m_pMainWindow;
+    else if (!page)
+        page = pApp.m_pDriveListWindow;
     // Without a page to go to the program would stand without a window.
-    if (!start)
+    if (!page)
         return;
     pApp.m_bSourceClicked = 0;
     SaveWindowGeometry(this);
     hide();
     pApp.m_pCurrentDrive = nullptr;
-    start->OnThisPage();
+    page->OnThisPage();
 }
 
 bool CreateImage::IsBusy() const

@@ -56,11 +56,9 @@ public:
     void UnlockEFSDrive(const QString& identifier);
     // Clears the tree's selection; the choice itself is left as it is.
     void OnNoSelection() override;
-
-    // The source again after the drive list was rebuilt, found by the copy
-    // taken before: a volume by its node and name, a whole block-storage disk
-    // by its device path and display name; null when it is gone.
-    static tagDriveInfo* FindSourceAgain(const tagDriveInfo& copy);
+    // The page Back leads to: the one that opened this window when it is to
+    // come back (the Load Scan window), else (null) the start page.
+    void ReturnTo(MainWindowFrame* page);
 
     QTreeWidget* m_pDriveTree = nullptr;
     QPushButton* m_pAdvancedButton = nullptr;
@@ -81,7 +79,7 @@ public slots:
     // Asks for the destination and starts the copy.
     void OnNext();
     void OnThisPage() override;
-    // Back leads to the start page, whichever page opened this one window.
+    // Back leads to the page set by ReturnTo, else to the start page.
     void OnBack() override;
     // The extension guidance's Continue: rebuilds the list when the
     // extension is now allowed, else says it is not.
@@ -113,6 +111,7 @@ private:
     // Back, Settings and the task entries, off while the drive list is rebuilt.
     void SetLeavingEnabled(bool enabled);
 
+    QPointer<MainWindowFrame> m_pReturnPage;
     QPointer<AllowKEXTLoadDialog> m_pAllowKextDlg;
     QPointer<AllowKEXTPendingDialog> m_pPendingKextDlg;
     QMovie* m_pRefreshMovie = nullptr;

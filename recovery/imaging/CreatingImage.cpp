@@ -16,6 +16,7 @@
 #include "recovery/widgets/SmallDialogs.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -273,7 +274,12 @@ void CreatingImage::ShowIncomplete(const QString& heading, const QString& text)
     m_pStopButton->setEnabled(false);
     const QString kept = SetAsideIncompleteImage(m_strImagePath);
     QString notice = text;
-    if (!kept.isEmpty())
+    if (kept == QFileInfo(m_strImagePath).absoluteFilePath())
+        notice += QLatin1Char('\n')
+                  + tr("The part that was copied is kept as an incomplete image under its own name, which the "
+                       "destination would not let change: ")
+                  + kept;
+    else if (!kept.isEmpty())
         notice += QLatin1Char('\n') + tr("The part that was copied is kept as an incomplete image: ") + kept;
     pApp.ShowMessage(3, heading, notice);
     // Nothing whole was made: back to the choice of source and destination.

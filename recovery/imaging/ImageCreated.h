@@ -21,6 +21,19 @@ public:
 
 protected:
     bool ChooseRow(QTreeWidgetItem* row) override;
-    // The image's records were appended to the machine's list.
+    // The image's records are in the machine's list.
     bool ListHoldsImage() const override;
+    // The image's records appended again (and listed anew) when the list no
+    // longer holds them.
+    QTreeWidgetItem* TakeRecordsAgain(QTreeWidgetItem* shown) override;
+
+private:
+    // The image's record, while the list still holds the records appended here.
+    const tagDriveInfo* ListedImage() const;
+    // The rows of the image and its volumes; the image's row, null when the
+    // list holds no record of it.
+    QTreeWidgetItem* ListImageRows();
+
+    // The drive-list generation the records were appended to.
+    unsigned long long m_nAppendedGeneration = 0;
 };

@@ -1,6 +1,7 @@
 #include "recovery/imaging/ImageRecord.h"
 
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/FsCodes.h"
@@ -115,6 +116,7 @@ tagDriveInfo* ReplaceDriveListByImage(const QString& path, bool searchVolumes)
         return nullptr;
     // Every pointer into the old list dies with it.
     FreeDriveList();
+    MarkDriveListReplaced();
     pApp.m_pCurrentDrive = nullptr;
     dwGlobalId = 1;
     tagDriveInfo* image = NewImageRecord(path, facts);

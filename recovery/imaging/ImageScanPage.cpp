@@ -1,5 +1,6 @@
 #include "recovery/imaging/ImageScanPage.h"
 
+#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/ImageRecord.h"
 #include "recovery/imaging/LanguageChangeTitle.h"
@@ -226,7 +227,12 @@ QTreeWidgetItem* ImageScanPage::AddVolumeRow(QTreeWidgetItem* image, const QStri
 
 void ImageScanPage::OnRowClicked(QTreeWidgetItem* row)
 {
+    if (row && !m_threadLoad.isRunning() && DriveListGeneration() != m_nRecordsGeneration) {
+        row = TakeRecordsAgain(row);
+        m_pImageTree->setCurrentItem(row);
+    }
     const bool chosen = ChooseRow(row);
+    m_nRecordsGeneration = DriveListGeneration();
     m_pScanButton->setText(ScanButtonText(chosen));
     m_pScanButton->setEnabled(chosen);
     m_pForwardButton->setEnabled(chosen);
@@ -237,6 +243,39 @@ void ImageScanPage::OnRowClicked(QTreeWidgetItem* row)
     m_pDeepScanSwitch->setValue(0);
     OnSetSliderImage();
     m_pDeepScanFrame->setVisible(!(chosen && IsWholeDiskImage(*pApp.m_pCurrentDrive)));
+}
+
+void ImageScanPage::OnThisPage()
+{
+    // The window handed the record on clears it on its Back, or scans its
+    // own copy; another page may have replaced the list meanwhile.
+    if (QTreeWidgetItem* shown = TakeRecordsAgain(m_pImageTree->currentItem())) {
+        const int deepScan = m_pDeepScanSwitch->value();
+        ChooseListedRow(shown);
+        if (pApp.m_pCurrentDrive && !m_pDeepScanFrame->isHidden()) {
+            m_pDeepScanSwitch->setValue(deepScan);
+            OnSetSliderImage();
+        }
+    } else {
+        ShowIdleButtons();
+    }
+    MainWindowFrame::OnThisPage();
+}
+
+void ImageScanPage::OnLoadScanWindow()
+{
+    if (ListHoldsImage())
+        RebuildDriveListThen(AfterRebuild::LoadScan);
+    else
+        MainWindowFrame::OnLoadScanWindow();
+}
+
+void ImageScanPage::OnCreateImageWindow()
+{
+    if (ListHoldsImage())
+        RebuildDriveListThen(AfterRebuild::CreateImage);
+    else
+        MainWindowFrame::OnCreateImageWindow();
 }
 
 void ImageScanPage::ChooseListedRow(QTreeWidgetItem* row)
@@ -258,6 +297,10 @@ void ImageScanPage::OnScan()
 {
     if (m_threadLoad.isRunning())
         return;
+    // The row shown chosen, in the list as it is now: a record of a list
+    // that was rebuilt meanwhile would be another disk's, or freed memory.
+    if (DriveListGeneration() != m_nRecordsGeneration)
+        OnRowClicked(m_pImageTree->currentItem());
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     if (!drive) {
         pApp.ShowMessage(2, tr("Choose the location before clicking the 'Scan' button."), 1);
@@ -292,10 +335,7 @@ void ImageScanPage::OnSearchLostVolume()
     }
     auto* window = new SearchLostVolume(nullptr);
     pApp.m_pSearchLostVolume = window;
-    connect(window, &SearchLostVolume::OnGoBack, this, [this] {
-        RestoreWindowGeometry(this);
-        show();
-    });
+    connect(window, &SearchLostVolume::OnGoBack, this, &MainWindowFrame::OnThisPage);
     pApp.m_bImageSource = 1;
     SaveWindowGeometry(this);
     hide();

@@ -46,6 +46,14 @@ public slots:
     void OnScan();
     // Data edition, image of a whole disk: the lost-volume search on it.
     void OnSearchLostVolume();
+    // Load Scan and Create Image work on the machine's disks: while the drive
+    // list holds this page's image records, they open once it is rebuilt,
+    // and the page lets go of the list (neither comes back to it).
+    void OnLoadScanWindow() override;
+    void OnCreateImageWindow() override;
+    // Back from a window the page handed its record to: the row shown chosen
+    // is chosen again, in the list as it is now, with its Deep Scan setting.
+    void OnThisPage() override;
 
 protected:
     // `description` is untranslated, in the window's translation context.
@@ -59,6 +67,10 @@ protected:
     // A row was chosen: makes its record current; false when nothing can be
     // scanned from it.
     virtual bool ChooseRow(QTreeWidgetItem* row) = 0;
+    // The page's records in the drive list again after the list changed
+    // under them (rebuilt or replaced by another page); the row that stands
+    // for `shown` afterwards (the same one where the rows did not change).
+    virtual QTreeWidgetItem* TakeRecordsAgain(QTreeWidgetItem* shown) { return shown; }
     // The rows of one image (and its volumes below it).
     QTreeWidgetItem* AddImageRow(const QString& path, const QString& sizeText, const QString& date);
     QTreeWidgetItem* AddVolumeRow(QTreeWidgetItem* image, const QString& name, const QString& sizeText,
@@ -96,6 +108,9 @@ protected:
 
 private:
     AfterRebuild m_afterRebuild = AfterRebuild::Back;
+    // The drive-list generation of the last choice: a list changed since
+    // then no longer holds the records the rows were chosen from.
+    unsigned long long m_nRecordsGeneration = 0;
     bool SearchesLostVolumes() const;
     // "Search" for a chosen image that is searched for lost volumes, else "Scan".
     QString ScanButtonText(bool chosen) const;

@@ -83,7 +83,7 @@ QTreeWidget* ImagingTree(const QString& objectName, const QStringList& headers)
     return tree;
 }
 
-bool StartImageScan(QMainWindow* from, ImageScanKind kind)
+bool StartImageScan(MainWindowFrame* from, ImageScanKind kind)
 {
     if (!pApp.m_pCurrentDrive)
         return false;
@@ -99,10 +99,7 @@ bool StartImageScan(QMainWindow* from, ImageScanKind kind)
     pApp.m_bCDMode = 0;
     pApp.m_bImageSource = pApp.m_pCurrentDrive->dwParentId == 0 ? 1 : 0;
     ScanResults* window = ReplaceResultsWindow();
-    QObject::connect(window, &ScanResults::OnGoBack, from, [from] {
-        RestoreWindowGeometry(from);
-        from->show();
-    });
+    QObject::connect(window, &ScanResults::OnGoBack, from, &MainWindowFrame::OnThisPage);
     SaveWindowGeometry(from);
     from->hide();
     window->SetPassword(password);

@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QString>
 
-class QMainWindow;
+class MainWindowFrame;
 class QPushButton;
 class QTreeWidget;
 
@@ -18,6 +18,6 @@ QTreeWidget* ImagingTree(const QString& objectName, const QStringList& headers);
 enum class ImageScanKind { Quick, Deep, WholeImage };
 
 // Hands the current drive record to a new results window in place of `from`,
-// which the results window's Back shows again. False when no scan started
-// (the window stays).
-bool StartImageScan(QMainWindow* from, ImageScanKind kind);
+// which the results window's Back brings back through its OnThisPage(). False
+// when no scan started (the window stays).
+bool StartImageScan(MainWindowFrame* from, ImageScanKind kind);

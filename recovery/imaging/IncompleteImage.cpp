@@ -1,9 +1,11 @@
 #include "recovery/imaging/IncompleteImage.h"
 
+#include "platform/files/FreeNames.h"
 #include "recovery/imaging/KnownImages.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace {
 
@@ -21,17 +23,17 @@ QString SetAsideIncompleteImage(const QString& path)
     const QFileInfo image(path);
     if (path.isEmpty() || !image.isFile())
         return QString();
-    // QFile::rename never replaces an existing file: a taken name is passed over.
+    // A name held by anything, a link included, is passed over: nothing is
+    // replaced and nothing is written through a link.
     for (int number = 1; number < 1000; ++number) {
         const QString target = IncompleteName(image, number);
-        if (QFileInfo::exists(target))
-            continue;
-        if (QFile::rename(path, target)) {
+        if (FreeNames::RenameIfFree(path, target)) {
             RenameKnownImage(path, target);
             return target;
         }
-        break;
+        if (errno != EEXIST)
+            break;
     }
-    QFile::remove(path);
-    return QString();
+    // What was read, maybe from a failing disk, stays under its own name.
+    return image.absoluteFilePath();
 }

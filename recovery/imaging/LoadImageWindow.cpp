@@ -7,6 +7,7 @@
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/core/UnitText.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QLayout>
 #include <QPushButton>
@@ -52,6 +53,8 @@ LoadImageWindow::LoadImageWindow(QWidget* parent)
     connect(m_pAddButton, &QPushButton::clicked, this, &LoadImageWindow::OnAdd);
     connect(m_pRemoveButton, &QPushButton::clicked, this, &LoadImageWindow::OnRemove);
     connect(m_pResetButton, &QPushButton::clicked, this, &LoadImageWindow::OnDefault);
+    // The window lists images: it does not open another Load Image window.
+    m_pLoadImageAction->setEnabled(false);
     connect(&m_threadLoad, &QThreadLoad::OnLoading, this, [this] { m_bListReplaced = false; });
 }
 
@@ -244,20 +247,4 @@ void LoadImageWindow::SetBusy(bool busy)
 bool LoadImageWindow::ListHoldsImage() const
 {
     return m_bListReplaced;
-}
-
-void LoadImageWindow::OnLoadScanWindow()
-{
-    if (ListHoldsImage())
-        RebuildDriveListThen(AfterRebuild::LoadScan);
-    else
-        ImageScanPage::OnLoadScanWindow();
-}
-
-void LoadImageWindow::OnCreateImageWindow()
-{
-    if (ListHoldsImage())
-        RebuildDriveListThen(AfterRebuild::CreateImage);
-    else
-        ImageScanPage::OnCreateImageWindow();
 }

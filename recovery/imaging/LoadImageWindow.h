@@ -38,11 +38,6 @@ public slots:
     // Lists the known images again: rows added by hand go, removed ones come back.
     void OnDefault();
 
-    // Load Scan and Create Image work on the machine's disks: while the drive
-    // list holds the chosen image, they open once it is rebuilt.
-    void OnLoadScanWindow() override;
-    void OnCreateImageWindow() override;
-
 protected:
     bool ChooseRow(QTreeWidgetItem* row) override;
     void RetranslatePage() override;

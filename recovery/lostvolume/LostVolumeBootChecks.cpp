@@ -8,10 +8,11 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/core/GlobalApp.h"
-#include "recovery/filesystems/fat/FatRecords.h"
+#include "recovery/filesystems/common/BootSectorVolumes.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -19,9 +20,12 @@
 bool QSearchVolumeThread::HasFatSignatureAt(long long sector)
 {
     std::vector<unsigned char> bytes(m_nMultiplier * 512u, 0);
-    if (Read(sector, bytes.data(), static_cast<unsigned int>(bytes.size())) <= 0)
-        return false;
-    return (bytes[0] == 0xF8 || bytes[0] == 0xF0) && bytes[1] == 0xFF && bytes[2] == 0xFF;
+    return ReadOneSector(sector, bytes.data()) && IsFatSignature(bytes.data());
+}
+
+bool QSearchVolumeThread::ReadOneSector(long long sector, unsigned char* buffer) const
+{
+    return Read(sector, buffer, m_nMultiplier * 512u) > 0;
 }
 
 bool QSearchVolumeThread::IsMftRecordAt(long long sector)
@@ -88,87 +92,53 @@ bool QSearchVolumeThread::CheckDriveValidity_NTFS(unsigned char* b, long long a)
 
 bool QSearchVolumeThread::CheckDriveValidity_EXFAT(unsigned char* b, long long a)
 {
-    const unsigned long long L = LoadLE64(b + 72);
-    const uint32_t O = LoadLE32(b + 80);
-    const uint32_t N = LoadLE32(b + 84);
-    const uint32_t C = LoadLE32(b + 92);
-    const uint32_t Q = LoadLE32(b + 96);
-    // A volume without clusters is no volume (and the cluster size below
-    // divides by the count).
-    if (C == 0)
+    const auto read = [this](long long sector, unsigned char* buffer) { return ReadOneSector(sector, buffer); };
+    const std::optional<ExFatBootVolume> volume = ExFatVolumeOfBootSector(b, a, m_nMultiplier * 512u, read);
+    if (!volume || CheckIfAlreadyIn(3, volume->start))
         return false;
-    long long start;
-    if (HasFatSignatureAt(a + O))
-        start = a;
-    else if (a >= 12 && HasFatSignatureAt(a + O - 12))
-        start = a - 12;
-    else
-        return false;
-    if (CheckIfAlreadyIn(3, start))
-        return false;
-    const unsigned long long P = L / C;
-    if (static_cast<unsigned long long>(C) * P < 4097 || IsHiddenAsSmall(start, static_cast<long long>(std::min<unsigned long long>(L, 1ull << 62))))
+    const long long start = volume->start;
+    const unsigned long long L = volume->length;
+    const unsigned long long P = L / volume->clusterCount;
+    if (IsHiddenAsSmall(start, static_cast<long long>(std::min<unsigned long long>(L, 1ull << 62))))
         return false;
     const long long count = std::min<long long>(static_cast<long long>(std::min<unsigned long long>(L, 1ull << 62)),
                                                 m_nDiskSectors);
-    tagDriveInfo* record = AddLostRecord(LostExFatName(b, start), "ExFAT", 3, static_cast<unsigned long long>(start),
-                                         count, static_cast<long long>(static_cast<unsigned long long>(C) * P));
+    tagDriveInfo* record =
+        AddLostRecord(LostExFatName(b, start), "ExFAT", 3, static_cast<unsigned long long>(start), count,
+                      static_cast<long long>(static_cast<unsigned long long>(volume->clusterCount) * P));
     if (!record)
         return false;
     record->bPartitionType = 3;
     record->bSectorsPerCluster = static_cast<uint8_t>(P);
-    record->llFATSectors = N;
-    record->dwFATStart = O;
+    record->llFATSectors = volume->fatLength;
+    record->dwFATStart = volume->fatOffset;
     record->wRootEntries = 0;
-    record->llRootCluster = Q;
+    record->llRootCluster = volume->rootCluster;
     return true;
 }
 
 bool QSearchVolumeThread::CheckDriveValidity_FAT(unsigned char* b, long long a)
 {
-    BpbInfo bpb{};
-    if (!FillBPB(b, &bpb) || bpb.ReservedSectors < 0)
+    const auto read = [this](long long sector, unsigned char* buffer) { return ReadOneSector(sector, buffer); };
+    const std::optional<FatBootVolume> volume = FatVolumeOfBootSector(b, a, m_nMultiplier * 512u, read);
+    if (!volume || CheckIfAlreadyIn(volume->kind, volume->start))
         return false;
-    const auto fatsFrom = [&](long long start) {
-        const long long firstFat = start + bpb.ReservedSectors;
-        return HasFatSignatureAt(firstFat) || HasFatSignatureAt(firstFat + bpb.FatSectors);
-    };
-    // A FAT32 boot sector may be the backup copy, which lies the number of
-    // sectors its own field names after the volume's start.
-    const long long backupAt = bpb.FatType == 2 ? LoadLE16(b + 50) : 0;
-    long long start;
-    if (fatsFrom(a))
-        start = a;
-    else if (backupAt > 0 && backupAt < bpb.ReservedSectors && a >= backupAt && fatsFrom(a - backupAt))
-        start = a - backupAt;
-    else
-        return false;
-    if (CheckIfAlreadyIn(bpb.FatType, start))
-        return false;
-    const unsigned long long sectorSize = m_nMultiplier * 512ull;
-    const unsigned long long perSector = bpb.FatType == 0 ? sectorSize * 8 / 12 : bpb.FatType == 1 ? sectorSize / 2
-                                                                                                   : sectorSize / 4;
-    const unsigned long long t = perSector * bpb.FatSectors * bpb.SectorsPerCluster;
-    if (t < 4097)
-        return false;
+    const long long start = volume->start;
     // What the FAT can address may run past the volume (or fall short of it
     // by the system area): the boot sector's own count is where it ends.
-    unsigned long long own = LoadLE16(b + 19);
-    if (own == 0)
-        own = LoadLE32(b + 32);
-    const long long count = std::min<long long>(static_cast<long long>(std::min(own != 0 ? own : t, 1ull << 62)),
+    const long long count = std::min<long long>(static_cast<long long>(std::min(volume->Sectors(), 1ull << 62)),
                                                 m_nDiskSectors - start);
     if (IsHiddenAsSmall(start, count))
         return false;
-    tagDriveInfo* record = AddLostRecord(LostFatName(b), bpb.FatType == 2 ? "FAT32" : "FAT", 2,
+    tagDriveInfo* record = AddLostRecord(LostFatName(b), volume->kind == 2 ? "FAT32" : "FAT", 2,
                                          static_cast<unsigned long long>(start), count, count);
     if (!record)
         return false;
-    record->bPartitionType = bpb.FatType;
-    record->bSectorsPerCluster = bpb.SectorsPerCluster;
-    record->llFATSectors = bpb.FatSectors;
-    record->dwFATStart = static_cast<uint32_t>(bpb.ReservedSectors);
-    record->wRootEntries = bpb.RootDirSectors;
-    record->llRootCluster = bpb.RootCluster;
+    record->bPartitionType = volume->kind;
+    record->bSectorsPerCluster = volume->sectorsPerCluster;
+    record->llFATSectors = volume->fatSectors;
+    record->dwFATStart = volume->reservedSectors;
+    record->wRootEntries = volume->rootDirSectors;
+    record->llRootCluster = volume->rootCluster;
     return true;
 }

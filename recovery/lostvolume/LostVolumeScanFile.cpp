@@ -1,6 +1,7 @@
 #include "recovery/lostvolume/LostVolumeScanFile.h"
 
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/lostvolume/SavedLostDisks.h"
@@ -200,6 +201,7 @@ LostVolumeFileRead ReadLostVolumeScanFile(const QString& path, QString* drive)
     // Nothing chosen before survives the list it pointed into.
     pApp.m_pCurrentDrive = nullptr;
     FreeDriveList();
+    MarkDriveListReplaced();
     for (std::size_t i = 0; i + 1 < loaded.size(); ++i)
         loaded[i]->pNext = loaded[i + 1];
     pDriveListStart = loaded.empty() ? nullptr : loaded.front();

@@ -311,22 +311,24 @@ bool QSearchVolumeThread::InsideVolumeFound(long long start) const
 
 void QSearchVolumeThread::EndAtNextVolume()
 {
-    std::vector<long long> starts;
-    for (const Extent& e : m_hidden)
-        starts.push_back(e.start);
+    std::vector<Extent> volumes = m_hidden;
     for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         // A T2 or Apple-silicon container stands for the whole disk.
         if (IsLostVolumeOf(record, m_nDiskId) && !IsRebuiltFat(record) && record->bFileSystem != 7)
-            starts.push_back(static_cast<long long>(record->llStartSector));
+            volumes.push_back({static_cast<long long>(record->llStartSector), static_cast<long long>(record->llSectorCount)});
     }
     for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         if (!IsLostVolumeOf(record, m_nDiskId) || record->bFileSystem == 7)
             continue;
         const long long start = static_cast<long long>(record->llStartSector);
         long long end = start + static_cast<long long>(record->llSectorCount);
-        for (const long long next : starts) {
-            if (next > start && next < end)
-                end = next;
+        // A volume that lies wholly inside this one is a disk image kept as
+        // one of its files (or one deleted since): this volume goes on
+        // around it, and its files behind the image are still its own.
+        for (const Extent& next : volumes) {
+            const bool enclosed = next.start + next.count <= end;
+            if (next.start > start && next.start < end && !enclosed)
+                end = next.start;
         }
         if (end == start + static_cast<long long>(record->llSectorCount))
             continue;

@@ -125,6 +125,7 @@ protected:
 private:
     int Read(long long sector, unsigned char* buffer, unsigned int bytes) const;
     bool HasFatSignatureAt(long long sector);
+    bool ReadOneSector(long long sector, unsigned char* buffer) const;
     bool IsMftRecordAt(long long sector);
     tagDriveInfo* AddLostRecord(const QString& name, const char* fsName, unsigned char fsCode,
                                 unsigned long long start, long long sectorCount, long long sizeTextSectors);

@@ -127,6 +127,9 @@ public slots:
     void OnLoadImageWindow() override;
     void OnLoadingDriveForCreateImage();
     void OnLoadingDriveForResumeScan();
+    // Back from a window opened here: the disks listed again, nothing
+    // chosen, when another page rebuilt or replaced the drive list meanwhile.
+    void OnThisPage() override;
     // The switch's face and the drive pages' Deep Scan flag follow its position.
     void OnSetSliderImage();
 
@@ -169,6 +172,8 @@ private:
                             const QString& fileSystem, const QString& start, const QString& icon);
 
     int m_nPageState = 0;
+    // The drive-list generation the tree's ids belong to.
+    unsigned long long m_nListedGeneration = 0;
     QThreadLoad m_DriveRefreshThread;   // the rebuild after an unlock
     QThreadLoad m_CreateImageRefreshThread;   // the rebuild before Create Image opens
     QThreadLoad m_ResumeRefreshThread;   // the rebuild before Load Scan opens

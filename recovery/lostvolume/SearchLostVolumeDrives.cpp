@@ -3,6 +3,7 @@
 #include "recovery/lostvolume/SearchLostVolume.h"
 
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"
@@ -86,6 +87,7 @@ QTreeWidgetItem* SearchLostVolume::AddRow(QTreeWidgetItem* parent, const tagDriv
 
 void SearchLostVolume::ShowDriveList()
 {
+    m_nListedGeneration = DriveListGeneration();
     m_pDriveTree->clear();
     m_pDiskItem = nullptr;
     m_pDriveTree->setIconSize(QSize(40, 40));
@@ -154,6 +156,7 @@ QTreeWidgetItem* SearchLostVolume::AddImageRow(const tagDriveInfo* image)
 
 void SearchLostVolume::ShowDriveImage()
 {
+    m_nListedGeneration = DriveListGeneration();
     m_pDriveTree->clear();
     m_pDiskItem = nullptr;
     m_pDriveTree->setIconSize(QSize(40, 40));
@@ -165,6 +168,30 @@ void SearchLostVolume::ShowDriveImage()
     m_pDriveTree->clearSelection();
 }
 
+void SearchLostVolume::OnThisPage()
+{
+    // The rows carry the ids of the list they were made from: after another
+    // page rebuilt or replaced it (Load Image puts its image in its place) a
+    // click would choose whatever record now has the id. The window starts
+    // again from the disks there are now; the lost volumes of a search were
+    // saved or given up when it was left.
+    if (m_nListedGeneration != DriveListGeneration()) {
+        m_nPageState = 6;
+        RetranslatePage();
+        SetProgressVisible(false);
+        m_pStopButton->hide();
+        m_pScanButton->hide();
+        m_pSearchButton->show();
+        for (QPushButton* button : {m_pForwardButton, m_pSearchButton, m_pScanButton})
+            button->setEnabled(false);
+        pApp.m_pCurrentDrive = nullptr;
+        m_pDiskItem = nullptr;
+        ResetDeepScan(false);
+        ShowDriveList();
+    }
+    MainWindowFrame::OnThisPage();
+}
+
 QString SearchLostVolume::SizeOfDrive(const tagDriveInfo* record)
 {
     if (record->dwParentId != 0 || record->dwDiskType == 1 || record->dwDiskType == 2)
@@ -174,6 +201,7 @@ QString SearchLostVolume::SizeOfDrive(const tagDriveInfo* record)
 
 void SearchLostVolume::OpenDiskInformation()
 {
+    m_nListedGeneration = DriveListGeneration();
     m_pDriveTree->clear();
     m_pDiskItem = nullptr;
     m_pDriveTree->setIconSize(QSize(40, 40));

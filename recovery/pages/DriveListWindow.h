@@ -91,10 +91,13 @@ public:
     // The records the tiles were made from, by tile id: a tile clicked while
     // the list is being rebuilt is found again in the new list by its record.
     QHash<QString, tagDriveInfo> m_tileRecords;
-    // A tile was clicked while the list was being rebuilt: that click, not
-    // the choice before it, is what the rebuilt list chooses again.
-    bool m_bChosenDuringRefresh = false;
-    bool m_bChosenDuringRefreshHasRecord = false;
+    // The drive-list generation the tiles (and their ids) were made from.
+    unsigned long long m_nTilesGeneration = 0;
+    // The choice is a volume, found again after a rebuild by m_SelectedDriveInfo;
+    // other choices (a disc, a special tile) by their tile id.
+    bool m_bChoiceIsVolume = false;
+    // The chosen volume went away with a rebuild: Scan says so.
+    bool m_bChoiceGone = false;
     int m_nRemovableTileCount = 0;
     DeepScanSwitch* m_pDeepScanSwitch = nullptr;
     QLabel* m_pDeepScanImage = nullptr;
@@ -122,6 +125,9 @@ public slots:
     void OnKEXTStepsFinished();
     void OnScan();
     void OnBack();
+    // Back from a window this page opened: the tiles again from the list as
+    // it is now when another page rebuilt or replaced it meanwhile.
+    void OnThisPage() override;
 
 protected:
     bool IsBusy() const override;
@@ -141,6 +147,21 @@ private:
     bool Refreshing() const;
     // A click on a tile while the list is being rebuilt.
     void ChooseAfterRefresh(const QString& id);
+    CustomDriveWidget* TileWithId(const QString& id) const;
+    // The tile as the choice to keep through a rebuild, without reading the list.
+    void TakeTileAsChoice(const QString& id);
+    // The tiles from the drive list as it is now, with the choice before
+    // found again (the page shown kept when there is none); false when
+    // nothing is chosen.
+    bool RebuildTilesKeepingChoice();
+    // The same for tiles made from a list that is gone, Deep Scan kept.
+    bool RefreshStaleTiles();
+    // Slides to a page of tiles at once.
+    void ShowTilePage(int page);
+    // Before a scan: the choice is still the medium the person chose, in the
+    // list as it is now; false after saying that it went away.
+    bool ConfirmChoice();
+    void RefuseGoneChoice();
     // The toggle back to off, its frame shown or hidden.
     void ResetDeepScan(bool showFrame);
     void ShowCantFindControls(bool show);

@@ -82,7 +82,7 @@ bool DriveListWindow::StartScanOfCurrent(const QString& password, bool withPassw
 
 void DriveListWindow::OnScan()
 {
-    if (Refreshing())
+    if (Refreshing() || !ConfirmChoice())
         return;
     const QString id = m_strSelectedDriveId;
     if (id == QLatin1String(kLostVolumeTileId)) {
@@ -153,7 +153,7 @@ void DriveListWindow::OnStartScanClicked()
     QString password;
     const TextWiper wiper(password);
     bool withPassword = false;
-    if (Refreshing() || !PassScanChecks(&password, &withPassword))
+    if (Refreshing() || !ConfirmChoice() || !PassScanChecks(&password, &withPassword))
         return;
     StartScanOfCurrent(password, withPassword);
 }
@@ -177,6 +177,7 @@ void DriveListWindow::OnBack()
     pApp.m_bCDMode = 0;
     pApp.m_pCurrentDrive = nullptr;
     m_strSelectedDriveId.clear();
+    m_bChoiceIsVolume = false;
     SaveWindowGeometry(this);
     hide();
     emit OnGoBack();

@@ -1,6 +1,7 @@
 #include "recovery/pages/DriveListWindow.h"
 
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/about/DriveInformationDlg.h"
 #include "recovery/core/GlobalApp.h"
@@ -84,16 +85,40 @@ void DriveListWindow::OnDriveClicked(QString id)
         ChooseAfterRefresh(id);
         return;
     }
-    CustomDriveWidget* tile = nullptr;
-    for (CustomDriveWidget* candidate : qAsConst(m_listDriveTiles)) {
-        if (candidate->GetCustomDriveID() == id)
-            tile = candidate;
-    }
+    CustomDriveWidget* tile = TileWithId(id);
     if (!tile) {
         OnNoSelection();
         return;
     }
+    if (m_nTilesGeneration != DriveListGeneration()) {
+        // The tiles show a list that another page has rebuilt or replaced:
+        // the click means the medium its tile named, chosen in the list as
+        // it is now, or refused when it went away.
+        TakeTileAsChoice(id);
+        if (!RefreshStaleTiles() && m_bChoiceGone)
+            RefuseGoneChoice();
+        return;
+    }
     ChooseTile(tile);
+}
+
+CustomDriveWidget* DriveListWindow::TileWithId(const QString& id) const
+{
+    for (CustomDriveWidget* candidate : qAsConst(m_listDriveTiles)) {
+        if (candidate->GetCustomDriveID() == id)
+            return candidate;
+    }
+    return nullptr;
+}
+
+void DriveListWindow::TakeTileAsChoice(const QString& id)
+{
+    m_strSelectedDriveId = id;
+    m_bChoiceGone = false;
+    const auto record = m_tileRecords.constFind(id);
+    m_bChoiceIsVolume = record != m_tileRecords.constEnd();
+    if (m_bChoiceIsVolume)
+        m_SelectedDriveInfo = *record;
 }
 
 void DriveListWindow::ChooseAfterRefresh(const QString& id)
@@ -103,29 +128,48 @@ void DriveListWindow::ChooseAfterRefresh(const QString& id)
     // shown chosen, and the rebuilt list chooses it again as it would the
     // choice made before the rebuild.
     DeselectAllTiles();
-    CustomDriveWidget* tile = nullptr;
-    for (CustomDriveWidget* candidate : qAsConst(m_listDriveTiles)) {
-        if (candidate->GetCustomDriveID() == id)
-            tile = candidate;
-    }
-    m_bChosenDuringRefresh = true;
-    m_bChosenDuringRefreshHasRecord = false;
     m_strSelectedDriveId.clear();
+    m_bChoiceIsVolume = false;
+    CustomDriveWidget* tile = TileWithId(id);
     if (!tile)
         return;
-    m_strSelectedDriveId = id;
-    const auto record = m_tileRecords.constFind(id);
-    if (record != m_tileRecords.constEnd()) {
-        m_SelectedDriveInfo = *record;
-        m_bChosenDuringRefreshHasRecord = true;
-    }
+    TakeTileAsChoice(id);
     SelectTile(tile, false);
+}
+
+bool DriveListWindow::ConfirmChoice()
+{
+    // The chosen volume went away with the last rebuild: Scan names that,
+    // rather than asking for a choice the person made.
+    if (m_bChoiceGone && !pApp.m_pCurrentDrive && !pApp.m_bCDMode && m_strSelectedDriveId.isEmpty()) {
+        RefuseGoneChoice();
+        return false;
+    }
+    // Only a choice made on a tile can be out of date: the medium the
+    // removable-media offer names comes from the list just built.
+    if (m_nTilesGeneration == DriveListGeneration() || m_strSelectedDriveId.isEmpty())
+        return true;
+    // The list changed under the choice without this page rebuilding its
+    // tiles: the chosen volume, disc or tile is looked up again, and a
+    // volume that went away is never swapped for another one.
+    if (RefreshStaleTiles() || !m_bChoiceGone)
+        return true;
+    RefuseGoneChoice();
+    return false;
+}
+
+void DriveListWindow::RefuseGoneChoice()
+{
+    m_bChoiceGone = false;
+    pApp.ShowMessage(2, tr("The chosen volume is no longer connected."),
+                     tr("Choose the location before clicking the 'Scan' button."));
 }
 
 void DriveListWindow::ChooseTile(CustomDriveWidget* tile)
 {
     const QString id = tile->GetCustomDriveID();
     pApp.m_bCDMode = 0;
+    m_bChoiceIsVolume = false;
     DeselectAllTiles();
     if (id == QLatin1String(kLostVolumeTileId) || id == QLatin1String(kWholeDiskTileId)) {
         m_pScanButton->setText(tr("Next"));
@@ -139,6 +183,7 @@ void DriveListWindow::ChooseTile(CustomDriveWidget* tile)
     }
     m_pScanButton->setText(tr("Scan"));
     m_strSelectedDriveId = id;
+    m_bChoiceGone = false;
     if (tagDriveInfo* record = RecordOfTile(id)) {
         if (record->dwParentId != 0 && IsLockedCoreStorage(record)) {
             UnlockEFSDrive(Latin1Text(record->szLogicalVolumeUUID, 64));
@@ -147,6 +192,7 @@ void DriveListWindow::ChooseTile(CustomDriveWidget* tile)
         pApp.m_bImageSource = record->dwParentId == 0 && IsImageType(record->dwDiskType) ? 1 : 0;
         pApp.m_pCurrentDrive = record;
         m_SelectedDriveInfo = *record;
+        m_bChoiceIsVolume = true;
         SelectTile(tile, true);
         m_pScanButton->setEnabled(true);
         m_pForwardButton->setEnabled(true);
@@ -206,6 +252,8 @@ void DriveListWindow::OnNoSelection()
     pApp.m_bCDMode = 0;
     pApp.m_pCurrentDrive = nullptr;
     m_strSelectedDriveId.clear();
+    m_bChoiceIsVolume = false;
+    m_bChoiceGone = false;
     ResetDeepScan(false);
     ShowCantFindControls(true);
 }

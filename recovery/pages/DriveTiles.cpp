@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/DrivePageFilter.h"
+#include "recovery/DiskManager/RecordAgain.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
@@ -198,6 +199,9 @@ void DriveListWindow::RebuildTiles()
     CreateDriveIteratorUI();
     CreateSlidingStack();
     m_tileRecords.clear();
+    // The tiles carry the ids of this list; a build under way leaves them
+    // out of date until it ends.
+    m_nTilesGeneration = lock.owns_lock() ? DriveListGeneration() : 0;
     if (lock.owns_lock())
         LoadDriveListInSlidingStack();
     else
@@ -248,23 +252,11 @@ void DriveListWindow::OnWidgetDisable()
 void DriveListWindow::OnLoadingDrive()
 {
     if (!isVisible()) {
+        // The choice is taken up again when the page is shown: meanwhile the
+        // current record is the visible page's.
         DriveRefreshFromOtherPage();
         return;
     }
-    // The build replaced every drive record; what was chosen before is
-    // chosen again when it is still there, so that a disk coming or going
-    // elsewhere on the machine does not cost the person the choice.
-    const QString chosen = m_strSelectedDriveId;
-    const bool volume = m_bChosenDuringRefresh
-                            ? m_bChosenDuringRefreshHasRecord
-                            : pApp.m_pCurrentDrive && !pApp.m_bCDMode && chosen != QLatin1String(kLostVolumeTileId)
-                                  && chosen != QLatin1String(kWholeDiskTileId);
-    m_bChosenDuringRefresh = false;
-    pApp.m_bCDMode = 0;
-    pApp.m_pCurrentDrive = nullptr;
-    m_strSelectedDriveId.clear();
-    RebuildTiles();
-    m_pBackArrow->hide();
     if (m_pRefreshMovie)
         m_pRefreshMovie->stop();
     for (QPushButton* button : {m_pLabServiceButton, m_pSettingsButton, m_pResumeButton, m_pHelpButton, m_pBackButton,
@@ -274,10 +266,70 @@ void DriveListWindow::OnLoadingDrive()
     m_pRefreshAnimation->clear();
     m_pRefreshAnimation->hide();
     m_pRefreshLabel->hide();
+    if (!RebuildTilesKeepingChoice() && pApp.m_nEdition == 32)
+        OnSingleRemovableMedia();
+}
+
+bool DriveListWindow::RebuildTilesKeepingChoice()
+{
+    // The build replaced every drive record; what was chosen before is
+    // chosen again when it is still there, so that a disk coming or going
+    // elsewhere on the machine does not cost the person the choice. A
+    // volume is found by what names it, never by the number its tile
+    // carried: the rebuilt list numbers its records anew.
+    const QString chosen = m_strSelectedDriveId;
+    const bool volume = m_bChoiceIsVolume;
+    const int shownPage = m_pSlidingStack ? m_pSlidingStack->currentIndex() : 0;
+    pApp.m_bCDMode = 0;
+    pApp.m_pCurrentDrive = nullptr;
+    m_strSelectedDriveId.clear();
+    m_bChoiceIsVolume = false;
+    RebuildTiles();
+    m_pBackArrow->hide();
     ResetDeepScan(false);
     ShowCantFindControls(true);
-    if (!ChooseAgain(chosen, volume) && pApp.m_nEdition == 32)
-        OnSingleRemovableMedia();
+    if (ChooseAgain(chosen, volume))
+        return true;
+    // The person stays on the page they were looking at; only a volume that
+    // went away is no longer chosen, and Scan says so.
+    ShowTilePage(qMin(shownPage, m_pSlidingStack->count() - 1));
+    m_bChoiceGone = volume;
+    return false;
+}
+
+void DriveListWindow::ShowTilePage(int page)
+{
+    m_pSlidingStack->setSpeed(0);
+    for (int step = 0; step < page; ++step)
+        m_pSlidingStack->slideInNext();
+    m_nSlideSpeed = 1000;
+    m_pSlidingStack->setSpeed(1000);
+}
+
+void DriveListWindow::OnThisPage()
+{
+    // Another page rebuilt or replaced the drive list while this one was
+    // hidden: its tiles would name records by the numbers of a list that is
+    // gone, and a click would choose whatever record now has that number.
+    if (m_nTilesGeneration != DriveListGeneration())
+        RefreshStaleTiles();
+    MainWindowFrame::OnThisPage();
+}
+
+bool DriveListWindow::RefreshStaleTiles()
+{
+    // Only the tiles are out of date: Deep Scan stays as the person left it.
+    const unsigned char deepScan = pApp.m_bDeepScanDrivePage;
+    const int switchValue = m_pDeepScanSwitch ? m_pDeepScanSwitch->value() : 0;
+    const bool frameShown = m_pDeepScanFrame && !m_pDeepScanFrame->isHidden();
+    const bool chosen = RebuildTilesKeepingChoice();
+    if (m_bDeepScanSlider) {
+        m_pDeepScanSwitch->setValue(switchValue);
+        OnSetSliderImage();
+        m_pDeepScanFrame->setVisible(frameShown);
+    }
+    pApp.m_bDeepScanDrivePage = deepScan;
+    return chosen;
 }
 
 void DriveListWindow::RefreshingStartDuetoKEXT()
@@ -291,7 +343,7 @@ void DriveListWindow::RefreshingStartDuetoKEXT()
 
 void DriveListWindow::RefreshingEndDuetoKEXT()
 {
-    m_bChosenDuringRefresh = false;
+    m_bChoiceIsVolume = false;
     pApp.m_bCDMode = 0;
     pApp.m_pCurrentDrive = nullptr;
     m_strSelectedDriveId.clear();
@@ -304,6 +356,8 @@ void DriveListWindow::RefreshingEndDuetoKEXT()
     CustomDriveWidget* selected = TileOfSavedRecord(m_SavedDriveInfo);
     if (selected) {
         m_strSelectedDriveId = selected->GetCustomDriveID();
+        m_SelectedDriveInfo = *pApp.m_pCurrentDrive;
+        m_bChoiceIsVolume = true;
         SelectTile(selected, true);
     }
     if (m_pAllowKEXTPendingDlg && m_pAllowKEXTPendingDlg->isVisible())
@@ -321,28 +375,17 @@ void DriveListWindow::RefreshingEndDuetoKEXT()
 
 CustomDriveWidget* DriveListWindow::TileOfSavedRecord(const tagDriveInfo& saved)
 {
-    const QString savedPath = Latin1Text(saved.szVolumeIdentifier, 24).remove(QStringLiteral("/dev/r"));
-    const QString savedName = Utf16Text(saved.wszVolumeName, saved.dwNameLength, 128);
-    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
-        if (record->dwParentId == 0)
-            continue;
-        if (Latin1Text(record->szVolumeIdentifier, 24).remove(QStringLiteral("/dev/r")) != savedPath
-            || Utf16Text(record->wszVolumeName, record->dwNameLength, 128) != savedName)
-            continue;
-        pApp.m_pCurrentDrive = record;
-        pApp.m_bImageSource = 0;
-        for (int index = 0; index < m_listDriveTiles.size(); ++index) {
-            CustomDriveWidget* tile = m_listDriveTiles.at(index);
-            if (tile->GetCustomDriveID() != QString::number(record->dwId))
-                continue;
-            m_pSlidingStack->setSpeed(0);
-            for (int step = 0; index >= 3 && step < index / 3; ++step)
-                m_pSlidingStack->slideInNext();
-            m_nSlideSpeed = 1000;
-            m_pSlidingStack->setSpeed(1000);
-            return tile;
-        }
+    tagDriveInfo* record = saved.dwParentId != 0 ? FindRecordAgain(saved) : nullptr;
+    if (!record)
         return nullptr;
+    pApp.m_pCurrentDrive = record;
+    pApp.m_bImageSource = 0;
+    for (int index = 0; index < m_listDriveTiles.size(); ++index) {
+        CustomDriveWidget* tile = m_listDriveTiles.at(index);
+        if (tile->GetCustomDriveID() != QString::number(record->dwId))
+            continue;
+        ShowTilePage(index / 3);
+        return tile;
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/widgets/ScanAnimation.h"
 
+#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/DiskReaderIdentity.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DrivePageFilter.h"
@@ -252,6 +253,7 @@ void ScanPhysicalDisk::SetScanEnabled(bool enabled)
 
 void ScanPhysicalDisk::ShowDriveList()
 {
+    m_nListedGeneration = DriveListGeneration();
     m_pDiskTree->clear();
     m_pDiskTree->setIconSize(QSize(40, 40));
     m_pDiskTree->clearSelection();
@@ -322,6 +324,19 @@ void ScanPhysicalDisk::OnDriveSelection(QTreeWidgetItem* item, int)
 void ScanPhysicalDisk::OnNext()
 {
     OnScanPhysicalDisk();
+}
+
+void ScanPhysicalDisk::OnThisPage()
+{
+    // The rows carry the ids of the list they were made from: after another
+    // page rebuilt or replaced it, a click would choose whatever record now
+    // has the id.
+    if (m_nListedGeneration != DriveListGeneration()) {
+        pApp.m_pCurrentDrive = nullptr;
+        SetScanEnabled(false);
+        ShowDriveList();
+    }
+    MainWindowFrame::OnThisPage();
 }
 
 void ScanPhysicalDisk::OnBack()

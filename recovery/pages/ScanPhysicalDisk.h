@@ -56,6 +56,9 @@ public slots:
     void OnKEXTStepsFinished();
     // Closing asks first, through closeEvent, as every close request of the page does.
     void OnClose() override;
+    // Back from a window opened here: the disks listed again, nothing
+    // chosen, when another page rebuilt or replaced the drive list meanwhile.
+    void OnThisPage() override;
 
 protected:
     bool IsBusy() const override;
@@ -70,4 +73,7 @@ private:
     void SetScanEnabled(bool enabled);
     void KeepGuidance(QDialog* guidance);
     void StartWholeDiskScan();
+
+    // The drive-list generation the tree's ids belong to.
+    unsigned long long m_nListedGeneration = 0;
 };

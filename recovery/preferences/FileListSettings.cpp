@@ -230,9 +230,13 @@ bool FileListSettings::IsExactSize(int id)
 {
     if (id < 20)
         return true;
+    // Tape archives and SQLite databases are measured by their headers,
+    // though their ids lie among those grown to the next signature.
+    if (id == 236 || id == 240)
+        return true;
     if (id < 22 || id > 174)
         return false;
-    static const int kSizedByAverage[] = {38, 39, 40, 70, 83, 85, 95, 96, 101};
+    static const int kSizedByAverage[] = {38, 39, 40, 70, 83, 85, 101};
     return std::find(std::begin(kSizedByAverage), std::end(kSizedByAverage), id) == std::end(kSizedByAverage);
 }
 

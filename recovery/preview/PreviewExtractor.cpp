@@ -109,6 +109,16 @@ QString PreviewExtractor::GetFATFileSaving(const PreviewEntry& entry, long long 
     const bool raw = (entry.entryFlags & EntryFlag::SecondarySource) != 0;
     if (raw && CarvedOnWholeDisk())
         return GetMacRawFile(entry, size, name);
+    // A file of a former exFAT volume carries that volume's cluster base; a
+    // carved file none.
+    if (raw && entry.foreignDataStart != 0 && m_fat) {
+        CDosPartition* engine = m_fat;
+        const auto read = [engine](long long sector, unsigned long count, void* buffer) {
+            return engine->ReadSectors(sector, count, buffer, 0);
+        };
+        return WriteFormerFatFile(entry, size, name, engine->m_formerVolumes, read, engine->SectorBytes(),
+                                  engine->m_nSectorMultiplier);
+    }
     if (raw)
         return WriteClusters(entry, size, name, true);
     // NTFS records that the FAT deep scan met are read by the NTFS engine on
@@ -152,12 +162,15 @@ QString PreviewExtractor::GetExFATFileSaving(const PreviewEntry& entry, long lon
     }
     if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::HfsPlus))
         return GetMacForkFile(entry, size, name);
+    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat)) {
+        const auto read = [engine](long long sector, unsigned long count, void* buffer) {
+            return engine->ReadSectors(sector, count, buffer, 0);
+        };
+        return WriteFormerFatFile(entry, size, name, engine->m_formerVolumes, read, engine->SectorBytes(),
+                                  engine->m_nSectorMultiplier);
+    }
     std::optional<FatClusterReader> reader;
-    if (size > 0 && entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat) && entry.foreignClusterSectors != 0) {
-        // A file of a former FAT volume, counted in that volume's clusters.
-        const uint64_t first = entry.foreignDataStart + entry.foreignClusterSectors * entry.startCluster;
-        reader = FatClusterReader::SectorRun(*engine, static_cast<long long>(first), size);
-    } else if (size > 0 && entry.fsCode == static_cast<uint8_t>(EntryFsCode::ExFat)) {
+    if (size > 0 && entry.fsCode == static_cast<uint8_t>(EntryFsCode::ExFat)) {
         reader.emplace(*engine, entry.startCluster, size, entry.sectorOffset,
                        FatClusterReader::ReadsContiguous(*engine, entry.entryFlags, false));
     }
@@ -165,6 +178,29 @@ QString PreviewExtractor::GetExFATFileSaving(const PreviewEntry& entry, long lon
     if (reader)
         next = [&reader](const unsigned char** data, size_t* size) { return reader->Next(data, size); };
     return WritePieces(name, next, true);
+}
+
+QString PreviewExtractor::WriteFormerFatFile(const PreviewEntry& entry, long long size, const QString& name,
+                                             const FormerVolumes& volumes,
+                                             const std::function<bool(long long, unsigned long, void*)>& read,
+                                             unsigned int sectorBytes, unsigned int multiplier)
+{
+    // Nothing places a file without a cluster size: nothing is shown.
+    if (entry.foreignClusterSectors == 0)
+        return QString();
+    std::optional<FatClusterReader> reader;
+    if (entry.entryFlags & EntryFlag::RunListState)
+        reader = FatClusterReader::FormerChain(volumes, read, sectorBytes, static_cast<long long>(entry.foreignDataStart),
+                                               entry.foreignClusterSectors, entry.startCluster, size);
+    else
+        reader = FatClusterReader::SectorRun(
+            read, sectorBytes, multiplier,
+            static_cast<long long>(entry.foreignDataStart + uint64_t(entry.foreignClusterSectors) * entry.startCluster),
+            size);
+    if (!reader)
+        return QString();
+    return WritePieces(name, [&reader](const unsigned char** data, size_t* piece) { return reader->Next(data, piece); },
+                       false);
 }
 
 QString PreviewExtractor::WritePieces(const QString& name, const PieceSource& next, bool stoppable)
@@ -190,27 +226,27 @@ QString PreviewExtractor::GetMacFileSaving(const PreviewEntry& entry, long long 
 {
     if (CamcorderFields(entry).IsCamcorderMovie())
         return SaveHDMOVFiles_Removable(entry, size, name);
+    // NTFS records that the deep scan met are read by the NTFS engine on this
+    // volume; the files of a former FAT or exFAT volume as the saver reads
+    // them, from the cluster base they carry (which may be 0, as a carved
+    // file's is).
+    MacFileSys* engine = pApp.m_pMacFileSys;
+    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat) && engine) {
+        const auto start = static_cast<long long>(engine->m_nStartSector);
+        const auto read = [engine, start](long long sector, unsigned long count, void* buffer) {
+            return engine->ReadSectors(start + sector, count, buffer);
+        };
+        return WriteFormerFatFile(entry, size, name, engine->m_formerVolumes, read, engine->SectorBytes(),
+                                  engine->m_nSectorMultiplier);
+    }
     if (entry.entryFlags & EntryFlag::SecondarySource && entry.foreignDataStart == 0)
         return GetMacRawFile(entry, size, name);
-    // NTFS records that the deep scan met are read by the NTFS engine on this
-    // volume; the files of a former FAT volume lie in one run from their
-    // first cluster, counted from the cluster base they carry (as the saver
-    // reads them).
-    MacFileSys* engine = pApp.m_pMacFileSys;
     if (!engine)
         return QString();
     if (entry.foreignDataStart == kNtfsRecordFromOtherEngine) {
         if (ScanUsesNtfsParser() || !GiveNtfsEngine(ForeignNtfsVolume::OfMac(*engine)))
             return QString();
         return GetNTFileSaving(entry, size, name, false);
-    }
-    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat)) {
-        if (entry.foreignClusterSectors == 0)
-            return QString();
-        const uint64_t first = entry.foreignDataStart + uint64_t(entry.foreignClusterSectors) * entry.startCluster;
-        FatClusterReader reader = FatClusterReader::SectorRun(*engine, static_cast<long long>(first), size);
-        return WritePieces(name, [&reader](const unsigned char** data, size_t* piece) { return reader.Next(data, piece); },
-                           false);
     }
     if (entry.foreignDataStart != 0 && entry.fsCode != static_cast<uint8_t>(EntryFsCode::HfsPlus))
         return QString();
@@ -331,6 +367,13 @@ QString PreviewExtractor::GetNTFileSaving(const PreviewEntry& entry, long long s
     NTFileSys* engine = pApp.m_pNTFileSys;
     if (!engine)
         return QString();
+    if (entry.fsCode == static_cast<uint8_t>(EntryFsCode::Fat)) {
+        const auto read = [engine](long long sector, unsigned long count, void* buffer) {
+            return engine->ReadVolume(sector, count, static_cast<unsigned char*>(buffer));
+        };
+        return WriteFormerFatFile(entry, size, name, engine->m_formerVolumes, read, engine->SectorBytes(),
+                                  engine->m_nSectorMultiplier);
+    }
     // The engine reads the record of the copy, never of the found entry itself.
     tagNTDIR record{};
     record.llFileSize = entry.fileSize;

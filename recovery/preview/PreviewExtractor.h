@@ -8,6 +8,7 @@
 
 class CDosPartition;
 class FatClusterReader;
+class FormerVolumes;
 class PreviewFolder;
 
 // Writes a found file into the preview folder so that it can be shown:
@@ -53,6 +54,12 @@ public:
 
 private:
     QString WriteClusters(const PreviewEntry& entry, long long size, const QString& name, bool contiguous);
+    // A file of a former FAT or exFAT volume that the deep scan met, read as
+    // its saver reads it (see QSavingFilesThread::SaveFormerFatFile).
+    QString WriteFormerFatFile(const PreviewEntry& entry, long long size, const QString& name,
+                               const FormerVolumes& volumes,
+                               const std::function<bool(long long sector, unsigned long count, void* buffer)>& read,
+                               unsigned int sectorBytes, unsigned int multiplier);
     // Writes the pieces of `reader` (none without one) as a new file;
     // `stoppable`: the copy ends after the current piece once a stop is
     // asked for.

@@ -8,6 +8,7 @@
 #include "recovery/results/EntryRow.h"
 #include "recovery/results/FileSystemMatch.h"
 #include "recovery/results/ResultColumns.h"
+#include "recovery/results/TreeWalk.h"
 #include "recovery/results/tagNTDIR.h"
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/SmallWidgets.h"
@@ -317,13 +318,9 @@ void ScanResults::GetTotalCheckOrPartiallyChechedFolder()
     const MarkedTotals live = LiveTotals(pApp.m_nActiveParentHash);
     if (!live.folders)
         return;
-    unsigned long long folders = 0;
-    for (QTreeWidgetItemIterator it(m_treeLeft); *it; ++it)
-        if ((*it)->checkState(LeftColumn::Name) != Qt::Unchecked)
-            ++folders;
     // The file totals follow the records (WriteCheck), so they are not reset
     // here even when no folder row stays marked.
-    *live.folders = folders;
+    *live.folders = static_cast<unsigned long long>(TreeWalk::CountMarkedRows(m_treeLeft));
 }
 
 void ScanResults::SetCheckUncheckValue()

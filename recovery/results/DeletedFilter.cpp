@@ -84,6 +84,12 @@ void ScanResults::CreateFreshFilterList()
     bar->show();
     bar->setMaximum(keys.size());
 
+    // A file unmarked in this list that the list never held was unmarked by
+    // a save: it comes into the list unmarked.
+    QSet<const tagNTDIR*> saved;
+    for (const tagNTDIR* r : qAsConst(pApp.m_hashNTDirById))
+        if (r && !IsFolder(*r) && !(r->bTypeFlags & 0x04) && r->bListCheck == 1)
+            saved.insert(r);
     bool resetDone = false;
     QSet<const tagNTDIR*> counted;   // a record met again through a duplicate counts once
     // The folder records marked, in the order of m_listFilteredParentIds:
@@ -108,7 +114,7 @@ void ScanResults::CreateFreshFilterList()
                 if (!e || IsFolder(*e) || e->bFileSystem != r->bFileSystem)
                     continue;
                 SetDeletedListFlag(e, true);
-                WriteCheck(e, 3, 2);
+                WriteCheck(e, 3, saved.contains(e) ? 1 : 2);
                 if (!counted.contains(e)) {
                     counted.insert(e);
                     m_nDeletedListBytes += static_cast<unsigned long long>(e->llFileSize > 0 ? e->llFileSize : 0);

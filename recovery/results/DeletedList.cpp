@@ -85,6 +85,9 @@ void ScanResults::OnFilterStart()
             QCoreApplication::processEvents();
             (this->*phase.second)();
         }
+        // A file that a save took before the list was first shown stays
+        // unmarked in it, and its folders show so.
+        SettleFolderMarks(3, m_treeDeletedDup);
         ShowFilteredListFromDupTree();
         PrepareRightSide(true);
         FillActiveView(m_treeLeft->topLevelItem(0), true);
@@ -96,6 +99,10 @@ void ScanResults::OnFilterStart()
         m_coverFlow->clear();
         m_lblCoverFlowCaption->clear();
         PrepareRightSide(false);
+        // An empty list marks nothing: Recover says so, as on the other
+        // lists, rather than saving by the marks of the list left.
+        m_nMarkedFilesDeleted = m_nMarkedFoldersDeleted = m_nMarkedBytesDeleted = 0;
+        PublishMarkedTotals();
     }
     m_dlgFileMask->OnScanningFinish();
     // A small scan is filtered within milliseconds: the mask goes once the
@@ -111,7 +118,7 @@ void ScanResults::OnFilterStart()
                                      + tr("folders") + QStringLiteral(". ") + QLatin1Char('\n')
                                      + GetSizeOfItem(static_cast<long long>(m_nDeletedListBytes)) + QLatin1Char(' ')
                                      + tr("of Data Recoverable.");
-        m_nMarkedFoldersDeleted = static_cast<unsigned long long>(folders);
+        m_nMarkedFoldersDeleted = static_cast<unsigned long long>(TreeWalk::CountMarkedRows(m_treeLeft));
         PublishMarkedTotals();
         SetStatusMsgForDrive();
     }

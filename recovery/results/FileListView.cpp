@@ -188,9 +188,12 @@ void ScanResults::OnFileList()
         RestoreMarkedTotals();
     } else {
         OnCreateFileList();
+        // A file that a save took before the list was first shown stays
+        // unmarked in it, and its folders show so.
+        SettleFolderMarks(2, m_treeLeft);
         CreateFileListDupTree();
         const int folders = TreeWalk::CountRows(m_treeLeft);
-        SetDefaultSelectedData(static_cast<unsigned long>(folders));
+        SetDefaultSelectedData(static_cast<unsigned long>(TreeWalk::CountMarkedRows(m_treeLeft)));
         pApp.m_strFileListFoundText = QString::number(pApp.m_nFilesFound) + QLatin1Char(' ') + tr("files found in")
                                       + QLatin1Char(' ') + QString::number(folders) + QLatin1Char(' ')
                                       + tr("folders") + QStringLiteral(". ") + QLatin1Char('\n')

@@ -207,7 +207,7 @@ void ScanResults::SetDefaultSelectedData(unsigned long folders)
         return;
     // The records say what is marked: counting them keeps the totals equal to
     // the marked files whatever the engines counted while they scanned.
-    RecountMarkedFiles();
+    RecountMarkedFiles(pApp.m_nActiveParentHash);
     RecordDefaultSelection(folders);
 }
 

@@ -155,10 +155,8 @@ void ScanResults::SetDeletedListFlag(tagNTDIR* r, bool member)
     WriteCheck(r, 3, kept);
 }
 
-// The marked files and bytes of the current list counted from the records.
-void ScanResults::RecountMarkedFiles()
+void ScanResults::RecountMarkedFiles(int list)
 {
-    const int list = pApp.m_nActiveParentHash;
     const MarkedTotals live = LiveTotals(list);
     if (!live.files)
         return;

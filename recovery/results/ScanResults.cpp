@@ -249,7 +249,9 @@ void ScanResults::ConnectSignals()
         connect(thread, &ScanThread::HideMacFileSysWidget, this, &ScanResults::OnHideMacFileSysWidget);
         connect(thread, &ScanThread::SetExpandedTree, this, &ScanResults::OnExpandedTree);
         connect(thread, &ScanThread::ShowRootChildItems, this, &ScanResults::ShowRootChild);
-        connect(thread, &ScanThread::OnStopProcess, this, &ScanResults::StopProcessNTFS);
+        // The engines' OnStopProcess(0), where they search a volume's critical
+        // information, no longer greys Stop: those searches stop where they
+        // read, and a Yes is shown coming until the scan has ended.
     }
     RangeScanThread* ranged[] = {&m_threadNTFS, &m_threadFileSys, &m_threadExFat};
     for (RangeScanThread* thread : ranged) {
@@ -281,6 +283,10 @@ void ScanResults::ConnectSignals()
     connect(&m_threadAPFS, &APFSThread::ProcessInfo, this, &ScanResults::ProcessInfo);
     connect(&m_threadAPFS, &APFSThread::OnFailedToScan, this, &ScanResults::FailedToScan);
     connect(&m_threadAPFS, &APFSThread::OnAPFSRunningPreview, this, &ScanResults::APFSRunningPreview);
+    connect(&m_threadAPFS, &APFSThread::APFSExpandedTree, this, &ScanResults::OnAPFSExpandedTree);
+    connect(&m_threadAPFS, &APFSThread::PhaseMsgStart, this, &ScanResults::OnPhaseMsgStart);
+    connect(&m_threadAPFS, &APFSThread::PhaseMsgEnd, this, &ScanResults::OnPhaseMsgEnd);
+    connect(&m_threadAPFS, &APFSThread::ResetPixmap, this, &ScanResults::OnResetPixmap);
 
     connect(&m_threadMacFileSys, &ThreadMacFileSys::SetProgress, this, &ScanResults::SetSearchFoldersProgress_NTFS);
     connect(&m_threadMacFileSys, &ThreadMacFileSys::SetMaxProgress, this, &ScanResults::SetMaxProgress_NTFS);
@@ -289,6 +295,9 @@ void ScanResults::ConnectSignals()
     connect(&m_threadMacFileSys, &ThreadMacFileSys::OnResetProgress, this, &ScanResults::ResetProgress);
     connect(&m_threadMacFileSys, &ThreadMacFileSys::HFS_PLUSRunningPreview, this,
             &ScanResults::OnHFS_PLUSRunningPreview);
+    connect(&m_threadMacFileSys, &ThreadMacFileSys::PhaseMsgStart, this, &ScanResults::OnPhaseMsgStart);
+    connect(&m_threadMacFileSys, &ThreadMacFileSys::PhaseMsgEnd, this, &ScanResults::OnPhaseMsgEnd);
+    connect(&m_threadMacFileSys, &ThreadMacFileSys::ResetPixmap, this, &ScanResults::OnResetPixmap);
 
     connect(&m_threadT2M1, &T2M1ChipThread::SetProgress, this, &ScanResults::SetSearchFoldersProgress_NTFS);
     connect(&m_threadT2M1, &T2M1ChipThread::SetMaxProgress, this, &ScanResults::SetMaxProgress_NTFS);

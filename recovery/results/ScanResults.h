@@ -111,6 +111,8 @@ public:
     // The same with the live marked counts as they stand, not counted again.
     void RecordDefaultSelection(unsigned long folders);
     void SetStatusMsgForDrive();
+    // "Marked <size> in <n> files in <n> folders".
+    QString MarkedText(unsigned long long bytes, unsigned long long files, unsigned long long folders) const;
 
     // ---- result views: the three lists, the views and the check marks ----
     // Lists and the left tree.
@@ -346,6 +348,10 @@ public:
     long long GetFreeSpace(QString volume);
     void SetStatusMsg(bool unused);
     void UpdateWidgetAfterSaving();
+    // New states of folder rows by entry id and file-system code: ids repeat
+    // across file systems.
+    using FolderStates = QHash<QPair<qulonglong, unsigned int>, Qt::CheckState>;
+    void ShowFolderMarks(const FolderStates& shown);
 
     // ---- preview, thumbnails and cover flow (recovery/results) ----
     Browser* m_coverFlow = nullptr;            // cover flow above the right tree
@@ -418,7 +424,6 @@ public slots:
     void SetSearchFoldersProgress_NTFS(unsigned long value);
     void ProcessInfo(const QString& text);
     void SetMaxProgress_NTFS(unsigned long max);
-    void StopProcessNTFS(int enable);
     void SetStatusMsg_NTFS(bool show);
     void ShowRootChild(bool completed);
     void ResetProgress();
@@ -491,7 +496,6 @@ public slots:
     // A folder's marks after a save event (the status line now and then);
     // false when no box changes, else `shown` is its new state.
     bool FolderMarkAfterSave(unsigned long id, int state, BYTE code, Qt::CheckState* shown);
-    void ShowFolderMarks(const QHash<qulonglong, Qt::CheckState>& shown);
     void onFileExistAction(QString* newName, QString name, int folderDescriptor);
     void onAbortSaving(QString name, int* answer);
     void onErrorInfoMsg(int* answer, int* forAll, QString text);
@@ -573,7 +577,7 @@ private:
     void ConnectSavingSignals();
     // The Recover command's steps: the whole-selection flag, the destination
     // dialog, and the checks and start of the save.
-    bool WholeSelection(long long bytes) const;
+    bool WholeSelection(long long bytes, unsigned long files) const;
     bool AskDestination(QString* destination);
     void StartSaving(const QString& destination, long long bytes, unsigned long files);
     // Whether the scanned record's name still leads to the source the scan read.
@@ -592,7 +596,8 @@ private:
     MarkedTotals LiveTotals(int list);
     MarkedTotals PublishedTotals(int list);
     void PublishMarkedTotals();
-    void RecountMarkedFiles();
+    // The marked files and bytes of `list` counted from its records.
+    void RecountMarkedFiles(int list);
     void WriteCheck(tagNTDIR* record, int list, unsigned char value);
     void SetDeletedListFlag(tagNTDIR* record, bool member);
     void RestoreMarkedTotals();
@@ -608,6 +613,18 @@ private:
     void ListDetails(QTreeWidgetItem* folder, bool doubleClicked);
     void ShowDeletedListEmpty();
     QTreeWidgetItem* LeftRowById(unsigned long long id, int fileSystem = -1) const;
+    // The tree that holds a list now: the left tree for the list shown, else
+    // its kept copy; null for a list not built yet.
+    QTreeWidget* ListTree(int list);
+    // Every folder row of `list` in `tree`, and its folder records, take the
+    // state of what the folder holds in that list, from the bottom up.
+    void SettleFolderMarks(int list, QTreeWidget* tree);
+    // The live and published totals and the marked text of `list`, counted
+    // again from its records and the rows of `tree`.
+    void RecountListTotals(int list, QTreeWidget* tree);
+    // After a save, every list built so far and the views of the list shown
+    // follow the records the save unmarked.
+    void SettleListsAfterSave();
     // Preview, thumbnails and cover flow (recovery/results).
     void CreatePreviewViews();
     void ScheduleThumbnailPass();

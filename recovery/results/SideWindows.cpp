@@ -105,6 +105,7 @@ void ScanResults::OnCreateImageWindow()
         return;
     MainWindowFrame::AllocMemory();
     CreateImage* window = pApp.m_pCreateImage;
+    window->ReturnTo(nullptr);
     RestoreWindowGeometry(window);
     window->OnInitRange();
     window->show();

@@ -8,6 +8,13 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+QString ScanResults::MarkedText(unsigned long long bytes, unsigned long long files, unsigned long long folders) const
+{
+    return tr("Marked ") + pApp.GetSizeString(static_cast<long long>(bytes)) + tr(" in")
+           + QStringLiteral(" %1 ").arg(static_cast<long long>(files)) + tr("files") + tr(" in")
+           + QStringLiteral(" %1 ").arg(static_cast<long long>(folders)) + tr("folders");
+}
+
 void ScanResults::SetStatusMsgForDrive()
 {
     const int list = pApp.m_nActiveParentHash;
@@ -15,11 +22,7 @@ void ScanResults::SetStatusMsgForDrive()
                       : list == 2 ? &pApp.m_strFileListMarkedText
                       : list == 3 ? &pApp.m_strDeletedMarkedText
                                   : nullptr;
-    const auto files = static_cast<long long>(pApp.m_nMarkedFiles);
-    const auto folders = static_cast<long long>(pApp.m_nMarkedFolders);
-    const QString text = tr("Marked ") + pApp.GetSizeString(static_cast<long long>(pApp.m_nMarkedBytes)) + tr(" in")
-                         + QStringLiteral(" %1 ").arg(files) + tr("files") + tr(" in")
-                         + QStringLiteral(" %1 ").arg(folders) + tr("folders");
+    const QString text = MarkedText(pApp.m_nMarkedBytes, pApp.m_nMarkedFiles, pApp.m_nMarkedFolders);
     m_lblStatus->setText(text);
     if (marked)
         *marked = text;

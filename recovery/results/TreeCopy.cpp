@@ -19,3 +19,8 @@ void TreeCopy::Clear()
     if (m_tree)
         m_tree->clear();
 }
+
+bool TreeCopy::Empty() const
+{
+    return !m_tree || m_tree->topLevelItemCount() == 0;
+}

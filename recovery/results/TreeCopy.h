@@ -19,6 +19,8 @@ public:
     operator QTreeWidget*() { return Tree(); }
     // Empties the copy if there is one; makes none.
     void Clear();
+    // Whether the copy holds no rows; makes none.
+    bool Empty() const;
 
 private:
     QTreeWidget* m_tree = nullptr;

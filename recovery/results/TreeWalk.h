@@ -17,6 +17,15 @@ inline int CountRows(QTreeWidget* tree)
     return count;
 }
 
+// Rows checked or partly checked: the marked folders of a list.
+inline int CountMarkedRows(QTreeWidget* tree)
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        count += (*it)->checkState(LeftColumn::Name) != Qt::Unchecked;
+    return count;
+}
+
 inline QTreeWidgetItem* FirstSelected(QTreeWidget* tree)
 {
     for (QTreeWidgetItemIterator it(tree); *it; ++it)

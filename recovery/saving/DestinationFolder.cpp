@@ -1,5 +1,7 @@
 #include "recovery/saving/DestinationFolder.h"
 
+#include "recovery/saving/SafeName.h"
+
 #include <QByteArray>
 #include <QDir>
 
@@ -57,14 +59,36 @@ DestinationFolder DestinationFolder::EnterOrMake(const QString& name) const
     return DestinationFolder(fd, m_path + QLatin1Char('/') + name);
 }
 
-bool DestinationFolder::Exists(const QString& name) const
+DestinationFolder::Name DestinationFolder::Look(int folder, const QString& name)
 {
     struct stat st;
     const QByteArray native = QFile::encodeName(name);
-    if (::fstatat(m_fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return true;
-    // Only a name that is plainly absent is free.
-    return errno != ENOENT;
+    if (::fstatat(folder, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return Name::Taken;
+    return errno == ENOENT ? Name::Free : Name::Unanswered;
+}
+
+bool DestinationFolder::Exists(const QString& name) const
+{
+    return Look(m_fd, name) != Name::Free;
+}
+
+QString DestinationFolder::FirstFreeCopyName(int folder, const QString& name)
+{
+    // Only a name the folder says is absent is taken: one it cannot answer
+    // ends the search, which would otherwise run on for ever past names
+    // that all count as held.
+    for (unsigned long long n = 1;; ++n) {
+        const QString candidate = SafeName(QStringLiteral("Copy%1_").arg(n) + name);
+        switch (Look(folder, candidate)) {
+        case Name::Free:
+            return candidate;
+        case Name::Unanswered:
+            return QString();
+        case Name::Taken:
+            break;
+        }
+    }
 }
 
 int DestinationFolder::CreateFile(const QString& name) const

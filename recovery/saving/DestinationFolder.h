@@ -32,8 +32,17 @@ public:
     // folder of that name is entered; anything else of that name fails.
     DestinationFolder EnterOrMake(const QString& name) const;
 
-    // Whether anything, also an unreadable file or a link, holds the name.
+    // What a folder says of a name: free only where the name is plainly
+    // absent. A folder that cannot answer (a failing disk, a look-up
+    // refused) leaves it unanswered, with errno saying why.
+    enum class Name { Free, Taken, Unanswered };
+    static Name Look(int folder, const QString& name);
+    // Whether anything, also an unreadable file or a link, holds the name;
+    // an unanswered name counts as held.
     bool Exists(const QString& name) const;
+    // The first "Copy<n>_<name>" (n = 1, 2, ...) that `folder` says is free;
+    // empty, with errno set, when the folder cannot answer.
+    static QString FirstFreeCopyName(int folder, const QString& name);
     // A new regular file, opened for writing; -1 when the name is taken or
     // the folder refuses it.
     int CreateFile(const QString& name) const;

@@ -1,8 +1,8 @@
 #include "recovery/saving/FatClusterReader.h"
 
+#include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
-#include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <algorithm>
@@ -100,26 +100,43 @@ FatClusterReader::FatClusterReader(CexFAT& engine, uint64_t startCluster, long l
         UseClusters(engine.m_nSectorsPerCluster);
 }
 
-FatClusterReader FatClusterReader::SectorRun(CexFAT& engine, long long firstSector, long long fileSize)
+FatClusterReader FatClusterReader::SectorRun(SectorReader read, unsigned int sectorBytes, unsigned int multiplier,
+                                             long long firstSector, long long fileSize)
 {
-    FatClusterReader reader(SectorsOf(engine), ClusterSector(), engine.SectorBytes(), fileSize, 0);
+    FatClusterReader reader(std::move(read), ClusterSector(), sectorBytes, fileSize, 0);
     reader.m_nFirstSector = firstSector;
     if (reader.m_nRemaining > 0)
-        reader.UseChunks(firstSector, engine.m_nSectorMultiplier);
+        reader.UseChunks(firstSector, multiplier);
     return reader;
 }
 
-FatClusterReader FatClusterReader::SectorRun(MacFileSys& engine, long long firstSector, long long fileSize)
+FatClusterReader FatClusterReader::SectorRun(CexFAT& engine, long long firstSector, long long fileSize)
 {
-    // The HFS+ engine reads absolute sectors of its source.
-    const auto start = static_cast<long long>(engine.m_nStartSector);
-    auto read = [&engine, start](long long sector, unsigned long count, void* buffer) {
-        return engine.ReadSectors(start + sector, count, buffer);
-    };
-    FatClusterReader reader(read, ClusterSector(), engine.SectorBytes(), fileSize, 0);
-    reader.m_nFirstSector = firstSector;
-    if (reader.m_nRemaining > 0)
-        reader.UseChunks(firstSector, engine.m_nSectorMultiplier);
+    return SectorRun(SectorsOf(engine), engine.SectorBytes(), engine.m_nSectorMultiplier, firstSector, fileSize);
+}
+
+std::optional<FatClusterReader> FatClusterReader::FormerChain(const FormerVolumes& volumes, SectorReader read,
+                                                              unsigned int sectorBytes, long long base,
+                                                              unsigned int spc, uint64_t firstCluster,
+                                                              long long fileSize)
+{
+    const long long size = fileSize > 0 ? fileSize : 0;
+    std::optional<FormerFatTable> table =
+        volumes.TableOf(base, spc, sectorBytes, [read](long long sector, unsigned long count, unsigned char* buffer) {
+            return read(sector, count, buffer);
+        });
+    const unsigned long long clusterBytes = static_cast<unsigned long long>(spc) * sectorBytes;
+    if (!table || clusterBytes == 0)
+        return std::nullopt;
+    const unsigned long long clusters = (static_cast<unsigned long long>(size) + clusterBytes - 1) / clusterBytes;
+    std::vector<uint32_t> chain = table->Chain(static_cast<uint32_t>(firstCluster), static_cast<size_t>(clusters));
+    if (chain.size() < clusters)
+        return std::nullopt;
+    const auto clusterSector = [base, spc](long long cluster) { return base + static_cast<long long>(spc) * cluster; };
+    FatClusterReader reader(std::move(read), clusterSector, sectorBytes, size, 0);
+    reader.m_nFirstSector = clusterSector(static_cast<long long>(firstCluster));
+    reader.m_clusters = std::move(chain);
+    reader.UseClusters(spc);
     return reader;
 }
 

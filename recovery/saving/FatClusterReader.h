@@ -3,21 +3,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CDosPartition;
 class CexFAT;
-class MacFileSys;
+class FormerVolumes;
 struct tagNTDIR;
 
 // Reads the data of a file found by the FAT or the exFAT engine, piece by
 // piece in the order of its cluster list, through the engine's own geometry
 // and table: one cluster per piece, or 8 MiB of consecutive sectors when the
 // file is known only as a run of sectors (a FAT volume known only by the
-// lost-geometry defaults, a file of a former FAT volume that the exFAT deep
-// scan met). A piece whose read fails is read again sector by sector;
-// sectors that still fail are given as zeros and counted. Pieces never run
-// past the file's size.
+// lost-geometry defaults, a file of a former FAT or exFAT volume that a deep
+// scan met); a file of such a former volume in pieces along that volume's
+// own FAT. A piece whose read fails is read again sector by sector; sectors
+// that still fail are given as zeros and counted. Pieces never run past the
+// file's size.
 class FatClusterReader
 {
 public:
@@ -32,13 +34,25 @@ public:
     // A file of the exFAT engine's volume: its clusters as above.
     FatClusterReader(CexFAT& engine, uint64_t startCluster, long long fileSize, uint16_t sectorOffset,
                      bool contiguous);
+    using SectorReader = std::function<bool(long long sector, unsigned long count, void* buffer)>;
+
+    // `fileSize` bytes of a volume read through `read` from `firstSector`
+    // on, in chunks.
+    static FatClusterReader SectorRun(SectorReader read, unsigned int sectorBytes, unsigned int multiplier,
+                                      long long firstSector, long long fileSize);
+    // A file of a former FAT or exFAT volume that another engine's deep scan
+    // met, whose cluster 0 would lie at `dataBase` with clusters of
+    // `sectorsPerCluster`: read along the chain from `firstCluster` that the
+    // volume's FAT gives, through `read`; nothing when that volume is not
+    // among `volumes` (a reopened scan keeps none) or its chain is cut short.
+    static std::optional<FatClusterReader> FormerChain(const FormerVolumes& volumes, SectorReader read,
+                                                       unsigned int sectorBytes, long long dataBase,
+                                                       unsigned int sectorsPerCluster, uint64_t firstCluster,
+                                                       long long fileSize);
     // `fileSize` bytes of the exFAT engine's volume from `firstSector` on,
     // in chunks: the files of another volume that its deep scan placed by
     // sector.
     static FatClusterReader SectorRun(CexFAT& engine, long long firstSector, long long fileSize);
-    // The same on the HFS+ engine's volume, whose deep scan met the
-    // directories of a former FAT volume.
-    static FatClusterReader SectorRun(MacFileSys& engine, long long firstSector, long long fileSize);
 
     // The rule of the FAT saver for `contiguous`.
     static bool ReadsContiguous(const CDosPartition& engine, const tagNTDIR& entry, bool parentDeleted);
@@ -60,7 +74,6 @@ public:
     bool ReadBytes(unsigned long long offset, unsigned char* out, unsigned int length) const;
 
 private:
-    using SectorReader = std::function<bool(long long sector, unsigned long count, void* buffer)>;
     using ClusterSector = std::function<long long(long long cluster)>;
 
     FatClusterReader(SectorReader read, ClusterSector clusterSector, unsigned int sectorBytes, long long fileSize,

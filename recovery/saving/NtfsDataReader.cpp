@@ -72,6 +72,7 @@ NtfsDataReader::NtfsDataReader(NTFileSys& engine, tagNTDIR& entry, long long siz
         m_runs.assign(table, table + runBytes / sizeof(tagNTRun));
         m_kind = Kind::Runs;
         m_buffer.resize(m_nClusterBytes);
+        m_nInitialized = engine.InitializedDataSize(entry, window);
     }
     std::free(list);
 }
@@ -142,14 +143,20 @@ bool NtfsDataReader::NextPlain(const unsigned char** data, size_t* size)
             continue;
         }
         const uint32_t cluster = m_nCluster++;
-        if (run.bOffsetWidth == 0) {
-            // A sparse run reads as zeros.
+        const bool written = m_nInitialized < 0 || m_nOffset < static_cast<unsigned long long>(m_nInitialized);
+        if (run.bOffsetWidth == 0 || !written) {
+            // A sparse run, and what lies past the initialised size, read as zeros.
             std::fill(m_buffer.begin(), m_buffer.end(), 0);
         } else {
             const int64_t start = m_nRunStart + static_cast<int64_t>(cluster);
             ReadClusters(start < 0 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(start), 1,
                          m_buffer.data());
+            const unsigned long long end = m_nOffset + m_buffer.size();
+            if (m_nInitialized >= 0 && end > static_cast<unsigned long long>(m_nInitialized))
+                std::fill(m_buffer.end() - static_cast<long long>(end - static_cast<unsigned long long>(m_nInitialized)),
+                          m_buffer.end(), 0);
         }
+        m_nOffset += m_buffer.size();
         return Give(m_buffer.data(), m_buffer.size(), data, size);
     }
     return false;

@@ -15,7 +15,8 @@ struct tagNTDIR;
 // the engine's run lists: data held in the FILE record itself, plain runs a
 // cluster at a time (sparse runs as zeros), compressed files unit by unit,
 // and files carved by signature as consecutive sectors from their first one,
-// 8 MiB at a time. A piece whose read fails is read again sector by sector;
+// 8 MiB at a time. Plain runs past the data's initialised size read as zeros,
+// as NTFS reads them. A piece whose read fails is read again sector by sector;
 // sectors that still fail are given as zeros and counted. Pieces never run
 // past the file's size.
 class NtfsDataReader
@@ -70,6 +71,8 @@ private:
     size_t m_nRun = 0;
     uint32_t m_nCluster = 0;
     int64_t m_nRunStart = 0;
+    unsigned long long m_nOffset = 0;      // bytes of the file given so far
+    long long m_nInitialized = -1;         // -1: all of it
     // Carved files.
     long long m_nPlacedStart = 0;
     long long m_nNextSector = 0;

@@ -1,25 +1,19 @@
 #include "recovery/saving/QFileExistDlg.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/saving/DestinationFolder.h"
 #include "recovery/saving/SafeName.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace {
 
 bool Taken(const QString& name, int folder)
 {
-    struct stat st;
-    const QByteArray native = QFile::encodeName(name);
-    return ::fstatat(folder, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    return DestinationFolder::Look(folder, name) != DestinationFolder::Name::Free;
 }
 
 }
@@ -76,14 +70,9 @@ QFileExistDlg::QFileExistDlg(QString* newName, const QString& existingName, int 
     QPalette warning = label_Msg->palette();
     warning.setColor(QPalette::WindowText, QColor(255, 190, 120));
     label_Msg->setPalette(warning);
-    // Propose the first free numbered name, as Rename All would take it.
-    for (unsigned long long n = 1;; ++n) {
-        const QString candidate = SafeName(QStringLiteral("Copy%1_").arg(n) + existingName);
-        if (!Taken(candidate, folderDescriptor)) {
-            RenameToValueLabel->setText(candidate);
-            break;
-        }
-    }
+    // Propose the first free numbered name, as Rename All would take it; a
+    // folder that cannot say which is free gets no proposal.
+    RenameToValueLabel->setText(DestinationFolder::FirstFreeCopyName(folderDescriptor, existingName));
     const char* names[] = {"RenameBtn", "RenAllBtn", "SkipBtn", "SkipAllBtn", "OverBtn", "OverAllBtn"};
     const QString style = ButtonImageStyle(QStringLiteral(":/images/Resources/img_NotActiveMedium.png"));
     int n = 0;

@@ -346,6 +346,14 @@ void QSavingFilesThread::NoteWriteFailure(int error)
         m_report.stop = SavingReport::Stop::DestinationFull;
 }
 
+void QSavingFilesThread::NoteDestinationFailure(int error)
+{
+    if (m_report.stop != SavingReport::Stop::None)
+        return;
+    m_report.stop = SavingReport::Stop::DestinationFailed;
+    m_report.destinationError = error;
+}
+
 bool QSavingFilesThread::SaveFiles(const std::vector<tagNTDIR*>& list, unsigned char parentDeleted)
 {
     bool complete = true;

@@ -24,6 +24,7 @@ struct tagNTDIR;
 class CDosPartition;
 class DiscExtentCache;
 class FatClusterReader;
+class FormerVolumes;
 class MacForkReader;
 struct NtfsMftWindow;
 class QAPFS;
@@ -49,7 +50,7 @@ struct SavedMark
 struct SavingReport
 {
     // Why the save ended before its last file.
-    enum class Stop { None, Person, SourceLost, DestinationFull };
+    enum class Stop { None, Person, SourceLost, DestinationFull, DestinationFailed };
 
     unsigned long long saved = 0;
     unsigned long long failed = 0;        // not started, cut short or not written completely
@@ -62,6 +63,7 @@ struct SavingReport
     QStringList cutPaths;                 // files kept as far as written, as withZerosPaths
     QStringList failedPaths;              // files that failed and left nothing behind, as withZerosPaths
     Stop stop = Stop::None;
+    int destinationError = 0;             // errno of a destination that failed
     bool rootMade = true;                 // "#Root" could be made and entered
 };
 Q_DECLARE_METATYPE(SavingReport)
@@ -143,7 +145,8 @@ public:
     // Services of the savers. Handle_FileAlreadyExist resolves the name a
     // file is written under in the current folder: 0 when `name` is free, 1
     // when it was taken (then `newName` holds the outcome, or the skip
-    // choice is set).
+    // choice is set), -1 when the folder could not say which name is free
+    // (the save then ends with that failure).
     int Handle_FileAlreadyExist(QString* newName, const QString& name);
     void ChageDateTimeOfSavedFile(const tagNTDIR* entry, const QString& name);
 
@@ -215,6 +218,9 @@ private:
     bool SourceLostSince(unsigned long long* shortReads);
     // Notes a failed write or creation; a full destination ends the save.
     void NoteWriteFailure(int error);
+    // A destination that cannot say which names are free ends the save,
+    // named by `error`.
+    void NoteDestinationFailure(int error);
     // Writes the pieces of `reader` as the file `name` (an empty file
     // without a reader), then its dates and thumbnails.
     bool SaveClusterFile(tagNTDIR* entry, const QString& name, FatClusterReader* reader);
@@ -251,6 +257,16 @@ private:
     // true only when the copy ended whole (`bytesLeft` reaches zero).
     bool CopyVolumeFile(tagNTDIR* entry, const QString& name, uint64_t size, const PieceSource& next,
                         const std::function<uint64_t()>& bytesLeft, QString* savedAs = nullptr);
+    // A file of a former FAT or exFAT volume whose clusters nothing places
+    // is not written: true then, with the outcome that names it.
+    bool RefusedUnplaced(const tagNTDIR& entry);
+    // A file of a former FAT or exFAT volume that the deep scan met, on the
+    // scanned volume read through `read`: in one run from its first cluster
+    // or along the chain its volume's FAT gives (`volumes`, the engine's),
+    // and not written where neither places it.
+    bool SaveFormerFatFile(tagNTDIR* entry, const FormerVolumes& volumes,
+                           const std::function<bool(long long sector, unsigned long count, void* buffer)>& read,
+                           unsigned int sectorBytes, unsigned int multiplier);
     // Gives the NTFS engine that view of the volume (once per run while it
     // stays the same), then saves the record through the NTFS saver.
     bool SaveForeignNtfsRecord(tagNTDIR* entry, unsigned char parentDeleted, const ForeignNtfsVolume& volume);

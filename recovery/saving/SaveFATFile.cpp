@@ -30,6 +30,16 @@ bool QSavingFilesThread::SaveFATFile(tagNTDIR* entry, unsigned char parentDelete
     m_lastOutcome = Outcome::Failed;
     if (!engine || pApp.m_bStopProcess)
         return false;
+    // Files of a former exFAT volume the deep scan met lie in one run from
+    // their first cluster, counted from the cluster base they carry (a
+    // carved file carries none).
+    if (placed && entry->qwDataAreaStart != 0) {
+        const auto read = [engine](long long sector, unsigned long count, void* buffer) {
+            return engine->ReadSectors(sector, count, buffer, 0);
+        };
+        return SaveFormerFatFile(entry, engine->m_formerVolumes, read, engine->SectorBytes(),
+                                 engine->m_nSectorMultiplier);
+    }
     m_nFatSectorsPerCluster = engine->m_nSectorsPerCluster;
     m_nLinkingMode = engine->m_nLinkingMode;
     const QString name = SavingEntries::Name(*entry);

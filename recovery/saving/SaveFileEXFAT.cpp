@@ -28,6 +28,15 @@ bool QSavingFilesThread::SaveFileEXFAT(tagNTDIR* entry, unsigned char parentDele
     if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::HfsPlus))
         return SaveMacFile(entry, parentDeleted);
 
+    // Files of a former FAT volume met by the deep scan.
+    if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::Fat)) {
+        const auto read = [engine](long long sector, unsigned long count, void* buffer) {
+            return engine->ReadSectors(sector, count, buffer, 0);
+        };
+        return SaveFormerFatFile(entry, engine->m_formerVolumes, read, engine->SectorBytes(),
+                                 engine->m_nSectorMultiplier);
+    }
+
     m_lastOutcome = Outcome::Failed;
     // The thread keeps the low 16 bits as its record of the geometry; the
     // reader takes the engine's whole value, so that clusters of 65536
@@ -40,15 +49,13 @@ bool QSavingFilesThread::SaveFileEXFAT(tagNTDIR* entry, unsigned char parentDele
     const uint64_t base = entry->qwDataAreaStart;
     const uint8_t clusterSectors = entry->bSectorsPerCluster;
 
-    // A FAT entry of a former volume, and any entry placed at a base sector,
-    // lies in one run counted in that volume's clusters; exFAT entries
-    // follow their chain or their contiguous run; anything else has no data
-    // here and leaves an empty target.
-    const uint8_t code = entry->bFileSystem;
-    const bool formerFat = code == static_cast<uint8_t>(EntryFsCode::Fat) && clusterSectors != 0;
-    const bool exfat = code == static_cast<uint8_t>(EntryFsCode::ExFat);
+    // An entry placed at a base sector lies in one run counted in that
+    // volume's clusters; exFAT entries follow their chain or their
+    // contiguous run; anything else has no data here and leaves an empty
+    // target.
+    const bool exfat = entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::ExFat);
     std::optional<FatClusterReader> reader;
-    if (formerFat || (exfat && base != 0))
+    if (exfat && base != 0)
         reader = FatClusterReader::SectorRun(*engine, static_cast<long long>(base + clusterSectors * first), size);
     else if (exfat)
         reader.emplace(*engine, first, size, entry->wSectorInCluster,

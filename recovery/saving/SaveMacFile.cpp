@@ -51,26 +51,22 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
             return false;
         return SaveForeignNtfsRecord(entry, parentDeleted, ForeignNtfsVolume::OfMac(*pApp.m_pMacFileSys));
     }
-    if (placed && entry->qwDataAreaStart == 0)
-        return SaveMacRawFile(entry, 0);
-    // Files of a former FAT volume met by the deep scan lie in one run from
-    // their first cluster, counted from the cluster base they carry.
+    // Files of a former FAT or exFAT volume met by the deep scan are counted
+    // from the cluster base they carry (which may be 0, as a carved file's is).
     if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::Fat)) {
         MacFileSys* engine = pApp.m_pMacFileSys;
-        const uint8_t clusterSectors = entry->bSectorsPerCluster;
-        if (!engine || clusterSectors == 0 || pApp.m_bStopProcess)
+        if (!engine)
             return false;
-        m_lastOutcome = Outcome::Failed;
-        const QString name = SavingEntries::Name(*entry);
-        FatClusterReader reader = FatClusterReader::SectorRun(
-            *engine, static_cast<long long>(entry->qwDataAreaStart + clusterSectors * entry->qwStartLocation),
-            SavingEntries::Size(*entry));
-        emit StepPrgValue();
-        emit ShowHideProgressTemp(true);
-        m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
-        ShowFile(name);
-        return SaveClusterFile(entry, name, &reader);
+        // The HFS+ engine reads absolute sectors of its source.
+        const auto start = static_cast<long long>(engine->m_nStartSector);
+        const auto read = [engine, start](long long sector, unsigned long count, void* buffer) {
+            return engine->ReadSectors(start + sector, count, buffer);
+        };
+        return SaveFormerFatFile(entry, engine->m_formerVolumes, read, engine->SectorBytes(),
+                                 engine->m_nSectorMultiplier);
     }
+    if (placed && entry->qwDataAreaStart == 0)
+        return SaveMacRawFile(entry, 0);
     // The files of a former catalog that another engine's deep scan met
     // carry that engine's data start, and are read through the fork extents
     // like any other.

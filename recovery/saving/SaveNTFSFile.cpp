@@ -26,6 +26,14 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
     NTFileSys* engine = pApp.m_pNTFileSys;
     if (!engine || pApp.m_bStopProcess)
         return false;
+    // Files of a former FAT or exFAT volume met by the deep scan.
+    if (entry->bFileSystem == static_cast<uint8_t>(EntryFsCode::Fat)) {
+        const auto read = [engine](long long sector, unsigned long count, void* buffer) {
+            return engine->ReadVolume(sector, count, static_cast<unsigned char*>(buffer));
+        };
+        return SaveFormerFatFile(entry, engine->m_formerVolumes, read, engine->SectorBytes(),
+                                 engine->m_nSectorMultiplier);
+    }
     m_nSectorsPerCluster = engine->m_nSectorsPerCluster;
     const QString name = SavingEntries::Name(*entry);
     emit StepPrgValue();

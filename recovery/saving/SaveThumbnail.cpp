@@ -6,6 +6,7 @@
 
 #include "recovery/results/tagNTDIR.h"
 
+#include <cerrno>
 #include <unistd.h>
 #include <vector>
 
@@ -41,11 +42,16 @@ void QSavingFilesThread::SaveThumbnail(const tagNTDIR* entry, const QString& nam
         // The plain name, then the start in front, then the first free
         // numbered form: an existing file is never written over.
         QString target = SafeName(prefix + JpegName(name));
-        if (CurrentFolder().Exists(target))
-            target = SafeName(prefix + QString::number(entry->qwStartLocation) + QLatin1Char('-') + JpegName(name));
-        for (unsigned long long n = 1; CurrentFolder().Exists(target); ++n)
-            target = SafeName(QStringLiteral("Copy%1_").arg(n) + prefix + QString::number(entry->qwStartLocation)
-                              + QLatin1Char('-') + JpegName(name));
+        if (CurrentFolder().Exists(target)) {
+            const QString placed = prefix + QString::number(entry->qwStartLocation) + QLatin1Char('-') + JpegName(name);
+            target = SafeName(placed);
+            if (CurrentFolder().Exists(target))
+                target = DestinationFolder::FirstFreeCopyName(CurrentFolder().Descriptor(), placed);
+            if (target.isEmpty()) {
+                NoteDestinationFailure(errno);
+                return;
+            }
+        }
 
         std::vector<unsigned char> data(static_cast<size_t>(places[i].length));
         if (!readBytes(places[i].offset, data.data(), static_cast<unsigned int>(data.size())))

@@ -30,6 +30,15 @@ inline bool IsFolder(const tagNTDIR& e)
     return e.bAttributes & 0x10;
 }
 
+// A file of a former FAT or exFAT volume that a deep scan met, carrying no
+// cluster size: nothing places its data (a guessed geometry, or a chain in
+// pieces cut short), which its cluster base alone does not.
+inline bool UnplacedFormerFatFile(const tagNTDIR& e)
+{
+    return e.bFileSystem == 1 && (e.bEntryFlags & EntryFlag::SecondarySource) && e.bSectorsPerCluster == 0
+           && e.qwDataAreaStart != kNtfsRecordFromOtherEngine;
+}
+
 inline bool InDeletedList(const tagNTDIR& e)
 {
     return e.bTypeFlags & 0x04;

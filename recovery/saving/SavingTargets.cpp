@@ -31,12 +31,10 @@ int QSavingFilesThread::Handle_FileAlreadyExist(QString* newName, const QString&
     if (pApp.m_bOverwriteAll || pApp.m_bOverwriteFile) {
         *newName = name;
     } else if (pApp.m_bRenameAll) {
-        for (unsigned long long n = 1;; ++n) {
-            const QString candidate = SafeName(QStringLiteral("Copy%1_").arg(n) + name);
-            if (!folder.Exists(candidate)) {
-                *newName = candidate;
-                break;
-            }
+        *newName = DestinationFolder::FirstFreeCopyName(folder.Descriptor(), name);
+        if (newName->isEmpty()) {
+            NoteDestinationFailure(errno);
+            return -1;
         }
     } else if (pApp.m_bRenameFile) {
         // The dialog tested the typed name; it still has to be one safe
@@ -75,6 +73,11 @@ int QSavingFilesThread::OpenTarget(const QString& wanted, QString* finalName, bo
     }
     QString resolved;
     const int taken = Handle_FileAlreadyExist(&resolved, name);
+    if (taken < 0) {
+        *finalName = name;
+        m_lastOutcome = Outcome::Failed;
+        return -1;
+    }
     const bool overwrite = taken && (pApp.m_bOverwriteAll || pApp.m_bOverwriteFile);
     const bool answered = pApp.m_bOverwriteAll || pApp.m_bOverwriteFile || pApp.m_bRenameAll || pApp.m_bRenameFile;
     // A clash the user did not settle is never written over.

@@ -9,7 +9,6 @@
 #include "platform/disk/DiskFacts.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filetypes/MultiHash.h"
-#include "recovery/results/EntryRow.h"
 #include "recovery/results/ResultColumns.h"
 #include "recovery/saving/DestinationCheck.h"
 #include "recovery/saving/QAbortSaving.h"
@@ -34,6 +33,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVector>
 
+#include <cstring>
 #include <memory>
 
 using namespace SavingEntries;
@@ -50,11 +50,6 @@ SavingReport& PendingReport()
 void ShowElided(QLabel* label, const QString& text)
 {
     label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, label->width()));
-}
-
-Qt::CheckState StateOf(uint8_t value)
-{
-    return value == kChecked ? Qt::Checked : value == kPartlyChecked ? Qt::PartiallyChecked : Qt::Unchecked;
 }
 
 }
@@ -94,12 +89,14 @@ void ScanResults::ConnectSavingSignals()
     connect(t, &QSavingFilesThread::ErrorInfoMsg, this, &ScanResults::onErrorInfoMsg, Qt::BlockingQueuedConnection);
 }
 
-bool ScanResults::WholeSelection(long long bytes) const
+bool ScanResults::WholeSelection(long long bytes, unsigned long files) const
 {
     // The whole result is taken without looking at marks only when every
-    // found byte is marked; codes the rule does not name go by their marks.
+    // found byte and every found file is marked (an empty file left unmarked
+    // takes no byte); codes the rule does not name go by their marks.
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    if (pApp.m_bCDMode || !drive || bytes != static_cast<long long>(pApp.m_nBytesFound))
+    if (pApp.m_bCDMode || !drive || bytes != static_cast<long long>(pApp.m_nBytesFound)
+        || files != pApp.m_nFilesFound)
         return false;
     const bool wholeDisk = drive->dwParentId == 0
                            && (drive->dwDiskType == 1 || drive->dwDiskType == 5 || drive->dwDiskType == 8
@@ -183,7 +180,7 @@ void ScanResults::OnRecover()
                          tr("Select files/folders in the scan result, that you wish to recover."));
         return;
     }
-    pApp.m_bAllFilesSelected = WholeSelection(bytes) ? 1 : 0;
+    pApp.m_bAllFilesSelected = WholeSelection(bytes, files) ? 1 : 0;
     QString destination;
     if (AskDestination(&destination))
         StartSaving(destination, bytes, files);
@@ -229,7 +226,7 @@ void ScanResults::OnRecoverFilesOnRightClick()
     const bool active = list == 1 || list == 2 || list == 3;
     const long long bytes = active ? static_cast<long long>(pApp.m_nMarkedBytes) : 0;
     const unsigned long files = active ? static_cast<unsigned long>(pApp.m_nMarkedFiles) : 0;
-    pApp.m_bAllFilesSelected = WholeSelection(bytes) ? 1 : 0;
+    pApp.m_bAllFilesSelected = WholeSelection(bytes, files) ? 1 : 0;
     StartSaving(destination, bytes, files);
 }
 
@@ -340,6 +337,8 @@ QString ScanResults::SavingSummary(const SavingReport& report)
         lines << tr("The source can no longer be read.");
     else if (report.stop == SavingReport::Stop::DestinationFull)
         lines << tr("The destination is full.");
+    else if (report.stop == SavingReport::Stop::DestinationFailed)
+        lines << tr("The destination failed: %1.").arg(QString::fromLocal8Bit(std::strerror(report.destinationError)));
     const auto count = [](unsigned long long n) { return static_cast<int>(qMin<unsigned long long>(n, INT_MAX)); };
     lines << tr("%n file(s) saved.", nullptr, count(report.saved));
     constexpr int kNamed = 10;
@@ -469,19 +468,21 @@ void ScanResults::onSavingShowHideProgressTemp(bool show)
 
 void ScanResults::OnMarksAfterSave(const std::vector<SavedMark>* marks)
 {
-    // Each tree is walked once for all the marks, not once per mark.
-    QHash<qulonglong, Qt::CheckState> folders;
-    QHash<qulonglong, QVector<int>> rows;
+    // Each tree is walked once for all the marks, not once per mark; a mark
+    // is an entry's by id and file system.
+    FolderStates folders;
+    QHash<QPair<qulonglong, unsigned int>, QVector<int>> rows;
     for (const SavedMark& mark : *marks) {
         Qt::CheckState shown = Qt::Unchecked;
         if (mark.row)
-            rows[mark.id].append(mark.state);
+            rows[{mark.id, mark.code}].append(mark.state);
         else if (FolderMarkAfterSave(static_cast<unsigned long>(mark.id), mark.state, mark.code, &shown))
-            folders.insert(mark.id, shown);
+            folders.insert({mark.id, mark.code}, shown);
     }
     ShowFolderMarks(folders);
     for (QTreeWidgetItemIterator it(m_treeRight); *it && !rows.isEmpty(); ++it) {
-        const auto row = rows.constFind((*it)->text(2).toULongLong());
+        const auto row = rows.constFind(
+            {(*it)->text(RightColumn::Id).toULongLong(), (*it)->text(RightColumn::FileSystem).toUInt()});
         if (row == rows.constEnd())
             continue;
         for (const int state : *row)
@@ -495,7 +496,7 @@ void ScanResults::onCheckUNCHECKEDDirAfterSave(unsigned long id, int state, BYTE
 {
     Qt::CheckState shown = Qt::Unchecked;
     if (FolderMarkAfterSave(id, state, code, &shown))
-        ShowFolderMarks({{id, shown}});
+        ShowFolderMarks({{{id, code}, shown}});
 }
 
 bool ScanResults::FolderMarkAfterSave(unsigned long id, int state, BYTE code, Qt::CheckState* shown)
@@ -532,20 +533,26 @@ bool ScanResults::FolderMarkAfterSave(unsigned long id, int state, BYTE code, Qt
     return changed;
 }
 
-void ScanResults::ShowFolderMarks(const QHash<qulonglong, Qt::CheckState>& shown)
+void ScanResults::ShowFolderMarks(const FolderStates& shown)
 {
     if (shown.isEmpty())
         return;
-    // The first item of each id shows its state.
-    QSet<qulonglong> done;
-    for (QTreeWidgetItemIterator it(m_treeLeft); *it && done.size() < shown.size(); ++it) {
-        const qulonglong id = (*it)->text(1).toULongLong();
-        const auto state = shown.constFind(id);
-        if (state == shown.constEnd() || done.contains(id))
+    // The first row of each entry shows its state; the File List's rows
+    // stand for their pseudo-folders whatever file system they show.
+    const bool anyCode = pApp.m_nActiveParentHash == 2;
+    FolderStates byRow;
+    for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
+        byRow.insert({it.key().first, anyCode ? 0 : it.key().second}, *it);
+    QSet<QPair<qulonglong, unsigned int>> done;
+    for (QTreeWidgetItemIterator it(m_treeLeft); *it && done.size() < byRow.size(); ++it) {
+        const QPair<qulonglong, unsigned int> key{(*it)->text(LeftColumn::Id).toULongLong(),
+                                                  anyCode ? 0 : (*it)->text(LeftColumn::FileSystem).toUInt()};
+        const auto state = byRow.constFind(key);
+        if (state == byRow.constEnd() || done.contains(key))
             continue;
-        done.insert(id);
-        (*it)->setCheckState(0, *state);
-        (*it)->setText(5, *state == Qt::Unchecked ? QStringLiteral("0") : QStringLiteral("2"));
+        done.insert(key);
+        (*it)->setCheckState(LeftColumn::Name, *state);
+        (*it)->setText(LeftColumn::Check, *state == Qt::Unchecked ? QStringLiteral("0") : QStringLiteral("2"));
     }
 }
 
@@ -596,88 +603,10 @@ void ScanResults::SetStatusMsg(bool unused)
 
 void ScanResults::UpdateWidgetAfterSaving()
 {
-    // Saved entries were unchecked by the thread, the rest kept their marks:
-    // the rows and the totals follow the entries.
-    const int list = pApp.m_nActiveParentHash;
-    unsigned long long files = 0;
-    unsigned long long folders = 0;
-    unsigned long long bytes = 0;
-    for (tagNTDIR* e = pApp.m_pNTDirHead; e; e = e->pNext) {
-        const uint8_t* mark = CheckByte(*e, list);
-        if (!mark || (list == 3 && !InDeletedList(*e)))
-            continue;
-        if (IsFolder(*e)) {
-            folders += (*mark == kChecked || *mark == kPartlyChecked) && e != pApp.m_pNTDirHead;
-        } else if (*mark == kChecked) {
-            ++files;
-            bytes += static_cast<unsigned long long>(Size(*e));
-        }
-    }
-    // The list's own copies too: they come back when the list is shown again.
-    const MarkedTotals live = LiveTotals(list);
-    if (live.files) {
-        *live.files = files;
-        *live.folders = folders;
-        *live.bytes = bytes;
-        PublishMarkedTotals();
-    } else {
-        pApp.m_nMarkedFiles = files;
-        pApp.m_nMarkedFolders = folders;
-        pApp.m_nMarkedBytes = bytes;
-    }
-    auto follow = [list](QTreeWidget* tree, int idColumn, int codeColumn) {
-        if (!tree)
-            return;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            tagNTDIR* e = pApp.m_hashNTDirById.value((*it)->text(idColumn).toULong());
-            const uint8_t* mark = e ? CheckByte(*e, list) : nullptr;
-            if (!mark)
-                continue;
-            const Qt::CheckState state = StateOf(*mark);
-            (*it)->setCheckState(0, state);
-            (*it)->setText(codeColumn, state == Qt::Unchecked ? QStringLiteral("0") : QStringLiteral("2"));
-        }
-    };
-    follow(m_treeLeft, 1, 5);
-    follow(m_treeClassicDup, 1, 5);
-    follow(m_treeFileListDup, 1, 5);
-    follow(m_treeDeletedDup, 1, 5);
-    follow(m_treeRight, 2, 11);
-    // The thumbnails show the same entries' boxes.
-    for (int i = 0; m_listThumbs && i < m_listThumbs->count(); ++i) {
-        auto* item = static_cast<ImageItem*>(m_listThumbs->item(i));
-        tagNTDIR* e = pApp.m_hashNTDirById.value(static_cast<unsigned long>(item->fId()));
-        const uint8_t* mark = e ? CheckByte(*e, list) : nullptr;
-        if (!mark)
-            continue;
-        item->setCheckState(StateOf(*mark));
-        item->m_nCheckCode = EntryRow::CodeOfState(StateOf(*mark));
-    }
-    // The listed folder's box shows what its rows are, and the header's box too.
-    if (m_treeRight && m_treeRight->topLevelItemCount() > 0) {
-        QTreeWidgetItem* first = m_treeRight->topLevelItem(0);
-        QTreeWidgetItem* folder = LeftRowById(first->text(RightColumn::Parent).toULongLong(),
-                                              pApp.m_nActiveParentHash == 2
-                                                  ? -1
-                                                  : static_cast<int>(first->text(RightColumn::FileSystem).toUInt()));
-        int checked = 0;
-        int unchecked = 0;
-        for (QTreeWidgetItemIterator it(m_treeRight); *it; ++it) {
-            checked += (*it)->checkState(RightColumn::Name) == Qt::Checked;
-            unchecked += (*it)->checkState(RightColumn::Name) == Qt::Unchecked;
-        }
-        const int all = m_treeRight->topLevelItemCount();
-        const Qt::CheckState state =
-            checked == all ? Qt::Checked : unchecked == all ? Qt::Unchecked : Qt::PartiallyChecked;
-        if (folder && folder->checkState(LeftColumn::Name) != state) {
-            folder->setCheckState(LeftColumn::Name, state);
-            folder->setText(LeftColumn::Check, QString::number(EntryRow::CodeOfState(state)));
-            UpdateLinkListForParent(folder->text(LeftColumn::Id).toULongLong(),
-                                    static_cast<char>(EntryRow::ByteOfState(state)),
-                                    folder->text(LeftColumn::FileSystem).toUInt());
-            MarkParentAccordingToChild(folder);
-        }
-    }
+    // The thread unmarked what it saved, in every list's byte of the record;
+    // what it did not save kept its marks. Each list's boxes, totals and
+    // status text follow its own records.
+    SettleListsAfterSave();
     UpdateMasterCheckBox();
     SetStatusMsg(false);
 }

@@ -232,6 +232,10 @@ void APFSThread::Job()
         connect(engine, &QAPFS::SetProgress, this, &APFSThread::SetProgress, direct);
         connect(engine, qOverload<void*, QString>(&QAPFS::APFSRunningPreview), this, &APFSThread::OnAPFSRunningPreview, direct);
         connect(engine, &QAPFS::FailedToScan, this, &APFSThread::OnFailedToScan, direct);
+        connect(engine, &QAPFS::APFSExpandedTree, this, &APFSThread::APFSExpandedTree, direct);
+        connect(engine, &QAPFS::PhaseMsgStart, this, &APFSThread::PhaseMsgStart, direct);
+        connect(engine, &QAPFS::PhaseMsgEnd, this, &APFSThread::PhaseMsgEnd, direct);
+        connect(engine, &QAPFS::ResetPixmap, this, &APFSThread::ResetPixmap, direct);
         m_bRelaysMade = true;
     }
     pApp.m_bScanFailed = 0;
@@ -366,6 +370,9 @@ void ThreadMacFileSys::Job()
         connect(engine, &MacFileSys::SetProgress, this, &ThreadMacFileSys::SetProgress, direct);
         connect(engine, &MacFileSys::OnSetStatusMsg, this, &ThreadMacFileSys::OnSetStatusMsg, direct);
         connect(engine, &MacFileSys::HFS_PLUSRunningPreview, this, &ThreadMacFileSys::HFS_PLUSRunningPreview, direct);
+        connect(engine, &MacFileSys::PhaseMsgStart, this, &ThreadMacFileSys::PhaseMsgStart, direct);
+        connect(engine, &MacFileSys::PhaseMsgEnd, this, &ThreadMacFileSys::PhaseMsgEnd, direct);
+        connect(engine, &MacFileSys::ResetPixmap, this, &ThreadMacFileSys::ResetPixmap, direct);
         m_bRelaysMade = true;
     }
     const auto start = static_cast<uint64_t>(m_nStartSector);

@@ -43,8 +43,12 @@ void ScanResults::AskStopScan(QObject* asker)
         button->setChecked(false);
     }
     ShowOnlyButtons(*question, {question->YesButton, question->NoButton});
-    if (question->exec() == 1 && question->YesButton->isChecked() && pApp.m_bThreadBusy)
+    if (question->exec() == 1 && question->YesButton->isChecked() && pApp.m_bThreadBusy) {
         ScanThread::RequestStop();
+        // The scan ends at its next read or step; until then Stop says so.
+        m_btnStop->setEnabled(false);
+        m_btnStop->setText(tr("Stopping..."));
+    }
     JobPause::Instance().Release();
 }
 

@@ -171,6 +171,12 @@ void ScanResults::OnCompleteProcess()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (pApp.m_bScanInfoLoaded) {
         dialog->BulbLabel->hide();
+    } else if (pApp.m_bCDMode || PhotoWholeDisk(DriveRecord())) {
+        // A disc, and the photo edition's whole disk, are read whole by the
+        // one scan they have: no Deep Scan follows it and the results offer
+        // none, so the notice advises none and claims none was made.
+        dialog->BulbLabel->hide();
+        dialog->DeepScanInfoLabel->hide();
     } else {
         dialog->DeepScanInfoLabel->setText(
             pApp.m_bDeepScan ? tr("Deep Scan results will report all data found.")

@@ -96,6 +96,8 @@ void ScanResults::OnInitializeScan()
     InitialSettings();
     pApp.m_hashIconCache.clear();
     m_btnForward->setEnabled(false);
+    m_btnStop->setText(tr("Stop"));
+    m_btnStop->setEnabled(true);
     m_btnStop->show();
     RecoverButton->hide();
     DeepScanButton->hide();
@@ -181,6 +183,16 @@ void ScanResults::PreviewInPanel(unsigned long id, unsigned int fileSystem, cons
         m_lblPreview->setPixmap(QPixmap::fromImage(picture));
     }
     m_lblPreview->show();
+}
+
+// The running preview of a scan the engine gave up (a quick scan switching
+// to the deep scan) goes: the no-preview picture of the language stands
+// until the new scan shows one of its own.
+void ScanResults::OnResetPixmap()
+{
+    m_lblPreview->clear();
+    m_lblPreview->setAlignment(Qt::AlignCenter);
+    m_lblPreview->setPixmap(QPixmap(NoPreviewPicture()));
 }
 
 void ScanResults::GetRunningPreview(QImage image)

@@ -109,11 +109,6 @@ void ScanResults::SetStatusMsg_NTFS(bool)
                                                    static_cast<unsigned long>(pApp.m_nFoldersFound)));
 }
 
-void ScanResults::StopProcessNTFS(int enable)
-{
-    m_btnStop->setEnabled(enable != 0);
-}
-
 void ScanResults::OnPhaseMsgStart(unsigned int phase)
 {
     if (phase == 1)
@@ -135,9 +130,4 @@ void ScanResults::FailedToScan()
     pApp.ShowMessage(2, tr("Failed to scan encrypted drive."),
                      tr("Failed to validate the structure of APFS encrypted drive. Either the drive structure is "
                         "corrupted or the password is invalid."));
-}
-
-void ScanResults::OnResetPixmap()
-{
-    m_lblPreview->clear();
 }

@@ -30,6 +30,10 @@ signals:
     void SetProgress(unsigned long value);
     void OnAPFSRunningPreview(void* entry, QString name);
     void OnFailedToScan();
+    void APFSExpandedTree();
+    void PhaseMsgStart(unsigned int phase);
+    void PhaseMsgEnd();
+    void ResetPixmap();
 
 protected:
     void Job() override;
@@ -166,6 +170,9 @@ signals:
     void SetProgress(unsigned long value);
     void OnSetStatusMsg(bool show);
     void HFS_PLUSRunningPreview(void* entry, QString name);
+    void PhaseMsgStart(unsigned int phase);
+    void PhaseMsgEnd();
+    void ResetPixmap();
 
 protected:
     void Job() override;

@@ -6,6 +6,7 @@
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/ApfsPasswordHint.h"
+#include "recovery/imaging/CreateImage.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
@@ -13,6 +14,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/scaninfo/SavedScanList.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
+#include "recovery/scaninfo/ScanInfoWriter.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/FramelessDialog.h"
 #include "recovery/widgets/InterfaceLanguage.h"
@@ -344,7 +346,16 @@ void LoadScanWindow::GetInitialInfo()
 {
     m_pSavedScanList->clear();
     m_listedPaths.clear();
-    bool first = true;
+    // Recover reopens the row chosen; with none listed there is nothing to
+    // reopen or remove.
+    for (QPushButton* button : {m_pForwardButton, m_pRecoverButton, m_pRemoveButton})
+        button->setEnabled(false);
+    // The scan saved last is the one chosen: the store's places are reused
+    // in turn, so the list's order is not the order of the saves. A file
+    // whose date cannot be read counts by its modification time; of equal
+    // times the one listed first.
+    QTreeWidgetItem* newest = nullptr;
+    QDateTime newestAt;
     auto list = [&](const QStringList& paths, int kind) {
         for (const QString& path : paths) {
             if (m_listedPaths.contains(path) || !QFileInfo(path).isFile())
@@ -353,12 +364,12 @@ void LoadScanWindow::GetInitialInfo()
             if (!valid)
                 continue;
             QTreeWidgetItem* row = AddRow(path, kind);
-            if (first) {
-                first = false;
-                m_pSavedScanList->setCurrentItem(row);
-                m_strSelectedPath = path;
-                m_nSelectedKind = kind;
-                OnSaveScanClicked(row, 0);
+            QDateTime savedAt = SavedAtTime(m_strScanDate);
+            if (!savedAt.isValid())
+                savedAt = QFileInfo(path).lastModified();
+            if (!newest || savedAt > newestAt) {
+                newest = row;
+                newestAt = savedAt;
             }
             m_listedPaths << path;
             if (kind == kScanInformation)
@@ -368,6 +379,12 @@ void LoadScanWindow::GetInitialInfo()
     list(LostVolumeScanPaths(), kLostVolumeScan);
     m_listedPaths.clear();
     list(SavedScanPaths(), kScanInformation);
+    if (!newest)
+        return;
+    m_pSavedScanList->setCurrentItem(newest);
+    m_strSelectedPath = newest->text(PathColumn);
+    m_nSelectedKind = newest->text(TypeColumn).toInt();
+    OnSaveScanClicked(newest, 0);
 }
 
 void LoadScanWindow::OnSaveScanClicked(QTreeWidgetItem* item, int)
@@ -731,6 +748,12 @@ void LoadScanWindow::OnBack()
     page->OnThisPage();
     m_bGoingBack = true;
     close();
+}
+
+void LoadScanWindow::OnCreateImageWindow()
+{
+    TaskWindowFrame::OnCreateImageWindow();
+    pApp.m_pCreateImage->ReturnTo(this);
 }
 
 void LoadScanWindow::OnThisPage()

@@ -76,6 +76,8 @@ public slots:
     void OnThisPage() override;
     // Back leads to a start page, never to the window that opened this one.
     void OnBack() override;
+    // Create Image's Back comes back here, where the person left for it.
+    void OnCreateImageWindow() override;
     // The drive list rebuilt for the whole program (a disk came or went):
     // the window waits with it while shown; its own list stays as it is.
     void OnWidgetDisable();

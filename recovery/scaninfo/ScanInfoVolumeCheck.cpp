@@ -10,7 +10,7 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/filesystems/common/HfsBTreeNode.h"
-#include "recovery/filesystems/exfat/ExFatEntrySet.h"
+#include "recovery/filesystems/common/ExFatEntrySet.h"
 #include "recovery/filesystems/hfs/HfsCatalogRecords.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/scaninfo/ScanInfoReader.h"

@@ -111,6 +111,21 @@ QString SavedAtText()
            + now.time().toString(Qt::TextDate);
 }
 
+QDateTime SavedAtTime(const QString& text)
+{
+    // The day's name between date and time is the writer's language's:
+    // only the first and the last part are read.
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return QDateTime();
+    const QStringList day = parts.first().split(QLatin1Char('-'));
+    if (day.size() != 3)
+        return QDateTime();
+    const QDate date(day[0].toInt(), day[1].toInt(), day[2].toInt());
+    const QTime time = QTime::fromString(parts.last(), QStringLiteral("HH:mm:ss"));
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
 void PutField8(tagScanInfoHeader& header, unsigned int at, quint8 value)
 {
     reinterpret_cast<unsigned char*>(&header)[at] = value;

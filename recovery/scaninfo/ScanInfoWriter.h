@@ -2,6 +2,7 @@
 
 #include "recovery/scaninfo/ScanInfoFormat.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 
@@ -44,6 +45,8 @@ void FillCommonFields(tagScanInfoHeader& header, tagScanInfoDetails& details, co
 
 // The date text of the details block for the current local time.
 QString SavedAtText();
+// The local time a date text of that form names; invalid for any other text.
+QDateTime SavedAtTime(const QString& text);
 
 // Stores a host-order value into the header at `at`.
 void PutField8(tagScanInfoHeader& header, unsigned int at, quint8 value);

@@ -7,6 +7,7 @@
 #include "recovery/widgets/UrlOpener.h"
 #include "recovery/widgets/CentreDialog.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -113,8 +114,13 @@ void QMinorUpdate::ShowNewVersionDetails()
 
 void QMinorUpdate::CancelDownload()
 {
+    close();
+}
+
+void QMinorUpdate::closeEvent(QCloseEvent* event)
+{
     QFile::remove(StagedVersionPath());
-    hide();
+    FramelessDialog::closeEvent(event);
 }
 
 void QMinorUpdate::DownloadApp()

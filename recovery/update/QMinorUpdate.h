@@ -28,6 +28,8 @@ public slots:
     void WhatNewInUpdate();
 
 protected:
+    // Every way out gives the offer up as Cancel does: the staged version text goes.
+    void closeEvent(QCloseEvent* event) override;
     DialogGeometry GeometryFor(LanguageType language) const override;
     QList<QWidget*> PlacedWidgets() const override;
     void PlaceExtras() override;

@@ -6,6 +6,7 @@
 #include "recovery/update/QCheckUpdate.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -56,7 +57,7 @@ UpdatePreference::UpdatePreference(QWidget* parent)
     ApplyFrame();
     connect(CheckUpdateButton, &QPushButton::clicked, this, &UpdatePreference::CheckUpdate);
     connect(CheckForUpdateCheckBox, &QCheckBox::stateChanged, this, &UpdatePreference::OnCheckUpdateChange);
-    connect(CloseButton, &QPushButton::clicked, this, &UpdatePreference::SetFinalUpdateSettings);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     ByDefaultSettings();
     GetInitialSettings();
     ApplyLayouts();
@@ -171,7 +172,12 @@ void UpdatePreference::SetFinalUpdateSettings()
         store->setValue(kUpdateInterval, QString());
         store->setValue(kCheckForUpdate, false);
     }
-    close();
+}
+
+void UpdatePreference::closeEvent(QCloseEvent* event)
+{
+    SetFinalUpdateSettings();
+    FramelessDialog::closeEvent(event);
 }
 
 void UpdatePreference::CheckUpdate()

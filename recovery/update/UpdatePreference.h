@@ -36,6 +36,7 @@ public:
     QCheckUpdate* m_pCheckUpdate = nullptr;
 
 public slots:
+    // Stores what the dialog shows; every way out of the dialog does.
     void SetFinalUpdateSettings();
     void CheckUpdate();
     void OnCheckUpdateChange(int state);
@@ -47,6 +48,8 @@ protected:
     QList<QWidget*> PlacedWidgets() const override;
     void retranslateUi() override;
     void PlaceExtras() override;
+    // Close, Escape and the window manager's close keep the settings alike.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FillIntervals();

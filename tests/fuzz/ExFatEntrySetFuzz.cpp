@@ -4,7 +4,7 @@
 
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
 #include "recovery/filesystems/exfat/CexFAT.h"
-#include "recovery/filesystems/exfat/ExFatEntrySet.h"
+#include "recovery/filesystems/common/ExFatEntrySet.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <vector>

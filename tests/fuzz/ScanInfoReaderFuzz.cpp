@@ -3,6 +3,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
+#include "recovery/scaninfo/ScanInfoWriter.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QBuffer>
@@ -29,7 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QBuffer file(&bytes);
     file.open(QIODevice::ReadOnly);
     ScanInfoReader reader(file);
-    if (!reader.ReadHeader(ScanInfoIdentity()) || !reader.ReadDriveAndDetails() || !reader.MapEngineLists())
+    if (!reader.ReadHeader(ScanInfoIdentity()) || !reader.ReadDriveAndDetails())
+        return 0;
+    // The saving date, as the Load Scan list reads it to choose the newest.
+    char16_t savedAt[32];
+    std::memcpy(savedAt, reader.Details().wszSavedAt, sizeof savedAt);
+    int units = 0;
+    while (units < 32 && savedAt[units] != 0)
+        ++units;
+    SavedAtTime(QString::fromUtf16(savedAt, units));
+    if (!reader.MapEngineLists())
         return 0;
     // Every mapped block is read whole, as the reload does.
     for (const ScanInfoBlock* block : {&reader.hfsExtents, &reader.catalogExtents, &reader.list29, &reader.list32,

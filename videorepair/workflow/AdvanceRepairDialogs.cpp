@@ -84,8 +84,13 @@ void AdvancedRepairDlg::OnclickedNextDialog()
 
 void AdvancedRepairDlg::OnCancle()
 {
-    close();
+    reject();
+}
+
+void AdvancedRepairDlg::reject()
+{
     bAdvancedRepair = false;
+    WorkflowDialog::reject();
 }
 
 ReferenceFileDlg::ReferenceFileDlg(QWidget*, QString path) : WorkflowDialog(nullptr, 514, 232)
@@ -184,8 +189,13 @@ void ReferenceFileDlg::OnBrowseRefrenceFile()
 
 void ReferenceFileDlg::OnCancle()
 {
-    close();
+    reject();
+}
+
+void ReferenceFileDlg::reject()
+{
     refChkBox = false;
     RefPath_Edit->clear();
     bSave = false;
+    WorkflowDialog::reject();
 }

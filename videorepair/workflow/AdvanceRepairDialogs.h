@@ -25,6 +25,8 @@ public slots:
     void OnCancle();
 
 protected:
+    // Escape and the window manager's close give the advance repair up as Cancel does.
+    void reject() override;
     QList<QPair<QWidget*, QRect>> GeometryFor(Language language) const override;
     Language SelectedLanguage() const override { return LastSetLanguage(false); }
     void Retranslate() override;
@@ -53,6 +55,8 @@ public slots:
     void OnCancle();
 
 protected:
+    // Escape and the window manager's close give the sample up as Cancel does.
+    void reject() override;
     QList<QPair<QWidget*, QRect>> GeometryFor(Language language) const override;
     Language SelectedLanguage() const override { return ChainLanguage(false); }
     void Retranslate() override;

@@ -148,9 +148,14 @@ void SaveDlgClass::OnSaveFiles()
 
 void SaveDlgClass::OnCancle()
 {
+    reject();
+}
+
+void SaveDlgClass::reject()
+{
     bSave = false;
     RefPath_Edit->clear();
     Save->setEnabled(false);
     LocBrowse_Btn->setEnabled(false);
-    close();
+    WorkflowDialog::reject();
 }

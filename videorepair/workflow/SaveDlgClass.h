@@ -36,6 +36,8 @@ public slots:
     void OnDefaultLoc();
 
 protected:
+    // Escape and the window manager's close give the save up as Cancel does.
+    void reject() override;
     QList<QPair<QWidget*, QRect>> GeometryFor(Language language) const override;
     Language SelectedLanguage() const override { return ChainLanguage(true); }
     void Retranslate() override;

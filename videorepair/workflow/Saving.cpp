@@ -65,7 +65,8 @@ void VideoRepairWindow::SaveCheckedRows(const std::function<QString(const QTreeW
     for (int i = 0; i < m_RepairTree->topLevelItemCount(); ++i)
         if (RowAt(i)->checkState(ColFileName) == Qt::Checked)
             ++checked;
-    saveDlgObj->close();
+    // Taken: the dialog goes without giving the save up.
+    saveDlgObj->accept();
     GreyRows();
     m_RepairTree->setEnabled(false);
     ui.BackBtn->setEnabled(false);

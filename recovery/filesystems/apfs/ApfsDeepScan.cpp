@@ -7,6 +7,7 @@
 #include "recovery/core/JobPause.h"
 #include "recovery/core/RecordList.h"
 #include "recovery/core/ScanUnreadableSectors.h"
+#include "recovery/filesystems/apfs/ApfsBlock.h"
 #include "recovery/filesystems/apfs/ApfsSweepAhead.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -221,6 +222,8 @@ void QAPFS::CollectSweptLeaf(const unsigned char* sector, long long at, long lon
     const bool plausibleId = oid <= m_nContainerBlocks || oid < m_nNextObjectId;
     if (keys < 1 || keys > kMaxLeafKeys || LoadLE16(sector + 34) != 0 || oid < 0 || oid == window / 8 || !plausibleId)
         return;
+    if (!m_leafPlaces.Own(static_cast<uint64_t>(at) / (m_nBlockSize / 512)))
+        return;
     // The search has just read the node: its records are collected from
     // there, in the order the search meets the nodes, instead of reading
     // every node a second time once the search is over.
@@ -309,6 +312,7 @@ bool QAPFS::SweepWindow(ApfsSweepWindow& w)
 {
     const unsigned int multiplier = m_nSectorMultiplier;
     const long long sectorsPerBlockUnit = static_cast<long long>(m_nBlockSize / (multiplier * 512ull));
+    const long long sectorsPerBlockUnit512 = static_cast<long long>(m_nBlockSize / 512);
     const size_t blockBytes = static_cast<size_t>(m_nBlockSize);
     const size_t carvedBytes = static_cast<size_t>(multiplier) * 512;
     const bool decrypting = !w.marks;
@@ -320,12 +324,21 @@ bool QAPFS::SweepWindow(ApfsSweepWindow& w)
             emit ProcessInfo(tr("Reading Sector ") + QString::number(at) + tr(" of ") + QString::number(w.total));
             emit SetProgress(static_cast<unsigned long>(at * 100 / w.total));
         }
-        const uint8_t mark = decrypting ? kLeafHeader | kMayOpenFile : w.marks[k];
+        const uint8_t mark = decrypting ? kLeafHeader | kMayOpenFile | kContainerHeader : w.marks[k];
         if (mark == 0) {
             k = NextStop(w, k) - 1;
             continue;
         }
         const size_t from = static_cast<size_t>(k) * 512;
+        if ((mark & kContainerHeader) && at % sectorsPerBlockUnit512 == 0) {
+            // Container superblocks are never enciphered.
+            if (!CopyOut(w, from, blockBytes, copy))
+                return false;
+            if (std::memcmp(copy + 32, "NXSB", 4) == 0) {
+                MeetContainerSuperblock(static_cast<uint64_t>(at / sectorsPerBlockUnit512), copy, blockBytes);
+                continue;
+            }
+        }
         if (mark & kLeafHeader) {
             if (!CopyOut(w, from, 512, copy))
                 return false;
@@ -384,6 +397,53 @@ bool QAPFS::SweepWindow(ApfsSweepWindow& w)
         }
     }
     return true;
+}
+
+void QAPFS::PrepareLeafPlaces()
+{
+    m_leafPlaces.Clear();
+    m_containerUuid.clear();
+    const QByteArray superblock = ContainerSuperblock();
+    if (superblock.size() >= 88)
+        m_containerUuid = superblock.mid(72, 16);
+    std::vector<std::pair<uint64_t, uint64_t>> runs;
+    for (const _APFSFreeExtent* e = m_pFreeExtentHead; e; e = e->pNext)
+        runs.emplace_back(e->qwFirstBlock, e->qwEndBlock);
+    std::sort(runs.begin(), runs.end());
+    m_leafPlaces.SetFreeRuns(std::move(runs));
+    // The object map, read here only for the blocks it names.
+    QSet<uint64_t> mapped;
+    if (ValidateIntermediateBlock(m_nVolumeOmapBlock)) {
+        for (const _ObjectMapNode* v = m_pOmapHead; v; v = v->pNext)
+            if (v->llPhysicalBlock > 0)
+                mapped.insert(static_cast<uint64_t>(v->llPhysicalBlock));
+    }
+    FreeList(m_pOmapHead, m_pOmapTail);
+    pApp.m_hashObjectMap.clear();
+    m_leafPlaces.SetMappedBlocks(std::move(mapped));
+}
+
+void QAPFS::MeetContainerSuperblock(uint64_t block, const unsigned char* bytes, size_t size)
+{
+    if (m_containerUuid.size() != 16 || block == 0 || size < 4096
+        || std::memcmp(bytes + 72, m_containerUuid.constData(), 16) == 0 || !VerifyBlock(bytes, size))
+        return;
+    // Block 0 of a container holds the newest checkpoint's superblock, whose
+    // copy ends the checkpoint area's newest entries; a copy in the area
+    // names a block past itself instead.
+    const uint32_t descBlocks = LoadLE32(bytes + 104);
+    const uint64_t descBase = LoadLE64(bytes + 112);
+    const uint32_t descIndex = LoadLE32(bytes + 136);
+    const uint32_t descLength = LoadLE32(bytes + 140);
+    if (descBlocks == 0 || descLength == 0 || (descBase >> 63) != 0)
+        return;
+    const uint64_t last = descBase + (static_cast<uint64_t>(descIndex) + descLength - 1) % descBlocks;
+    std::vector<unsigned char> copy(size, 0);
+    if (last == 0 || ReadBlock(block + last, copy.data(), static_cast<unsigned int>(size)) <= 0
+        || std::memcmp(copy.data() + 32, "NXSB", 4) != 0 || LoadLE64(copy.data() + 16) != LoadLE64(bytes + 16)
+        || std::memcmp(copy.data() + 72, bytes + 72, 16) != 0)
+        return;
+    m_leafPlaces.MeetContainer(block, LoadLE64(bytes + 40));
 }
 
 void QAPFS::ScanDataOnAPFSBlocks()
@@ -490,7 +550,8 @@ void QAPFS::BuildResults()
     AddFilesFoldersFoundInList();
     if (!m_hashWantedParents.isEmpty())
         MarkSpecificFolder();
-    if (!pApp.m_hashFoldersByParent.isEmpty())
+    // Files at the root of a volume without folders are placed there too.
+    if (!pApp.m_hashFoldersByParent.isEmpty() || !m_listParentIds.isEmpty())
         InsertFoldersInTreeSequentially();
     IndexFilesByParent();
 }

@@ -399,6 +399,7 @@ void QAPFS::InsertFoldersInTreeSequentially()
         if (pApp.m_bStopProcess)
             aborted = true;
     }
+    emit APFSExpandedTree();
     if (!aborted) {
         if (pApp.m_bQuickScan && pApp.m_bScanStopped) {
             pApp.m_nPhaseCode = 2;

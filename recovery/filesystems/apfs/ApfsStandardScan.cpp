@@ -303,8 +303,10 @@ void QAPFS::ReserveRecordIndexes()
 
 void QAPFS::SearchDirsStandard()
 {
+    emit PhaseMsgStart(1);
     if (ValidateIntermediateBlock(m_nVolumeOmapBlock))
         SearchRootNode();
+    emit PhaseMsgEnd();
     if (m_pLeafSeqHead) {
         ReserveRecordIndexes();
         ScanDataInLeafNode();
@@ -322,7 +324,8 @@ void QAPFS::SearchDirsStandard()
             AddFilesFoldersFoundInList();
             if (!m_hashWantedParents.isEmpty())
                 MarkSpecificFolder();
-            if (!pApp.m_hashFoldersByParent.isEmpty())
+            // Files at the root of a volume without folders are placed there too.
+            if (!pApp.m_hashFoldersByParent.isEmpty() || !m_listParentIds.isEmpty())
                 InsertFoldersInTreeSequentially();
             IndexFilesByParent();
             if (pApp.m_bStopProcess || pApp.m_nEntriesFound != 0)

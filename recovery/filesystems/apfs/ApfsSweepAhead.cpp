@@ -4,6 +4,7 @@
 #include "recovery/carving/SignatureCarver.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -48,7 +49,8 @@ void MarkSweptSectors(const unsigned char* data, long long from, long long to, c
         if (k + kPrefetchSectors < to)
             __builtin_prefetch(sector + kPrefetchSectors * 512);
         marks[k] = static_cast<uint8_t>((CarriesLeafHeader(sector) ? kLeafHeader : 0)
-                                        | (k % step == 0 && carver.MayOpenFile(sector) ? kMayOpenFile : 0));
+                                        | (k % step == 0 && carver.MayOpenFile(sector) ? kMayOpenFile : 0)
+                                        | (std::memcmp(sector + 32, "NXSB", 4) == 0 ? kContainerHeader : 0));
     }
 }
 

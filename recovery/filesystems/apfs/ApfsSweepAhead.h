@@ -21,6 +21,7 @@ bool CarriesLeafHeader(const unsigned char* sector);
 enum ApfsSectorMark : uint8_t {
     kLeafHeader = 1,  // a leaf node's header
     kMayOpenFile = 2, // the first bytes of a signature the carver knows
+    kContainerHeader = 4, // a container superblock's magic
 };
 
 // Marks the 512-byte sectors [from, to) of the window at `data`, which

@@ -355,6 +355,7 @@ int QAPFS::SetParametersFromScanFile(void* header)
 
 void QAPFS::SwitchToDeepScan(bool notice)
 {
+    emit ResetPixmap();
     pApp.m_bQuickScan = 0;
     pApp.m_bDeepScan = 1;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
@@ -381,7 +382,10 @@ void QAPFS::SearchDirsAdvance()
 
 void QAPFS::RunDeepScan()
 {
+    emit PhaseMsgStart(1);
     GetRawScanProcess();
+    PrepareLeafPlaces();
+    emit PhaseMsgEnd();
     ReserveRecordIndexes();
     // The search collects the records of the leaf nodes it meets.
     ScanDataOnAPFSBlocks();

@@ -3,6 +3,7 @@
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/apfs/ApfsCrypto.h"
+#include "recovery/filesystems/apfs/ApfsLeafPlaces.h"
 #include "recovery/filesystems/apfs/ApfsNameStore.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 
@@ -197,14 +198,25 @@ public:
     _APFSFreeExtent* m_pFreeExtentHead = nullptr;
     _APFSFreeExtent* m_pFreeExtentTail = nullptr;
     RawHitList m_rawHits;
+    // Which leaves the sweep takes as the scanned volume's, and the uuid of
+    // its container, by which the sweep tells another container's block 0.
+    ApfsLeafPlaces m_leafPlaces;
+    QByteArray m_containerUuid;
 
 signals:
     void ProcessInfo(QString text);
     void SetMaxProgress(unsigned long value);
     void SetProgress(unsigned long value);
     void APFSRunningPreview(void* entry, QString name);
+    // The folders are in the results tree, which may be shown.
     void APFSExpandedTree();
     void FailedToScan();
+    // The container's structures are read (phase 1) and the records of its
+    // files are sought (the end).
+    void PhaseMsgStart(unsigned int phase);
+    void PhaseMsgEnd();
+    // The running preview of a scan given up goes.
+    void ResetPixmap();
 
 private:
     // Reads `size` bytes at container block `block`; the count read (> 0 on success).
@@ -225,6 +237,12 @@ private:
     void WipePassword();
     void SwitchToDeepScan(bool notice);
     void RunDeepScan();
+    // Tells the sweep which leaves are the volume's: the space manager's free
+    // runs and the blocks the volume's object map names.
+    void PrepareLeafPlaces();
+    // A container superblock the sweep met at container block `block`
+    // (`bytes` of it at hand): another container's block 0 is noted.
+    void MeetContainerSuperblock(uint64_t block, const unsigned char* bytes, size_t size);
     void BuildResults();
 
     // Quick scan walks.

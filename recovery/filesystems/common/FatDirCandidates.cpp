@@ -62,3 +62,15 @@ unsigned char FindFATSpc(const std::vector<FATDirCandidate>& candidates, unsigne
         }
     return spc;
 }
+
+bool FATSpcProven(const std::vector<FATDirCandidate>& candidates, unsigned char sectorsPerCluster)
+{
+    const size_t voters = std::min(candidates.size(), kMaxVoters);
+    for (size_t i = 0; i < voters; ++i)
+        for (size_t j = i + 1; j < voters; ++j) {
+            const uint32_t d = candidates[j].ownCluster - candidates[i].ownCluster;
+            if (d != 0 && candidates[i].sector + static_cast<long long>(d) * sectorsPerCluster == candidates[j].sector)
+                return true;
+        }
+    return false;
+}

@@ -23,3 +23,8 @@ FATDirCandidate FatDirectoryCandidate(const unsigned char* sector, long long sec
 // the candidates lie on the disk against their cluster numbers. Without
 // pairs the volume size decides.
 unsigned char FindFATSpc(const std::vector<FATDirCandidate>& candidates, unsigned long long volumeBytes);
+
+// Whether two candidates at least lie as `sectorsPerCluster` puts them
+// (their sectors as far apart as their clusters): only then is the size
+// more than a guess.
+bool FATSpcProven(const std::vector<FATDirCandidate>& candidates, unsigned char sectorsPerCluster);

@@ -14,6 +14,10 @@
 namespace {
 
 constexpr size_t kEntryBytes = 32;
+// A directory is read in its first four clusters where no FAT gives its
+// chain; along a chain up to 65,536 entries.
+constexpr size_t kDirectoryClusters = 4;
+constexpr size_t kLargestDirectoryBytes = 65536 * kEntryBytes;
 constexpr int kNameUnits = 260;
 constexpr int kMaxNameParts = 20;
 constexpr uint8_t kLongName = 0x0F;
@@ -90,31 +94,85 @@ bool ShortName(const unsigned char* e, QChar* name)
 
 }  // namespace
 
-ForeignFatDirectories::ForeignFatDirectories(const ForeignFatRules& rules, FoundFolderTree& tree,
-                                             ForeignFatSource& source)
-    : m_rules(rules), m_tree(tree), m_source(source)
+unsigned long FormerVolumeKey(size_t volume)
 {
+    return static_cast<unsigned long>(volume + 1) << 32;
 }
 
-long long ForeignFatDirectories::ClusterSector(long long dataBase, unsigned long long cluster) const
+unsigned long FatFoldersGroup(FoundFolderTree& tree, const ForeignFatRules& rules)
 {
-    return dataBase + static_cast<long long>(m_rules.sectorsPerCluster * cluster);
+    if (rules.groupParent != 0 && !tree.FindInNewDirList(rules.groupId, 1))
+        tree.AddFolder(NewFolderRecord(rules.groupId, rules.groupId, rules.groupParent, {}, 0, Tr("FAT Folders"), 1));
+    return rules.groupId;
 }
 
-bool ForeignFatDirectories::Read(long long sector, unsigned char* buffer, size_t bytes)
+bool ReadInsideScannedVolume(ForeignFatSource& source, const ForeignFatRules& rules, long long sector,
+                             unsigned char* buffer, size_t bytes)
 {
     // What lies outside the scanned volume or could not be read stays zero,
     // so no stale bytes are taken for entries; a directory near the volume's
     // end is read up to it.
     std::fill(buffer, buffer + bytes, 0);
-    if (sector < 0 || sector >= m_rules.volumeSectors)
+    if (sector < 0 || sector >= rules.volumeSectors)
         return false;
     const auto count = static_cast<unsigned long>(
-        std::min<long long>(static_cast<long long>(bytes / m_rules.sectorBytes), m_rules.volumeSectors - sector));
-    if (count == 0 || m_source.ReadSectors(sector, count, buffer))
+        std::min<long long>(static_cast<long long>(bytes / rules.sectorBytes), rules.volumeSectors - sector));
+    if (count == 0 || source.ReadSectors(sector, count, buffer))
         return count != 0;
     std::fill(buffer, buffer + bytes, 0);
     return false;
+}
+
+ForeignFatDirectories::ForeignFatDirectories(const ForeignFatRules& rules, FoundFolderTree& tree,
+                                             ForeignFatSource& source)
+    : m_rules(rules), m_tree(tree), m_source(source)
+{
+    // The FATs are read within the scanned volume, as the directories are.
+    const auto read = [this](long long sector, unsigned long count, unsigned char* buffer) {
+        return ReadInsideScannedVolume(m_source, m_rules, sector, buffer, count * m_rules.sectorBytes);
+    };
+    for (const FatBootVolume& volume : m_rules.volumes)
+        m_tables.push_back(std::make_unique<FormerFatTable>(volume, m_rules.sectorBytes, read));
+}
+
+ForeignFatDirectories::~ForeignFatDirectories() = default;
+
+ForeignFatGeometry ForeignFatDirectories::Voted(long long dataBase) const
+{
+    ForeignFatGeometry g;
+    g.sectorsPerCluster = m_rules.sectorsPerCluster;
+    g.dataBase = dataBase;
+    g.placed = m_rules.clusterSizeProven;
+    return g;
+}
+
+ForeignFatGeometry ForeignFatDirectories::OfCandidate(const FATDirCandidate& c) const
+{
+    for (size_t v = 0; v < m_rules.volumes.size(); ++v) {
+        const FatBootVolume& volume = m_rules.volumes[v];
+        const long long spc = volume.sectorsPerCluster;
+        if (c.ownCluster < 2 || c.sector != volume.DataStart() + (static_cast<long long>(c.ownCluster) - 2) * spc
+            || c.sector >= volume.start + static_cast<long long>(volume.Sectors()))
+            continue;
+        ForeignFatGeometry g;
+        g.sectorsPerCluster = volume.sectorsPerCluster;
+        g.dataBase = volume.DataStart() - 2 * spc;
+        g.keyBase = FormerVolumeKey(v);
+        g.placed = true;
+        g.volume = static_cast<int>(v);
+        return g;
+    }
+    return Voted(c.sector - static_cast<long long>(c.ownCluster) * m_rules.sectorsPerCluster);
+}
+
+long long ForeignFatDirectories::ClusterSector(const ForeignFatGeometry& g, unsigned long long cluster) const
+{
+    return g.dataBase + static_cast<long long>(g.sectorsPerCluster * cluster);
+}
+
+bool ForeignFatDirectories::Read(long long sector, unsigned char* buffer, size_t bytes)
+{
+    return ReadInsideScannedVolume(m_source, m_rules, sector, buffer, bytes);
 }
 
 bool ForeignFatDirectories::StartsWithDots(long long sector)
@@ -123,23 +181,57 @@ bool ForeignFatDirectories::StartsWithDots(long long sector)
     return Read(sector, first.data(), m_rules.sectorBytes) && HasDots(first.data());
 }
 
-FATDirCandidate* ForeignFatDirectories::CandidateOf(uint32_t cluster)
+std::vector<unsigned char> ForeignFatDirectories::DirectoryBytes(const ForeignFatGeometry& g, unsigned long cluster)
 {
-    const auto it = m_byCluster.constFind(cluster);
-    return it == m_byCluster.constEnd() || !m_candidates ? nullptr : &(*m_candidates)[*it];
+    const size_t clusterBytes = ClusterBytes(g, m_rules.sectorBytes);
+    std::vector<uint32_t> chain;
+    if (g.volume >= 0)
+        chain = m_tables[static_cast<size_t>(g.volume)]->Chain(
+            static_cast<uint32_t>(cluster), std::max(kDirectoryClusters, kLargestDirectoryBytes / clusterBytes));
+    // A folder whose chain is free (deleted) is taken in its first clusters.
+    if (chain.empty()) {
+        std::vector<unsigned char> bytes(kDirectoryClusters * clusterBytes);
+        Read(ClusterSector(g, cluster), bytes.data(), bytes.size());
+        return bytes;
+    }
+    std::vector<unsigned char> bytes(chain.size() * clusterBytes);
+    for (size_t i = 0; i < chain.size(); ++i)
+        Read(ClusterSector(g, chain[i]), bytes.data() + i * clusterBytes, clusterBytes);
+    return bytes;
+}
+
+FormerRun ForeignFatDirectories::RunOf(const ForeignFatGeometry& g, unsigned long long first, long long size)
+{
+    const unsigned long long clusterBytes = ClusterBytes(g, m_rules.sectorBytes);
+    if (g.volume < 0 || size <= 0 || clusterBytes == 0)
+        return FormerRun::One;
+    return RunOfChain(*m_tables[static_cast<size_t>(g.volume)], static_cast<uint32_t>(first),
+                      (static_cast<unsigned long long>(size) + clusterBytes - 1) / clusterBytes);
+}
+
+FATDirCandidate* ForeignFatDirectories::CandidateOf(unsigned long key)
+{
+    const auto it = m_byKey.constFind(key);
+    return it == m_byKey.constEnd() || !m_candidates ? nullptr : &(*m_candidates)[*it];
 }
 
 void ForeignFatDirectories::AddFATFilesAndFolders(std::vector<FATDirCandidate>& candidates)
 {
-    if (ClusterBytes() == 0)
-        return;
     m_candidates = &candidates;
-    m_byCluster.clear();
+    m_candidateGeometry.clear();
+    m_byKey.clear();
+    for (const FATDirCandidate& c : candidates)
+        m_candidateGeometry.push_back(OfCandidate(c));
     for (size_t i = candidates.size(); i-- > 0;)
-        m_byCluster.insert(candidates[i].ownCluster, i);
-    m_source.SetMaxProgressValue(static_cast<unsigned long>(candidates.size()));
-    std::vector<unsigned char> buffer(4 * ClusterBytes());
+        m_byKey.insert(m_candidateGeometry[i].keyBase + candidates[i].ownCluster, i);
+    m_source.SetMaxProgressValue(static_cast<unsigned long>(candidates.size() + m_rules.volumes.size()));
     unsigned long n = 0;
+    // The former volumes' own roots first: their walks take in the
+    // candidates of the folders they reach.
+    for (size_t v = 0; v < m_rules.volumes.size() && !pApp.m_bStopProcess; ++v) {
+        m_source.SetProgressValue(n++);
+        ReadVolumeRoot(v);
+    }
     // Passes repeat while they handle candidates, so a directory listed
     // before its parent still finds it; the last pass places the rest.
     bool lastPass = false;
@@ -147,20 +239,21 @@ void ForeignFatDirectories::AddFATFilesAndFolders(std::vector<FATDirCandidate>& 
         bool processedAny = false;
         for (size_t i = 0; i < candidates.size() && !pApp.m_bStopProcess; ++i) {
             FATDirCandidate& c = candidates[i];
-            if (c.handled)
+            const ForeignFatGeometry& g = m_candidateGeometry[i];
+            if (c.handled || g.sectorsPerCluster == 0)
                 continue;
-            const FATDirCandidate* parent = CandidateOf(c.parentCluster);
+            const FATDirCandidate* parent = CandidateOf(g.keyBase + c.parentCluster);
             if (parent && parent != &c && !parent->handled && !lastPass)
                 continue;
             // A directory already listed, by a walk or from another copy of
             // its first sector, is not listed twice.
-            if (m_tree.FindInNewDirList(c.ownCluster, 1)) {
+            if (m_tree.FindInNewDirList(g.keyBase + c.ownCluster, 1)) {
                 c.handled = true;
                 continue;
             }
             if (n % 8 == 0)
                 m_source.SetProgressValue(n);
-            PlaceCandidate(c, buffer);
+            PlaceCandidate(c, g);
             processedAny = true;
             ++n;
         }
@@ -172,47 +265,77 @@ void ForeignFatDirectories::AddFATFilesAndFolders(std::vector<FATDirCandidate>& 
     m_candidates = nullptr;
 }
 
-void ForeignFatDirectories::PlaceCandidate(FATDirCandidate& c, std::vector<unsigned char>& buffer)
+void ForeignFatDirectories::ReadVolumeRoot(size_t v)
 {
-    const long long dataBase = c.sector - static_cast<long long>(c.ownCluster) * m_rules.sectorsPerCluster;
-    unsigned long long parentId = m_tree.FindInNewDirList(c.parentCluster, 1);
+    const FatBootVolume& volume = m_rules.volumes[v];
+    ForeignFatGeometry g;
+    g.sectorsPerCluster = volume.sectorsPerCluster;
+    g.dataBase = volume.DataStart() - 2 * static_cast<long long>(volume.sectorsPerCluster);
+    g.keyBase = FormerVolumeKey(v);
+    g.placed = true;
+    g.volume = static_cast<int>(v);
+    // Subdirectories of the root name it as cluster 0.
+    if (m_tree.FindInNewDirList(g.keyBase, 1))
+        return;
+    const QString label = QString::fromLatin1(volume.label);
+    const QString name = label.isEmpty() || label == QLatin1String("NO NAME") ? FolderNameFor(0) : label;
+    const unsigned long long id = m_source.NextId();
+    m_tree.AddFolder(NewFolderRecord(id, g.keyBase, FatFoldersGroup(m_tree, m_rules), {}, 0, name, 1));
+    std::vector<unsigned char> root;
+    if (volume.kind == 2) {
+        root = DirectoryBytes(g, volume.rootCluster);
+    } else {
+        root.resize(static_cast<size_t>(volume.rootDirSectors) * m_rules.sectorBytes);
+        Read(volume.RootDirSector(), root.data(), root.size());
+    }
+    WalkDirectory(root.data(), root.size(), id, g);
+    WalkPending();
+}
+
+void ForeignFatDirectories::PlaceCandidate(FATDirCandidate& c, const ForeignFatGeometry& g)
+{
+    unsigned long long parentId = m_tree.FindInNewDirList(g.keyBase + c.parentCluster, 1);
     uint8_t flags = EntryFlag::Deleted;
     if (parentId == 0) {
-        if (m_rules.groupParent != 0 && !m_tree.FindInNewDirList(m_rules.groupId, 1))
-            m_tree.AddFolder(NewFolderRecord(m_rules.groupId, m_rules.groupId, m_rules.groupParent, {}, 0,
-                                             Tr("FAT Folders"), 1));
+        const unsigned long group = FatFoldersGroup(m_tree, m_rules);
         parentId = m_source.NextId();
-        m_tree.AddFolder(NewFolderRecord(parentId, c.parentCluster, m_rules.groupId, {}, 0,
+        m_tree.AddFolder(NewFolderRecord(parentId, g.keyBase + c.parentCluster, group, {}, 0,
                                          FolderNameFor(c.parentCluster), 1));
         flags = 0;
     }
     const unsigned long long id = m_source.NextId();
-    m_tree.AddFolder(NewFolderRecord(id, c.ownCluster, parentId, {}, flags, FolderNameFor(c.ownCluster), 1));
+    m_tree.AddFolder(NewFolderRecord(id, g.keyBase + c.ownCluster, parentId, {}, flags, FolderNameFor(c.ownCluster), 1));
     c.handled = true;
-    Read(c.sector, buffer.data(), buffer.size());
-    FillDirEntriesForBuffer(buffer.data(), buffer.size(), id, dataBase);
+    const std::vector<unsigned char> directory = DirectoryBytes(g, c.ownCluster);
+    WalkDirectory(directory.data(), directory.size(), id, g);
+    WalkPending();
 }
 
 int ForeignFatDirectories::FillDirEntriesForBuffer(const unsigned char* buffer, size_t bytes,
                                                    unsigned long long parentId, long long dataBase)
 {
-    if (ClusterBytes() == 0)
+    const ForeignFatGeometry g = Voted(dataBase);
+    if (g.sectorsPerCluster == 0)
         return 1;
-    const int result = WalkDirectory(buffer, bytes, parentId, dataBase);
-    std::vector<unsigned char> sub(4 * ClusterBytes());
-    while (!m_pending.empty() && !pApp.m_bStopProcess) {
-        const Pending next = m_pending.back();
-        m_pending.pop_back();
-        Read(ClusterSector(next.dataBase, next.cluster), sub.data(), sub.size());
-        if (HasDots(sub.data()))
-            WalkDirectory(sub.data(), sub.size(), next.folderId, next.dataBase);
-    }
-    m_pending.clear();
+    const int result = WalkDirectory(buffer, bytes, parentId, g);
+    WalkPending();
     return result;
 }
 
+void ForeignFatDirectories::WalkPending()
+{
+    while (!m_pending.empty() && !pApp.m_bStopProcess) {
+        const Pending next = m_pending.back();
+        m_pending.pop_back();
+        const std::vector<unsigned char> directory = DirectoryBytes(next.geometry, next.cluster);
+        if (HasDots(directory.data()))
+            WalkDirectory(directory.data(), directory.size(), next.folderId, next.geometry);
+    }
+    m_pending.clear();
+}
+
 int ForeignFatDirectories::WalkDirectory(const unsigned char* buffer, size_t bytes, unsigned long long parentId,
-                                         long long dataBase)
+                                         const ForeignFatGeometry& g)
 {
     QChar name[kNameUnits + 1];
     for (size_t offset = 0; offset + kEntryBytes <= bytes && !pApp.m_bStopProcess; offset += kEntryBytes) {
@@ -223,14 +346,14 @@ int ForeignFatDirectories::WalkDirectory(const unsigned char* buffer, size_t byt
         tagNTDIR entry;
         std::memset(&entry, 0, sizeof entry);
         entry.qwParentId = parentId;
-        entry.qwDataAreaStart = static_cast<uint64_t>(dataBase);
+        entry.qwDataAreaStart = static_cast<uint64_t>(g.dataBase);
         entry.bEntryFlags = EntryFlag::Deleted | m_rules.entryFlags;
         std::fill(name, name + kNameUnits + 1, QChar());
-        const int code = FillDirEntry(buffer, offset, entry, name, dataBase);
+        const int code = ParseEntry(buffer, offset, entry, name, g);
         if (code == Rejected) {
             // An impossible entry at or past the end of the first cluster
-            // ends the directory.
-            if (offset != 0 && offset + kEntryBytes >= ClusterBytes())
+            // ends a directory whose extent no FAT gives.
+            if (g.volume < 0 && offset != 0 && offset + kEntryBytes >= ClusterBytes(g, m_rules.sectorBytes))
                 break;
             continue;
         }
@@ -238,34 +361,43 @@ int ForeignFatDirectories::WalkDirectory(const unsigned char* buffer, size_t byt
             continue;
         entry.bFileSystem = 1;
         if (entry.bAttributes & kFolder)
-            TakeFolder(entry, name, dataBase);
+            TakeFolder(entry, name, g);
         else
             m_source.AddFilesEntry(&entry, name);
     }
     return 1;
 }
 
-void ForeignFatDirectories::TakeFolder(tagNTDIR& entry, const QChar* name, long long dataBase)
+void ForeignFatDirectories::TakeFolder(tagNTDIR& entry, const QChar* name, const ForeignFatGeometry& g)
 {
     const auto cluster = static_cast<unsigned long>(entry.qwStartLocation);
-    if (m_tree.FindInNewDirList(cluster, 1)) {
-        m_tree.UpdateInRootList(entry, name);
+    const unsigned long key = g.keyBase + cluster;
+    if (m_tree.FindInNewDirList(key, 1)) {
+        tagNTDIR filed = entry;
+        filed.qwStartLocation = key;
+        m_tree.UpdateInRootList(filed, name);
         return;
     }
     // A folder is recorded before it is read, so a directory that names an
     // earlier one as its subdirectory cannot make the walk loop.
     entry.bEntryFlags = EntryFlag::Deleted;
-    m_tree.AddFolder(NewFolderRecordOf(entry, cluster, name, 1));
-    if (FATDirCandidate* own = CandidateOf(static_cast<uint32_t>(cluster)))
+    m_tree.AddFolder(NewFolderRecordOf(entry, key, name, 1));
+    if (FATDirCandidate* own = CandidateOf(key))
         own->handled = true;
-    m_pending.push_back({entry.qwEntryId, cluster, dataBase});
+    m_pending.push_back({entry.qwEntryId, cluster, g});
 }
 
 int ForeignFatDirectories::FillDirEntry(const unsigned char* buffer, size_t offset, tagNTDIR& entry, QChar* name,
                                         long long dataBase)
 {
+    return ParseEntry(buffer, offset, entry, name, Voted(dataBase));
+}
+
+int ForeignFatDirectories::ParseEntry(const unsigned char* buffer, size_t offset, tagNTDIR& entry, QChar* name,
+                                      const ForeignFatGeometry& g)
+{
     const unsigned char* e = buffer + offset;
-    if (m_rules.sectorsPerCluster == 0)
+    if (g.sectorsPerCluster == 0)
         return Rejected;
     if (e[0] == '.')
         return DotEntry;
@@ -278,7 +410,7 @@ int ForeignFatDirectories::FillDirEntry(const unsigned char* buffer, size_t offs
         return VolumeLabel;
     unsigned long long start = (static_cast<unsigned long long>(LoadLE16(e + 20)) << 16) | LoadLE16(e + 26);
     const unsigned long long clusters =
-        static_cast<unsigned long long>(std::max<long long>(m_rules.volumeSectors, 0)) / m_rules.sectorsPerCluster;
+        static_cast<unsigned long long>(std::max<long long>(m_rules.volumeSectors, 0)) / g.sectorsPerCluster;
     if (start < 2 || start >= clusters)
         return Rejected;
     entry.qwEntryId = m_source.NextId();
@@ -305,17 +437,18 @@ int ForeignFatDirectories::FillDirEntry(const unsigned char* buffer, size_t offs
         if (!ShortName(e, name))
             return Rejected;
     }
-    if (e[0] == 0xE5 || (entry.bEntryFlags & EntryFlag::Deleted)) {
+    const bool erased = e[0] == 0xE5;
+    if (erased || (entry.bEntryFlags & EntryFlag::Deleted)) {
         entry.bEntryFlags |= EntryFlag::Deleted;
         if (folder) {
             entry.bAttributes = kFolder;
             // A deleted entry may have lost the high word of its cluster:
             // a cluster that differs only in bits 16 to 23 and starts with
             // the dot entries stands for it.
-            if (!StartsWithDots(ClusterSector(dataBase, start)))
+            if (!StartsWithDots(ClusterSector(g, start)))
                 for (unsigned long long high = 1; high <= 14; ++high) {
                     const unsigned long long tried = (start & ~0xFF0000ULL) | (high << 16);
-                    if (StartsWithDots(ClusterSector(dataBase, tried))) {
+                    if (StartsWithDots(ClusterSector(g, tried))) {
                         start = tried;
                         break;
                     }
@@ -323,8 +456,15 @@ int ForeignFatDirectories::FillDirEntry(const unsigned char* buffer, size_t offs
         }
     }
     entry.qwStartLocation = start;
-    entry.bSectorsPerCluster = m_rules.sectorsPerCluster;
+    // A file is saved from its first cluster on, in one run, or along the
+    // chain its volume's FAT gives; where neither is known, or no cluster
+    // size is proven, it carries none and is not saved.
+    const FormerRun run = folder || erased ? FormerRun::One : RunOf(g, start, entry.llFileSize);
+    const bool placed = g.placed && run != FormerRun::Unknown;
+    entry.bSectorsPerCluster = placed ? g.sectorsPerCluster : 0;
+    if (placed && run == FormerRun::Chain)
+        entry.bEntryFlags |= EntryFlag::RunListState;
     entry.bEntryFlags |= EntryFlag::SecondarySource;
-    entry.qwDataAreaStart = static_cast<uint64_t>(dataBase);
+    entry.qwDataAreaStart = static_cast<uint64_t>(g.dataBase);
     return Complete;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "recovery/filesystems/common/BootSectorVolumes.h"
 #include "recovery/filesystems/common/FatDirCandidates.h"
+#include "recovery/filesystems/common/FormerFatTable.h"
 
 #include <QChar>
 #include <QHash>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class FoundFolderTree;
@@ -29,7 +32,10 @@ struct ForeignFatRules
 {
     unsigned int sectorBytes = 512;
     long long volumeSectors = 0;              // of the scanned volume
-    unsigned char sectorsPerCluster = 0;      // of the former volume
+    unsigned char sectorsPerCluster = 0;      // of the former volume, as the candidates voted
+    // Whether two candidates at least lie as that cluster size puts them;
+    // without that it is a guess, by which no file is placed.
+    bool clusterSizeProven = true;
     bool creationDates = false;               // entries keep creation and modification dates apart (FAT32)
     uint8_t entryFlags = 0x05;                // set before every entry: 0x05 NTFS and HFS+, 0x01 exFAT
     unsigned long groupId = 0xFFFFFE;         // "FAT Folders"
@@ -37,6 +43,36 @@ struct ForeignFatRules
     // (exFAT root 1, HFS+ root 2); 0 when the engine's tree makes the group
     // as it places the lost folders.
     unsigned long groupParent = 0;
+    // Former FAT volumes whose boot sector the deep scan met (sectors of the
+    // scanned volume): their directories lie where their own geometry puts
+    // them, their roots are read too, and their FATs tell their chains.
+    std::vector<FatBootVolume> volumes;
+};
+
+// The folders of the former volume whose boot sector is number `volume` (the
+// FAT volumes first, then the exFAT ones) are filed under this key plus
+// their first cluster, above those of the candidates placed by the vote.
+unsigned long FormerVolumeKey(size_t volume);
+
+// The group folder "FAT Folders", made once where the reader makes it; its id.
+unsigned long FatFoldersGroup(FoundFolderTree& tree, const ForeignFatRules& rules);
+
+// Reads `bytes` at `sector` of the scanned volume into `buffer`, up to the
+// volume's end; what lies outside or cannot be read stays zero. False when
+// nothing was read.
+bool ReadInsideScannedVolume(ForeignFatSource& source, const ForeignFatRules& rules, long long sector,
+                             unsigned char* buffer, size_t bytes);
+
+// Where the clusters of one former volume lie.
+struct ForeignFatGeometry
+{
+    unsigned char sectorsPerCluster = 0;
+    long long dataBase = 0;        // the sector, of the scanned volume, at which cluster 0 would lie
+    // Folders of this volume are filed under keyBase + their first cluster,
+    // so that the clusters of two former volumes are not taken for each other.
+    unsigned long keyBase = 0;
+    bool placed = false;           // its files are saved from there
+    int volume = -1;               // the boot volume it is, whose FAT gives chains
 };
 
 // Lists the folders and files of former FAT directories: every candidate's
@@ -47,16 +83,22 @@ struct ForeignFatRules
 // Every entry is reported deleted. A candidate waits for its parent
 // candidate while passes still handle others; a directory whose parent
 // directory is not listed then goes under a stand-in "Folder <parent
-// cluster>" of the group.
+// cluster>" of the group. A former volume whose boot sector was met is read
+// from its root with its own geometry, its directories along their chains.
+// Files that cannot be placed (a guessed cluster size, or a chain in pieces
+// cut short) carry no cluster size: their savers name them as not saved. A
+// live file whose whole chain lies in pieces is marked with RunListState:
+// its saver follows the chain in the volume's FAT.
 class ForeignFatDirectories
 {
 public:
     ForeignFatDirectories(const ForeignFatRules& rules, FoundFolderTree& tree, ForeignFatSource& source);
+    ~ForeignFatDirectories();
 
     void AddFATFilesAndFolders(std::vector<FATDirCandidate>& candidates);
     // Walks the entries of one directory buffer, whose folder is `parentId`,
     // then the subdirectories met on the way; 0 when the buffer ended at an
-    // end-of-directory entry, else 1.
+    // end-of-directory entry, else 1. The geometry is the voted one.
     int FillDirEntriesForBuffer(const unsigned char* buffer, size_t bytes, unsigned long long parentId,
                                 long long dataBase);
     // 0 rejected or end, 1 accepted, 2 long name of more than 20 parts, 3 volume label, 4 dot entry, 15 long-name part.
@@ -67,24 +109,41 @@ private:
     {
         unsigned long long folderId;
         unsigned long cluster;
-        long long dataBase;
+        ForeignFatGeometry geometry;
     };
-    size_t ClusterBytes() const { return static_cast<size_t>(m_rules.sectorsPerCluster) * m_rules.sectorBytes; }
-    long long ClusterSector(long long dataBase, unsigned long long cluster) const;
+    ForeignFatGeometry Voted(long long dataBase) const;
+    ForeignFatGeometry OfCandidate(const FATDirCandidate& candidate) const;
+    static size_t ClusterBytes(const ForeignFatGeometry& g, unsigned int sectorBytes)
+    {
+        return static_cast<size_t>(g.sectorsPerCluster) * sectorBytes;
+    }
+    long long ClusterSector(const ForeignFatGeometry& g, unsigned long long cluster) const;
     bool Read(long long sector, unsigned char* buffer, size_t bytes);
     bool StartsWithDots(long long sector);
-    int WalkDirectory(const unsigned char* buffer, size_t bytes, unsigned long long parentId, long long dataBase);
-    void TakeFolder(tagNTDIR& entry, const QChar* name, long long dataBase);
-    FATDirCandidate* CandidateOf(uint32_t cluster);
-    void PlaceCandidate(FATDirCandidate& candidate, std::vector<unsigned char>& buffer);
+    // A directory's entries: along its chain where its volume's FAT gives
+    // one, else its first four clusters.
+    std::vector<unsigned char> DirectoryBytes(const ForeignFatGeometry& g, unsigned long cluster);
+    // How a file's data lies (see RunOfChain); in one run where no FAT tells.
+    FormerRun RunOf(const ForeignFatGeometry& g, unsigned long long first, long long size);
+    void ReadVolumeRoot(size_t volume);
+    int WalkDirectory(const unsigned char* buffer, size_t bytes, unsigned long long parentId,
+                      const ForeignFatGeometry& g);
+    void WalkPending();
+    int ParseEntry(const unsigned char* buffer, size_t offset, tagNTDIR& entry, QChar* name,
+                   const ForeignFatGeometry& g);
+    void TakeFolder(tagNTDIR& entry, const QChar* name, const ForeignFatGeometry& g);
+    FATDirCandidate* CandidateOf(unsigned long key);
+    void PlaceCandidate(FATDirCandidate& candidate, const ForeignFatGeometry& g);
 
     ForeignFatRules m_rules;
     FoundFolderTree& m_tree;
     ForeignFatSource& m_source;
     std::vector<FATDirCandidate>* m_candidates = nullptr;
-    // The first candidate of each own cluster.
-    QHash<uint32_t, size_t> m_byCluster;
+    std::vector<ForeignFatGeometry> m_candidateGeometry;
+    // The first candidate of each folder key.
+    QHash<unsigned long, size_t> m_byKey;
     // Subdirectories waiting to be read: the walk is iterative, so a deep or
     // hostile tree cannot exhaust the stack, and only their clusters wait.
     std::vector<Pending> m_pending;
+    std::vector<std::unique_ptr<FormerFatTable>> m_tables;   // one per former volume
 };

@@ -50,6 +50,7 @@ void CexFAT::OnInitialize()
     m_pRawFileSys = nullptr;
     m_carver.m_pRawFileSys = nullptr;
     m_fatCandidates.clear();
+    m_formerVolumes.Clear();
     m_nFATCandidateCount = 0;
     m_ntfsRecords.Clear();
     m_hfsFragments.Reset(SectorBytes(), 0, 0, m_nHFSSectorsPerBlock);
@@ -77,6 +78,7 @@ void CexFAT::CleanUp()
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;
     m_fatCandidates.clear();
+    m_formerVolumes.Clear();
     m_ntfsRecords.records.clear();
     m_nNtfsRecordCount = 0;
     CleanUpTempDirs();

@@ -5,9 +5,10 @@
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/common/FolderRecords.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
+#include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
-#include "recovery/filesystems/exfat/ExFatEntrySet.h"
+#include "recovery/filesystems/common/ExFatEntrySet.h"
 #include "recovery/filesystems/fat/FatRecords.h"
 
 #include <QHash>
@@ -164,6 +165,8 @@ public:
 
     // Directory starts of a former FAT volume met in free clusters.
     std::vector<FATDirCandidate> m_fatCandidates;
+    // Former FAT volumes whose boot sectors the search met in free clusters.
+    FormerVolumes m_formerVolumes;
     unsigned long long m_nFATCandidateCount = 0;
 
     // NTFS FILE records met in free clusters, kept for the NTFS saver, and

@@ -61,7 +61,7 @@ void CexFAT::_GetRootDirHandleAdvance()
     SetPhase(4, 4, 6, 6);
     _AdvanceSearch();
     SetPhase(5, 4, 6, 6);
-    if (!m_fatCandidates.empty()) {
+    if (!m_fatCandidates.empty() || !m_formerVolumes.Fat().empty()) {
         emit ProcessInfo(tr("Searching FAT files and folders"));
         AddFATFilesAndFolders();
         m_fatCandidates.clear();
@@ -157,6 +157,9 @@ void CexFAT::_AdvanceSearch()
         FindNTFSSpc();
     if (!m_fatCandidates.empty())
         FindFATSpc();
+    m_formerVolumes.Confirm(SectorBytes(), [this](long long sector, unsigned char* buffer) {
+        return ReadSectors(sector, 1, buffer, 0);
+    });
     emit StopProcess(1);
 }
 

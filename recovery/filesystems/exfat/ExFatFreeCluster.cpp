@@ -77,6 +77,7 @@ unsigned long long CexFAT::ExamineFreeCluster(unsigned long long cluster, unsign
             s += 2;
             continue;
         }
+        m_formerVolumes.TakeSector(t, sector, sectorBytes);
         if (!pApp.m_bDeepSearchRunning || !m_pRawFileSys || ZeroStart(sector)) {
             ++s;
             continue;

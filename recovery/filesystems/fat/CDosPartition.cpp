@@ -83,6 +83,7 @@ void CDosPartition::OnInitialize()
     m_nNtfsSectorsPerCluster = 0;
     std::memset(m_nSizeVotes, 0, sizeof m_nSizeVotes);
     m_ntfsMftStarts.clear();
+    m_formerVolumes.Clear();
     std::memset(m_byBootSectorWork, 0, sizeof m_byBootSectorWork);
     m_madeUpParents.clear();
     m_bRootWalked = false;

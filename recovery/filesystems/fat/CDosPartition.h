@@ -4,6 +4,7 @@
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/FolderRecords.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
+#include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/fat/FatRecords.h"
@@ -170,6 +171,10 @@ public:
     // HFS+ catalog and extents nodes of a former volume met by the cluster
     // search; their folders and files join the tree.
     HfsFragmentCollector m_hfsFragments;
+    // Former exFAT volumes whose boot sectors the cluster search met: their
+    // folders and files join the tree under "FAT Folders".
+    FormerVolumes m_formerVolumes;
+    void AddFormerExFatVolumes();
 
     // Folders found by the walks and the result tree built from them.
     FoundFolderTree m_tree;

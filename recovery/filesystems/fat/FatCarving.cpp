@@ -44,6 +44,7 @@ void CDosPartition::ProbeClusterSectors(unsigned long long c, unsigned char* dat
             s += TakeNtfsSector(relative + s, sector, data + clusterBytes, descriptor);
             continue;
         }
+        m_formerVolumes.TakeSector(relative + s, sector, sectorBytes);
         if (!carve || ZeroStart(sector)) {
             ++s;
             continue;

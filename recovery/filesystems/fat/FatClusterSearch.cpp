@@ -73,6 +73,7 @@ void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
         m_bNtfsParserSet = false;
         m_hfsFragments.Reset(SectorBytes(), static_cast<uint64_t>(m_nStartSector),
                              static_cast<uint64_t>(m_nTotalSectors), 8);
+        m_formerVolumes.Clear();
     }
     const int fd = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
     unsigned long long skipTo = 0;   // clusters a carved file covers
@@ -145,6 +146,9 @@ void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
     }
     if (fd > 0)
         CloseDisk(fd);
+    m_formerVolumes.Confirm(SectorBytes(), [this](long long sector, unsigned char* buffer) {
+        return ReadSectors(sector, 1, buffer, 0);
+    });
     if (m_nNtfsVotes > 0)
         FindNTFSSpc();
     else if (m_nNtfsSectorsPerCluster == 0)

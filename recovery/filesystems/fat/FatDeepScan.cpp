@@ -85,6 +85,7 @@ void CDosPartition::_SearchDirsAdvance()
     _AdvanceSearch();
     if (m_nFatType != 2)
         _LoadAndRename16BitRoot();
+    AddFormerExFatVolumes();
     CreateTreeFromFoundData(false);
 }
 

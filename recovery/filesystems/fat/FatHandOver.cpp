@@ -21,6 +21,12 @@ void CDosPartition::AddFilesEntry(void* entryPtr, QChar* name)
     rules.firstDataSector = [this, read](const tagNTDIR& e) -> long long {
         if (e.bFileSystem == 2)
             return ForeignNtfsDataSector(e, m_nSectorMultiplier, m_nNtfsSectorsPerCluster, m_nStartSector, read);
+        // Files of a former exFAT volume carry its geometry.
+        if (e.bFileSystem == 1 && (e.bEntryFlags & EntryFlag::SecondarySource) && e.qwDataAreaStart != 0)
+            return e.bSectorsPerCluster == 0 ? 0
+                                             : static_cast<long long>(e.bSectorsPerCluster * e.qwStartLocation
+                                                                      + e.qwDataAreaStart)
+                                                   + m_nStartSector;
         if (e.bFileSystem != 1 || !(e.bEntryFlags & 0x01) || e.qwStartLocation < 2)
             return 0;
         return m_nStartSector + GetSectorNoForClusterNo(static_cast<long long>(e.qwStartLocation));

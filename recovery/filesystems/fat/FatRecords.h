@@ -76,7 +76,3 @@ static_assert(sizeof(tagRawDirEntry) == 32, "FAT directory entry is 32 bytes");
 static_assert(offsetof(tagRawDirEntry, clusterHigh) == 20);
 static_assert(offsetof(tagRawDirEntry, writeDate) == 24);
 static_assert(offsetof(tagRawDirEntry, clusterLow) == 26);
-
-// Fills `bpbInfo` (a BpbInfo) from a boot sector of at least 512 bytes and
-// tells whether its geometry is acceptable.
-bool FillBPB(unsigned char* bootSector, void* bpbInfo);

@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/FatBootParameters.h"
 #include "recovery/filesystems/common/ScanFilePath.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 

@@ -3,6 +3,7 @@
 #include "recovery/filesystems/hfs/MacFileSys.h"
 
 #include <cstdint>
+#include <optional>
 
 class HfsFragmentCollector;
 
@@ -36,7 +37,18 @@ template <class Engine>
 void RecoverEngineHfsFragments(Engine& engine, long long startSector, long long sectorCount, unsigned long rootId,
                                uint64_t sectorsPerBlock)
 {
-    const MacFileSys::ForeignVolume volume = ForeignVolumeOf(engine, startSector, sectorCount);
+    MacFileSys::ForeignVolume volume = ForeignVolumeOf(engine, startSector, sectorCount);
+    // A volume header of the former volume, met beside its catalog, tells
+    // where it began: repartitioning moves volumes, so its blocks need not
+    // count from the scanned volume's start.
+    if (!engine.m_hfsFragments.m_fragments.empty()) {
+        const long long catalog = static_cast<long long>(engine.m_hfsFragments.m_fragments.front().startSector) - startSector;
+        if (const std::optional<FormerHfsVolume> former = engine.m_formerVolumes.HfsVolumeHolding(catalog, engine.SectorBytes())) {
+            volume.startSector = static_cast<uint64_t>(startSector + former->start);
+            volume.sectorCount = former->sectors;
+            volume.sectorsPerBlock = former->sectorsPerBlock;
+        }
+    }
     MacFileSys::ForeignTarget target;
     target.rootId = rootId;
     target.addFolder = [&engine](MyNTDirList* folder) { engine.m_tree.AddFolder(folder); };

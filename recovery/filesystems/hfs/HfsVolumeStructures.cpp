@@ -30,6 +30,9 @@ bool ParseHfsPlusVolumeHeader(const unsigned char* bytes, size_t size, HfsPlusVo
         return false;
     HfsPlusVolumeHeader h;
     h.hfsx = bytes[1] == 'X';
+    h.version = LoadBE16(bytes + 2);
+    h.attributes = LoadBE32(bytes + 4);
+    h.journalInfoBlock = LoadBE32(bytes + 12);
     h.blockSize = LoadBE32(bytes + 40);
     h.totalBlocks = LoadBE32(bytes + 44);
     h.allocationFile = ReadFork(bytes + 112);

@@ -22,6 +22,9 @@ struct HfsFork
 struct HfsPlusVolumeHeader
 {
     bool hfsx = false;
+    uint16_t version = 0;
+    uint32_t attributes = 0;
+    uint32_t journalInfoBlock = 0;
     uint32_t blockSize = 0;
     uint32_t totalBlocks = 0;
     HfsFork allocationFile;
@@ -41,6 +44,8 @@ struct HfsMasterDirectoryBlock
 };
 
 constexpr int kHfsPlusVolumeHeaderBytes = 512;
+// The attributes bit of a volume that keeps a journal.
+constexpr uint32_t kHfsVolumeJournaled = 0x2000;
 constexpr int kHfsMdbBytes = 162;
 // Both headers lie at byte 1024 of their volume.
 constexpr int kHfsHeaderOffset = 1024;

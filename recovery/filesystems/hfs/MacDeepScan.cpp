@@ -1,13 +1,17 @@
 #include "recovery/filesystems/hfs/MacFileSys.h"
 
+#include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/HfsNodeTests.h"
 #include "recovery/filesystems/common/HfsBTreeNode.h"
+#include "recovery/filesystems/hfs/EnclosedHfsVolumes.h"
 #include "recovery/filesystems/hfs/HfsCatalogRecords.h"
+#include "recovery/filesystems/hfs/HfsSearchedAreas.h"
 
 #include <QMap>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -19,6 +23,9 @@ constexpr uint32_t kLargestNode = 32768;
 // The position text names the sector reached once per this many chunks;
 // the bar moves with every chunk.
 constexpr uint64_t kChunksPerReport = 64;
+// The journal info block: its flags, and offset and size at bytes 36 and 44.
+constexpr size_t kJournalInfoBytes = 52;
+constexpr uint32_t kJournalInThisVolume = 1;
 
 }  // namespace
 
@@ -26,7 +33,9 @@ void MacFileSys::DeepScan()
 {
     // Without any volume header the catalog nodes are still sought; the
     // block size then comes from the file records found.
+    emit PhaseMsgStart(1);
     const bool headers = FillAllStructureTypes();
+    emit PhaseMsgEnd();
     pApp.m_strPhaseText = tr("Phase 1 of 4");
     pApp.m_nPhaseCode = 6;
     _SearchForCatalogFragments();
@@ -35,6 +44,16 @@ void MacFileSys::DeepScan()
         m_nFirstBlockSector = 0;
         m_nCatalogNodeSize = m_nFragmentNodeSize;
         m_nSectorsPerBlock = Find_HFSPLUS_BlockSize();
+        // A volume header met beside the catalog nodes places the volume
+        // they belong to (one side by side with others on a disk scanned
+        // whole): its blocks count from there, in its own block size.
+        if (m_catalogFragments.head) {
+            const long long catalog = static_cast<long long>(m_catalogFragments.head->qwStart - m_nStartSector);
+            if (const std::optional<FormerHfsVolume> former = m_formerVolumes.HfsVolumeHolding(catalog, SectorBytes())) {
+                m_nFirstBlockSector = static_cast<uint64_t>(former->start);
+                m_nSectorsPerBlock = former->sectorsPerBlock;
+            }
+        }
         m_nBlockSize = static_cast<uint32_t>(m_nSectorsPerBlock * SectorBytes());
         m_catalogFile.Free();
     } else {
@@ -54,7 +73,8 @@ void MacFileSys::DeepScan()
     // The folders and files of former FAT and NTFS volumes met on the way
     // are results as well: without a catalog they are all there is, and
     // only the tree built from them lets them be shown and saved.
-    if (m_catalogFile.head || m_rawHits.m_pRawHitHead || !m_fatCandidates.empty() || !m_ntfsRecords.records.empty())
+    if (m_catalogFile.head || m_rawHits.m_pRawHitHead || !m_fatCandidates.empty() || !m_ntfsRecords.records.empty()
+        || !m_formerVolumes.Fat().empty() || !m_formerVolumes.ExFat().empty())
         GetRootDirHandle();
 }
 
@@ -63,6 +83,7 @@ void MacFileSys::_SearchForCatalogFragments()
     m_catalogFragments.Free();
     m_extentsLeaves.clear();
     m_fatCandidates.clear();
+    m_formerVolumes.Clear();
     m_ntfsRecords.Clear();
     m_nFragmentNodeSize = 0;
     const unsigned int bytes = SectorBytes();
@@ -78,51 +99,73 @@ void MacFileSys::_SearchForCatalogFragments()
     emit SetMaxProgress(100);
     emit ProcessInfo(tr("Searching Unused Blocks..."));
 
+    HfsSearchedAreas areas(ReadAllocationBitmap(), m_nSectorsPerBlock);
+    if (areas.Mapped()) {
+        for (const HfsFork* fork : {&m_header.extentsFile, &m_header.catalogFile})
+            for (const HfsExtent& e : fork->extents)
+                if (e.count != 0)
+                    areas.AddOwnArea(static_cast<uint64_t>(SectorOfBlock(e.start)) - m_nStartSector,
+                                     uint64_t(e.count) * m_nSectorsPerBlock);
+        const std::pair<uint64_t, uint64_t> journal = JournalSectors();
+        areas.SetJournal(journal.first, journal.second);
+    }
+    const uint64_t perBlock = m_nSectorsPerBlock ? m_nSectorsPerBlock : 1;
+    // Volumes kept as files of this one (their headers met where the search
+    // looks), whose nodes are theirs.
+    EnclosedHfsVolumes enclosed;
+
     // Found nodes by size: runs of consecutive nodes of one size.
     QMap<uint32_t, std::vector<std::pair<uint64_t, uint64_t>>> runs;
     QMap<uint32_t, uint64_t> nodeCount;
     std::vector<unsigned char> buffer((keep + chunk) * bytes);
     uint64_t lastEnd = 0;   // first sector after the last node found
     // Extents-overflow leaves, and the tree's header node that places them;
-    // that of a sound volume header is the one that counts.
+    // that of a sound volume header is the one that counts. The journal's
+    // copies go after the others, so that a lookup meets them last.
     std::vector<uint32_t> extentsSizes;
     for (uint32_t size : {4096u, 8192u})
         if (size >= bytes && size % bytes == 0)
             extentsSizes.push_back(size);
     uint64_t extentsHeaderSector = m_nExtentsRootSector ? m_extentsTree.firstSector : 0;
-    const uint64_t volumeBlocks = sectors / (m_nSectorsPerBlock ? m_nSectorsPerBlock : 1);
+    std::vector<HfsExtentsLeaf> journalLeaves;
+    const uint64_t volumeBlocks = sectors / perBlock;
+    // Whether the node of `k` sectors that ends with sector `s` lies where
+    // the search looks for nodes; one inside a volume kept as a file is that
+    // volume's, and is passed over as a whole.
+    enum class Place { Outside, Own, Enclosed };
+    auto placeOf = [&](uint64_t s, uint64_t k, uint64_t base) {
+        if (s + 1 < k || s + 1 - k < base || s + 1 - k < lastEnd || !areas.NodeSought(s + 1 - k, s))
+            return Place::Outside;
+        return enclosed.Hold(s + 1 - k, k) ? Place::Enclosed : Place::Own;
+    };
     auto takeExtentsLeaf = [&](uint64_t s, uint64_t base) {
         for (uint32_t size : extentsSizes) {
             const uint64_t k = size / bytes;
-            if (s + 1 < k || s + 1 - k < base || s + 1 - k < lastEnd)
+            const Place place = placeOf(s, k, base);
+            if (place == Place::Outside)
                 continue;
             const uint64_t first = s + 1 - k;
             const unsigned char* node = buffer.data() + (first - base) * bytes;
             uint32_t back = 0, forth = 0;
             if (ExtentLeafNodeValidity(node, size, volumeBlocks, &back, &forth)) {
-                m_extentsLeaves.push_back({m_nStartSector + first, static_cast<uint32_t>(k), back, forth});
+                if (place == Place::Own)
+                    (areas.InJournal(first, s) ? journalLeaves : m_extentsLeaves)
+                        .push_back({m_nStartSector + first, static_cast<uint32_t>(k), back, forth});
                 lastEnd = s + 1;
                 return true;
             }
-            if (extentsHeaderSector == 0 && ExtentHeaderNodeValidity(node, size))
+            if (place == Place::Own && extentsHeaderSector == 0 && ExtentHeaderNodeValidity(node, size))
                 extentsHeaderSector = m_nStartSector + first;
         }
         return false;
     };
 
-    // The blocks that the volume's bitmap, when there is one, marks free are
-    // searched for the directories of a former FAT volume and for files
-    // known by their signature: the others belong to files the catalog lists.
+    // The free blocks are also searched for the records of former NTFS and
+    // FAT volumes and for files known by their signature.
     const bool carve = pApp.m_bDeepSearchRunning && m_pRawFileSys;
-    const std::vector<uint8_t> bitmap = ReadAllocationBitmap();
-    const uint64_t perBlock = m_nSectorsPerBlock ? m_nSectorsPerBlock : 1;
-    auto blockFree = [&](uint64_t s) {
-        const uint64_t b = s / perBlock;
-        return b / 8 >= bitmap.size() || !(bitmap[b / 8] & (0x80u >> (b % 8)));
-    };
     uint64_t examineFrom = 0;   // first sector after the last carved file or NTFS record
     auto probe = [&](uint64_t s, unsigned char* data) {
-        if (s < examineFrom || !blockFree(s))
+        if (s < examineFrom || !areas.SectorFree(s))
             return;
         if (NtfsRecordStart(data)) {
             // A record of 1 KiB takes the next 512-byte sector as well.
@@ -135,6 +178,7 @@ void MacFileSys::_SearchForCatalogFragments()
             m_fatCandidates.push_back(FatDirectoryCandidate(data, static_cast<long long>(s)));
             return;
         }
+        m_formerVolumes.TakeSector(static_cast<long long>(s), data, bytes);
         if (!carve || std::all_of(data, data + 16, [](unsigned char c) { return c == 0; }))
             return;
         // Only a measured length is stepped over (see the FAT probe).
@@ -150,6 +194,8 @@ void MacFileSys::_SearchForCatalogFragments()
             emit ProcessInfo(tr("Reading Cluster ") + QString::number(at) + tr(" of ") + QString::number(sectors));
         emit SetProgress(static_cast<unsigned long>(at * 100 / sectors));
         const uint64_t count = std::min(chunk, sectors - at);
+        if (!areas.AnySought(at, count))
+            continue;
         const uint64_t base = at >= keep ? at - keep : 0;   // volume-relative sector of buffer[0]
         const uint64_t held = at - base + count;
         std::fill(buffer.begin(), buffer.end(), 0);
@@ -160,6 +206,8 @@ void MacFileSys::_SearchForCatalogFragments()
         for (uint64_t s = at; s < at + count && !pApp.m_bStopProcess; ++s) {
             unsigned char* data = buffer.data() + (s - base) * bytes;
             const unsigned char* end = data + bytes;
+            if (areas.SectorFree(s))
+                enclosed.TakeSector(s, data, bytes, sectors);
             if (end[-2] != 0x00 || end[-1] != 0x0E) {
                 probe(s, data);
                 continue;
@@ -170,13 +218,17 @@ void MacFileSys::_SearchForCatalogFragments()
             const uint64_t nodesBefore = lastEnd;
             for (uint32_t size : sizes) {
                 const uint64_t k = size / bytes;
-                if (s + 1 < k || s + 1 - k < base || s + 1 - k < lastEnd)
+                const Place place = placeOf(s, k, base);
+                if (place == Place::Outside)
                     continue;
                 const uint64_t first = s + 1 - k;
                 unsigned char kind = kUndecidedKeys;
                 if (!CatalogLeafNodeValidity(buffer.data() + (first - base) * bytes, size, &kind)
                     || kind == kClassicHfsKeys)
                     continue;
+                lastEnd = s + 1;
+                if (place == Place::Enclosed)
+                    break;
                 auto& list = runs[size];
                 const uint64_t absolute = m_nStartSector + first;
                 if (!list.empty() && list.back().first + list.back().second == absolute)
@@ -184,7 +236,6 @@ void MacFileSys::_SearchForCatalogFragments()
                 else
                     list.push_back({absolute, k});
                 ++nodeCount[size];
-                lastEnd = s + 1;
                 break;
             }
             if (lastEnd == nodesBefore)
@@ -194,7 +245,13 @@ void MacFileSys::_SearchForCatalogFragments()
     // A stopped search still leaves what it found to the catalog walk and
     // the tree building, as a whole one does.
     pApp.m_bStopProcess = 0;
+    m_formerVolumes.Confirm(bytes, [this](long long sector, unsigned char* buffer) {
+        return sector >= 0 && ReadSectors(static_cast<long long>(m_nStartSector) + sector, 1, buffer);
+    });
     ArrangeExtentsAsFLink(m_extentsLeaves, extentsHeaderSector);
+    std::stable_sort(journalLeaves.begin(), journalLeaves.end(),
+                     [](const HfsExtentsLeaf& a, const HfsExtentsLeaf& b) { return a.backLink < b.backLink; });
+    m_extentsLeaves.insert(m_extentsLeaves.end(), journalLeaves.begin(), journalLeaves.end());
     if (!m_ntfsRecords.records.empty())
         m_ntfsRecords.FindNTFSSpc();
     // The node size met most often is the catalog's.
@@ -215,6 +272,25 @@ void MacFileSys::_SearchForCatalogFragments()
             left -= part;
         }
     }
+}
+
+std::pair<uint64_t, uint64_t> MacFileSys::JournalSectors()
+{
+    // The journal info block names the journal by its byte offset in the
+    // volume and its size (flag 1: the journal lies in this volume).
+    const HfsPlusVolumeHeader& h = m_header;
+    if (m_byVolumeKind == 1 || !(h.attributes & kHfsVolumeJournaled) || h.journalInfoBlock == 0
+        || h.journalInfoBlock >= h.totalBlocks || m_nSectorsPerBlock == 0)
+        return {};
+    std::vector<unsigned char> info(static_cast<size_t>(m_nSectorsPerBlock) * SectorBytes());
+    if (!ReadSectors(SectorOfBlock(h.journalInfoBlock), static_cast<unsigned long>(m_nSectorsPerBlock), info.data())
+        || info.size() < kJournalInfoBytes || !(LoadBE32(info.data()) & kJournalInThisVolume))
+        return {};
+    const uint64_t first = LoadBE64(info.data() + 36) / SectorBytes();
+    const uint64_t count = LoadBE64(info.data() + 44) / SectorBytes();
+    if (count == 0 || first >= m_nTotalSectors)
+        return {};
+    return {first, std::min(count, m_nTotalSectors - first)};
 }
 
 uint64_t MacFileSys::Find_HFSPLUS_BlockSize()

@@ -64,6 +64,7 @@ void MacFileSys::CleanList()
     m_extentsLeaves.clear();
     m_fatCandidates.clear();
     m_nForeignFATSectorsPerCluster = 0;
+    m_formerVolumes.Clear();
     m_ntfsRecords.Clear();
     m_nNextForeignId = kFirstForeignId;
     m_rawHits.Free();
@@ -131,7 +132,10 @@ bool MacFileSys::ReadSectorsAroundUnreadable(long long sector, unsigned long cou
 void MacFileSys::StandardScan()
 {
     pApp.m_bScanStopped = 0;
-    if (FillAllStructureTypes()) {
+    emit PhaseMsgStart(1);
+    const bool structures = FillAllStructureTypes();
+    emit PhaseMsgEnd();
+    if (structures) {
         GetRootDirHandle();
         if (pApp.m_nFilesFound != 0 || pApp.m_nFoldersFound != 0)
             return;
@@ -146,6 +150,7 @@ void MacFileSys::StandardScan()
     const bool image = m_bSourceIsImage;
     const bool classic = m_byVolumeKind;
     const unsigned int unit = m_nSectorMultiplier;
+    emit ResetPixmap();
     pApp.m_bQuickScan = 0;
     pApp.m_bDeepScan = 1;
     pApp.m_pResultsWindow = pApp.m_pScanResults;

@@ -3,6 +3,7 @@
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
+#include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
@@ -112,11 +113,13 @@ public:
                           unsigned long* size);
     // The carved files under "Raw Data".
     void AddRawFilesAndFolders();
-    // The folders and files of a former FAT volume whose subdirectories the
-    // search met in free blocks, under "FAT Folders".
+    // The folders and files of former FAT and exFAT volumes whose
+    // subdirectories or boot sectors the search met in free blocks, under
+    // "FAT Folders".
     void AddFATFilesAndFolders();
     std::vector<FATDirCandidate> m_fatCandidates;
     unsigned char m_nForeignFATSectorsPerCluster = 0;
+    FormerVolumes m_formerVolumes;
     // The FILE records of a former NTFS volume met in free blocks: folders
     // go under "NTFS Folders", files are handed over as they are met.
     ForeignNtfsRecords m_ntfsRecords;
@@ -137,8 +140,9 @@ public:
     // the other engine's ids in its result tree.
     struct ForeignVolume
     {
-        uint64_t startSector = 0;   // absolute
+        uint64_t startSector = 0;   // absolute, where allocation block 0 lies
         uint64_t sectorCount = 0;
+        uint64_t sectorsPerBlock = 0;   // 0: what the file records agree on
         unsigned int sectorMultiplier = 1;
         QString source;
         bool fromImage = false;
@@ -202,6 +206,7 @@ public:
     ExtentList m_catalogFile;
 
 signals:
+    // The running preview of a quick scan that switches to the deep scan goes.
     void ResetPixmap();
     void OnResetProgress();
     void ProcessInfo(const QString& text);
@@ -209,6 +214,7 @@ signals:
     void SetProgress(unsigned long value);
     void HideMacFileSysWidget(const QString& text);
     void OnSetStatusMsg(bool show);
+    // The volume's structures are read (phase 1), then its files sought (the end).
     void PhaseMsgEnd();
     void PhaseMsgStart(unsigned int phase);
     void HFS_PLUSRunningPreview(void* entry, QString name);
@@ -217,7 +223,10 @@ private:
     void AdoptFormatSectors(uint64_t blockSize, uint64_t firstBlockBytes);
     bool FillClassicStructures();
     bool FillHfsPlusStructures();
-    bool FindAlternateHeader();
+    // The alternate header near the end of the scanned range; `blockZero`
+    // gets the byte, counted from the scanned start, where the volume it
+    // closes begins (a volume that ends with a disk scanned whole).
+    bool FindAlternateHeader(uint64_t* blockZero);
     void ReadHeaderNode(const ExtentList& file, BTreeGeometry& tree, uint16_t& nodeSize);
     bool HeaderNodeValid(const BTreeGeometry& tree, uint16_t nodeSize, uint64_t fileBytes, uint32_t multiple);
     uint16_t GetCatalogFileNodeSize_BadHeader();
@@ -260,6 +269,9 @@ private:
     void MoveEntriesIntoDirectoryLinks(const QHash<unsigned long, unsigned long>& linkOfDirectory);
     void MoveFoldersIntoDirectoryLinks(const QHash<unsigned long, unsigned long>& linkOfDirectory);
 
+    // The sectors of the volume's journal (first, volume-relative, and
+    // count) that its journal info block names; 0 sectors without one.
+    std::pair<uint64_t, uint64_t> JournalSectors();
     void WalkForeignFragments();
     void MakeCarver();
     // The allocation bitmap of a volume whose header was read; empty when

@@ -48,7 +48,8 @@ bool MacFileSys::AdoptForeignCatalog(const ForeignVolume& volume, const std::vec
         return false;
     const uint64_t end = m_nStartSector + m_nTotalSectors;
     for (const HfsCatalogFragment& f : fragments) {
-        if (f.keyKind == kClassicHfsKeys || f.nodeSize != nodeSize || f.startSector >= end)
+        if (f.keyKind == kClassicHfsKeys || f.nodeSize != nodeSize || f.startSector >= end
+            || f.startSector < m_nStartSector)
             continue;
         uint64_t start = f.startSector;
         uint64_t left = std::min(f.sectorCount, end - start);
@@ -74,7 +75,7 @@ bool MacFileSys::AdoptForeignCatalog(const ForeignVolume& volume, const std::vec
 void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const ForeignVolume& volume,
                                        const ForeignTarget& target)
 {
-    if (!AdoptForeignCatalog(volume, found.m_fragments, found.m_extentsLeaves, 0))
+    if (!AdoptForeignCatalog(volume, found.m_fragments, found.m_extentsLeaves, volume.sectorsPerBlock))
         return;
     ArrangeExtentsAsFLink(m_extentsLeaves, found.m_nExtentsHeaderSector);
     pApp.m_hashFileLinkInode.clear();

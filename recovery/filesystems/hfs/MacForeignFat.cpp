@@ -1,12 +1,14 @@
 #include "recovery/filesystems/hfs/MacFileSys.h"
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/ForeignExFatDirectories.h"
 #include "recovery/filesystems/common/FoundEntryHandOver.h"
 #include "recovery/filesystems/common/GroupedFolderTreeRules.h"
 
 void MacFileSys::AddFATFilesAndFolders()
 {
-    if (m_fatCandidates.empty() || pApp.m_bStopProcess)
+    if ((m_fatCandidates.empty() && m_formerVolumes.Fat().empty() && m_formerVolumes.ExFat().empty())
+        || pApp.m_bStopProcess)
         return;
     pApp.m_pResultsWindow = pApp.m_pScanResults;
     const uint64_t sectors = std::max(m_nTotalSectors, m_nSourceSectors);
@@ -37,11 +39,14 @@ void MacFileSys::AddFATFilesAndFolders()
     rules.sectorBytes = SectorBytes();
     rules.volumeSectors = static_cast<long long>(sectors);
     rules.sectorsPerCluster = m_nForeignFATSectorsPerCluster;
+    rules.clusterSizeProven = FATSpcProven(m_fatCandidates, m_nForeignFATSectorsPerCluster);
     rules.entryFlags = 0x05;
     rules.groupId = FolderGroups::kFatFoldersId;
     rules.groupParent = 2;
+    rules.volumes = m_formerVolumes.Fat();
     ForeignFatDirectories reader(rules, m_tree, source);
     reader.AddFATFilesAndFolders(m_fatCandidates);
+    ForeignExFatDirectories(rules, m_tree, source, rules.volumes.size()).AddFilesAndFolders(m_formerVolumes.ExFat());
 }
 
 class MacFileSys::ForeignNtfsHandOver : public ForeignNtfsTarget

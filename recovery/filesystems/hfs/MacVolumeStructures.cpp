@@ -56,8 +56,10 @@ bool MacFileSys::FillMDB(long long volumeStart)
 
 // The alternate header lies 1024 bytes before the end of the volume; the
 // sectors around the recorded end are tried, in case the count is a little off.
-bool MacFileSys::FindAlternateHeader()
+// The volume it closes begins as many blocks before it as it counts.
+bool MacFileSys::FindAlternateHeader(uint64_t* blockZero)
 {
+    *blockZero = 0;
     if (m_nTotalSectors == 0)
         return false;
     const unsigned int bytes = SectorBytes();
@@ -75,6 +77,11 @@ bool MacFileSys::FindAlternateHeader()
             m_header = parsed;
             std::memcpy(m_abyVolumeHeader, sector.data() + offset, kHfsPlusVolumeHeaderBytes);
             Convert_Vib(m_abyVolumeHeader);
+            const unsigned long long volumeBytes = static_cast<unsigned long long>(parsed.blockSize) * parsed.totalBlocks;
+            const unsigned long long closes = static_cast<unsigned long long>(s) * bytes + offset + kHfsHeaderOffset;
+            const unsigned long long first = m_nStartSector * static_cast<unsigned long long>(bytes);
+            if (closes >= first + volumeBytes)
+                *blockZero = closes - volumeBytes - first;
             return true;
         }
     }
@@ -310,13 +317,16 @@ bool MacFileSys::FillHfsPlusStructures()
 {
     m_extentsFile.Free();
     m_catalogFile.Free();
-    if (!FillVIB(static_cast<long long>(m_nStartSector)) && !FindAlternateHeader())
+    uint64_t blockZero = 0;
+    if (!FillVIB(static_cast<long long>(m_nStartSector)) && !FindAlternateHeader(&blockZero))
         return false;
-    AdoptFormatSectors(m_header.blockSize, 0);
+    AdoptFormatSectors(m_header.blockSize, blockZero);
     const unsigned int bytes = SectorBytes();
     m_nBlockSize = m_header.blockSize;
     m_nSectorsPerBlock = m_nBlockSize / bytes;
-    m_nFirstBlockSector = 0;
+    if (blockZero % bytes != 0)
+        return false;
+    m_nFirstBlockSector = blockZero / bytes;
     if (m_nSectorsPerBlock == 0)
         return false;
     for (const HfsExtent& e : m_header.extentsFile.extents) {

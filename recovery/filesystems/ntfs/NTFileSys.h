@@ -3,6 +3,7 @@
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
+#include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
@@ -140,6 +141,15 @@ public:
     void FindDateTimeBytes(unsigned char* record, unsigned long* createHi, unsigned long* createLo,
                            unsigned long* modHi, unsigned long* modLo);
     void GetSizeOfDeletedMetaData(unsigned char* record, long long* size, unsigned char allocated);
+    // The data size and the initialised size of the $DATA attribute that
+    // GetSizeOfDeletedMetaData found last in `record`: the file is the data
+    // size long, and what lies past the initialised size reads as zeros.
+    // -1 for each when there is none or it does not fit the volume.
+    std::pair<long long, long long> DataSizes(const unsigned char* record) const;
+    // The initialised size of a found file's data, read again from its
+    // record; -1 when its record gives none (data in the record, or in
+    // extension records).
+    long long InitializedDataSize(const tagNTDIR& entry, NtfsMftWindow* window);
     unsigned long GetStartCluster(unsigned char* record, void* roffset);
     unsigned long GetNumberOfClustersInMFT(unsigned char* record, void* roffset, unsigned long* firstCluster);
     void GetSizeFromRunInfo(unsigned char* record, long long* size, void* roffset);
@@ -226,6 +236,8 @@ public:
 
     // Directories of a former FAT volume met by the volume searches.
     void FindFATSpc();
+    // Keeps the former volumes whose FAT confirms a boot sector the search met.
+    void ConfirmFormerVolumes();
     void AddFATFilesAndFolders();
 
     // HFS+ catalog and extents nodes of a former volume met by the volume
@@ -292,6 +304,9 @@ public:
     unsigned char m_nFatSectorsPerCluster = 0;
     std::vector<FATDirCandidate> m_fatDirs;
     unsigned long long m_nFatDirCount = 0;
+    // Former FAT and exFAT volumes whose boot sectors the search met in
+    // free clusters.
+    FormerVolumes m_formerVolumes;
     unsigned char m_bLostFoldersAdded = 0;
     unsigned long long m_nExtentsHeaderSector = 0;
     unsigned short m_wHfsNodeSize = 0;

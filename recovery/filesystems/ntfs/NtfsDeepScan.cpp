@@ -40,7 +40,7 @@ void NTFileSys::_SearchDirsAdvance()
     // formatted over an HFS+ one may hold nothing of its own but $Extend's
     // entries, which are left out, and still the former volume's B-tree nodes.
     if (m_nSearchedMftCount != 0 || m_rawHits.m_pRawHitHead || m_tree.m_folders.head || !m_fatDirs.empty()
-        || !m_hfsFragments.Empty()) {
+        || !m_hfsFragments.Empty() || !m_formerVolumes.Fat().empty() || !m_formerVolumes.ExFat().empty()) {
         // A stopped search goes no further than its tree.
         if (pApp.m_bStopProcess)
             pApp.m_bScanStopped = 1;

@@ -1,4 +1,5 @@
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/ForeignExFatDirectories.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 
 namespace {
@@ -39,6 +40,8 @@ void NTFileSys::AddFATFilesAndFolders()
     rules.sectorBytes = SectorBytes();
     rules.volumeSectors = m_nVolumeSectors;
     rules.sectorsPerCluster = m_nFatSectorsPerCluster;
+    rules.clusterSizeProven = FATSpcProven(m_fatDirs, m_nFatSectorsPerCluster);
+    rules.volumes = m_formerVolumes.Fat();
     // The drive record's kind 2 is a FAT32 volume, whose entries carry creation dates.
     rules.creationDates = m_nDriveFsKind == 2;
     rules.entryFlags = 0x05;
@@ -47,4 +50,12 @@ void NTFileSys::AddFATFilesAndFolders()
     NtfsForeignSource source(*this);
     ForeignFatDirectories reader(rules, m_tree, source);
     reader.AddFATFilesAndFolders(m_fatDirs);
+    ForeignExFatDirectories(rules, m_tree, source, rules.volumes.size()).AddFilesAndFolders(m_formerVolumes.ExFat());
+}
+
+void NTFileSys::ConfirmFormerVolumes()
+{
+    m_formerVolumes.Confirm(SectorBytes(), [this](long long sector, unsigned char* buffer) {
+        return ReadVolume(sector, 1, buffer);
+    });
 }

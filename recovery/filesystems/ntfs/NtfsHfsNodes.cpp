@@ -10,5 +10,6 @@ void NTFileSys::FreeForeignRecords()
 {
     m_fatDirs.clear();
     m_nFatDirCount = 0;
+    m_formerVolumes.Clear();
     m_hfsFragments.Reset(SectorBytes(), 0, 0, m_nHfsBlockSectors);
 }

@@ -380,6 +380,39 @@ void NTFileSys::GetSizeOfDeletedMetaData(unsigned char* record, long long* size,
     }
 }
 
+std::pair<long long, long long> NTFileSys::DataSizes(const unsigned char* record) const
+{
+    const auto fits = [this](uint64_t value) {
+        return value <= static_cast<unsigned long long>(INT64_MAX)
+                       && value / SectorBytes() <= static_cast<unsigned long long>(m_nVolumeSectors)
+                   ? static_cast<long long>(value)
+                   : -1ll;
+    };
+    if (!record || m_wDataAttrPos == 0)
+        return {-1, -1};
+    return {fits(LoadLE64(record + m_wDataAttrPos + 48)), fits(LoadLE64(record + m_wDataAttrPos + 56))};
+}
+
+long long NTFileSys::InitializedDataSize(const tagNTDIR& entry, NtfsMftWindow* window)
+{
+    QMutexLocker locker(&m_recordLock);
+    std::vector<unsigned char> unit(UnitBytes());
+    unsigned int offset = 0;
+    if (!ReadEntryRecord(entry, unit.data(), &offset, window))
+        return -1;
+    unsigned char* rec = unit.data() + offset;
+    if (!NtfsRecord::IsFileRecord(rec))
+        return -1;
+    long long size = 0;
+    const unsigned short position = m_wDataAttrPos;
+    const unsigned short runs = m_wDataRunPos;
+    GetSizeOfDeletedMetaData(rec, &size, 0);
+    const long long initialized = m_wDataAttrPos != 0 && LoadLE64(rec + m_wDataAttrPos + 16) == 0 ? DataSizes(rec).second
+                                                                                                   : -1;
+    m_wDataAttrPos = position;
+    m_wDataRunPos = runs;
+    return initialized;
+}
 
 unsigned long NTFileSys::GetStartCluster(unsigned char* record, void* roffset)
 {

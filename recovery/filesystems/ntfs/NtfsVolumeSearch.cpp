@@ -164,6 +164,7 @@ void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
     TakeDeferredRecords();
     if (!m_fatDirs.empty())
         FindFATSpc();
+    ConfirmFormerVolumes();
 }
 
 void NTFileSys::_SearchForMoreFilesAndFolders_NO_MFT(unsigned long)
@@ -176,6 +177,7 @@ void NTFileSys::_SearchForMoreFilesAndFolders_NO_MFT(unsigned long)
     TakeDeferredRecords();
     if (!m_fatDirs.empty())
         FindFATSpc();
+    ConfirmFormerVolumes();
 }
 
 void NTFileSys::WalkVolumeForRecords(long long from, long long to, bool freeOnly, const std::vector<uint8_t>* bitmap)
@@ -247,6 +249,7 @@ void NTFileSys::ProbeCluster(unsigned long long cluster, unsigned char* data, un
             ++s;
             continue;
         }
+        m_formerVolumes.TakeSector(relative + s, sector, sectorBytes);
         if (!carve || ZeroStart(sector)) {
             ++s;
             continue;
@@ -291,7 +294,7 @@ void NTFileSys::_MakeTreeFromSearchedMFT(bool deep)
         pApp.m_bScanStopped = 1;
     pApp.m_bStopProcess = 0;
     // The FAT folders are phase 4; the tree is built in the last phase.
-    if (!m_fatDirs.empty())
+    if (!m_fatDirs.empty() || !m_formerVolumes.Fat().empty() || !m_formerVolumes.ExFat().empty())
         AddFATFilesAndFolders();
     if (deep)
         SetPhase(tr("Phase 5 of 5"), 2);

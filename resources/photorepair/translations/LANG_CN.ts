@@ -316,6 +316,38 @@
         <translation>未修复：图像数据已损坏</translation>
     </message>
     <message>
+        <source>Not repaired: quantisation and Huffman tables damaged</source>
+        <translation>未修复：量化表和哈夫曼表已损坏</translation>
+    </message>
+    <message>
+        <source>Not repaired: quantisation table damaged</source>
+        <translation>未修复：量化表已损坏</translation>
+    </message>
+    <message>
+        <source>Not repaired: Huffman table damaged</source>
+        <translation>未修复：哈夫曼表已损坏</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation and Huffman tables still damaged</source>
+        <translation>文件头已部分修复，量化表和哈夫曼表仍然损坏</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation table still damaged</source>
+        <translation>文件头已部分修复，量化表仍然损坏</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, Huffman table still damaged</source>
+        <translation>文件头已部分修复，哈夫曼表仍然损坏</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, tables still damaged: %1</source>
+        <translation>文件头已部分修复，表仍然损坏：%1</translation>
+    </message>
+    <message>
+        <source>Saved, tables still damaged: %1</source>
+        <translation>已保存，表仍然损坏：%1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>无法写入修复的文件：磁盘已满或无法写入。</translation>
     </message>
@@ -538,6 +570,21 @@ Thumbnails are small sized images of large JPEGs.</source>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>许可协议</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>不同意</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>我同意</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>
@@ -588,10 +635,6 @@ Thumbnails are small sized images of large JPEGs.</source>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>图像已成功保存。</translation>
-    </message>
-    <message>
-        <source>Saved, picture data still damaged: %1</source>
-        <translation>已保存，图像数据仍然损坏：%1</translation>
     </message>
     <message>
         <source>Click here</source>

@@ -316,6 +316,38 @@
         <translation>Nicht repariert: Bilddaten beschädigt</translation>
     </message>
     <message>
+        <source>Not repaired: quantisation and Huffman tables damaged</source>
+        <translation>Nicht repariert: Quantisierungs- und Huffman-Tabellen beschädigt</translation>
+    </message>
+    <message>
+        <source>Not repaired: quantisation table damaged</source>
+        <translation>Nicht repariert: Quantisierungstabelle beschädigt</translation>
+    </message>
+    <message>
+        <source>Not repaired: Huffman table damaged</source>
+        <translation>Nicht repariert: Huffman-Tabelle beschädigt</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation and Huffman tables still damaged</source>
+        <translation>Kopfdaten teilweise repariert, Quantisierungs- und Huffman-Tabellen weiterhin beschädigt</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation table still damaged</source>
+        <translation>Kopfdaten teilweise repariert, Quantisierungstabelle weiterhin beschädigt</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, Huffman table still damaged</source>
+        <translation>Kopfdaten teilweise repariert, Huffman-Tabelle weiterhin beschädigt</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, tables still damaged: %1</source>
+        <translation>Kopfdaten teilweise repariert, Tabellen weiterhin beschädigt: %1</translation>
+    </message>
+    <message>
+        <source>Saved, tables still damaged: %1</source>
+        <translation>Gespeichert, Tabellen weiterhin beschädigt: %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>Eine reparierte Datei konnte nicht geschrieben werden: Der Datenträger ist voll oder nicht beschreibbar.</translation>
     </message>
@@ -538,6 +570,21 @@ Miniaturen sind kleine Bilder großer JPEG-Dateien.</translation>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>Lizenzvereinbarung</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>Ablehnen</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>Ich stimme zu</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>
@@ -588,10 +635,6 @@ Miniaturen sind kleine Bilder großer JPEG-Dateien.</translation>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>Bild(er) erfolgreich gespeichert.</translation>
-    </message>
-    <message>
-        <source>Saved, picture data still damaged: %1</source>
-        <translation>Gespeichert, Bilddaten weiterhin beschädigt: %1</translation>
     </message>
     <message>
         <source>Click here</source>

@@ -316,6 +316,38 @@
         <translation>Not repaired: picture data damaged</translation>
     </message>
     <message>
+        <source>Not repaired: quantisation and Huffman tables damaged</source>
+        <translation>Not repaired: quantisation and Huffman tables damaged</translation>
+    </message>
+    <message>
+        <source>Not repaired: quantisation table damaged</source>
+        <translation>Not repaired: quantisation table damaged</translation>
+    </message>
+    <message>
+        <source>Not repaired: Huffman table damaged</source>
+        <translation>Not repaired: Huffman table damaged</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation and Huffman tables still damaged</source>
+        <translation>Header partly repaired, quantisation and Huffman tables still damaged</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation table still damaged</source>
+        <translation>Header partly repaired, quantisation table still damaged</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, Huffman table still damaged</source>
+        <translation>Header partly repaired, Huffman table still damaged</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, tables still damaged: %1</source>
+        <translation>Header partly repaired, tables still damaged: %1</translation>
+    </message>
+    <message>
+        <source>Saved, tables still damaged: %1</source>
+        <translation>Saved, tables still damaged: %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>A repaired file could not be written: the disk is full or cannot be written.</translation>
     </message>
@@ -538,6 +570,21 @@ Thumbnails are small sized images of large JPEGs.</translation>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>License Agreement</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>Disagree</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>I Agree</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>
@@ -588,10 +635,6 @@ Thumbnails are small sized images of large JPEGs.</translation>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>Image(s) saved successfully.</translation>
-    </message>
-    <message>
-        <source>Saved, picture data still damaged: %1</source>
-        <translation>Saved, picture data still damaged: %1</translation>
     </message>
     <message>
         <source>Click here</source>

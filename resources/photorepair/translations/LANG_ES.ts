@@ -316,6 +316,38 @@
         <translation>No reparado: datos de imagen dañados</translation>
     </message>
     <message>
+        <source>Not repaired: quantisation and Huffman tables damaged</source>
+        <translation>No reparado: tablas de cuantificación y de Huffman dañadas</translation>
+    </message>
+    <message>
+        <source>Not repaired: quantisation table damaged</source>
+        <translation>No reparado: tabla de cuantificación dañada</translation>
+    </message>
+    <message>
+        <source>Not repaired: Huffman table damaged</source>
+        <translation>No reparado: tabla de Huffman dañada</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation and Huffman tables still damaged</source>
+        <translation>Encabezado reparado en parte, tablas de cuantificación y de Huffman aún dañadas</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation table still damaged</source>
+        <translation>Encabezado reparado en parte, tabla de cuantificación aún dañada</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, Huffman table still damaged</source>
+        <translation>Encabezado reparado en parte, tabla de Huffman aún dañada</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, tables still damaged: %1</source>
+        <translation>Encabezado reparado en parte, tablas aún dañadas: %1</translation>
+    </message>
+    <message>
+        <source>Saved, tables still damaged: %1</source>
+        <translation>Guardada(s), tablas aún dañadas: %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>No se pudo escribir un archivo reparado: el disco está lleno o no se puede escribir en él.</translation>
     </message>
@@ -538,6 +570,21 @@ Las miniaturas son imágenes pequeñas de JPEG grandes.</translation>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>Acuerdo de licencia</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>No acepto</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>Acepto</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>
@@ -588,10 +635,6 @@ Las miniaturas son imágenes pequeñas de JPEG grandes.</translation>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>Imagen(es) guardada(s) correctamente.</translation>
-    </message>
-    <message>
-        <source>Saved, picture data still damaged: %1</source>
-        <translation>Guardada(s), datos de imagen aún dañados: %1</translation>
     </message>
     <message>
         <source>Click here</source>

@@ -316,6 +316,38 @@
         <translation>Non réparé : données d'image endommagées</translation>
     </message>
     <message>
+        <source>Not repaired: quantisation and Huffman tables damaged</source>
+        <translation>Non réparé : tables de quantification et de Huffman endommagées</translation>
+    </message>
+    <message>
+        <source>Not repaired: quantisation table damaged</source>
+        <translation>Non réparé : table de quantification endommagée</translation>
+    </message>
+    <message>
+        <source>Not repaired: Huffman table damaged</source>
+        <translation>Non réparé : table de Huffman endommagée</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation and Huffman tables still damaged</source>
+        <translation>En-tête réparé en partie, tables de quantification et de Huffman encore endommagées</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation table still damaged</source>
+        <translation>En-tête réparé en partie, table de quantification encore endommagée</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, Huffman table still damaged</source>
+        <translation>En-tête réparé en partie, table de Huffman encore endommagée</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, tables still damaged: %1</source>
+        <translation>En-tête réparé en partie, tables encore endommagées : %1</translation>
+    </message>
+    <message>
+        <source>Saved, tables still damaged: %1</source>
+        <translation>Enregistrée(s), tables encore endommagées : %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>Un fichier réparé n&apos;a pas pu être écrit : le disque est plein ou protégé en écriture.</translation>
     </message>
@@ -538,6 +570,21 @@ Les miniatures sont de petites images de grands JPEG.</translation>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>Contrat de licence</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>Refuser</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>J'accepte</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>
@@ -588,10 +635,6 @@ Les miniatures sont de petites images de grands JPEG.</translation>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>Image(s) enregistrée(s) avec succès.</translation>
-    </message>
-    <message>
-        <source>Saved, picture data still damaged: %1</source>
-        <translation>Enregistrée(s), données d'image encore endommagées : %1</translation>
     </message>
     <message>
         <source>Click here</source>

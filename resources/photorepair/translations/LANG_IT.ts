@@ -316,6 +316,38 @@
         <translation>Non riparato: dati dell'immagine danneggiati</translation>
     </message>
     <message>
+        <source>Not repaired: quantisation and Huffman tables damaged</source>
+        <translation>Non riparato: tabelle di quantizzazione e di Huffman danneggiate</translation>
+    </message>
+    <message>
+        <source>Not repaired: quantisation table damaged</source>
+        <translation>Non riparato: tabella di quantizzazione danneggiata</translation>
+    </message>
+    <message>
+        <source>Not repaired: Huffman table damaged</source>
+        <translation>Non riparato: tabella di Huffman danneggiata</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation and Huffman tables still damaged</source>
+        <translation>Intestazione riparata in parte, tabelle di quantizzazione e di Huffman ancora danneggiate</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation table still damaged</source>
+        <translation>Intestazione riparata in parte, tabella di quantizzazione ancora danneggiata</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, Huffman table still damaged</source>
+        <translation>Intestazione riparata in parte, tabella di Huffman ancora danneggiata</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, tables still damaged: %1</source>
+        <translation>Intestazione riparata in parte, tabelle ancora danneggiate: %1</translation>
+    </message>
+    <message>
+        <source>Saved, tables still damaged: %1</source>
+        <translation>Salvate, tabelle ancora danneggiate: %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>Impossibile scrivere un file riparato: il disco è pieno o non scrivibile.</translation>
     </message>
@@ -538,6 +570,21 @@ Le miniature sono piccole immagini di JPEG grandi.</translation>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>Contratto di licenza</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>Rifiuto</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>Accetto</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>
@@ -588,10 +635,6 @@ Le miniature sono piccole immagini di JPEG grandi.</translation>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>Immagini salvate correttamente.</translation>
-    </message>
-    <message>
-        <source>Saved, picture data still damaged: %1</source>
-        <translation>Salvate, dati dell'immagine ancora danneggiati: %1</translation>
     </message>
     <message>
         <source>Click here</source>

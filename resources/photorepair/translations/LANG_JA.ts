@@ -316,6 +316,38 @@
         <translation>修復されていません: 画像データが破損しています</translation>
     </message>
     <message>
+        <source>Not repaired: quantisation and Huffman tables damaged</source>
+        <translation>修復されていません: 量子化テーブルとハフマンテーブルが破損しています</translation>
+    </message>
+    <message>
+        <source>Not repaired: quantisation table damaged</source>
+        <translation>修復されていません: 量子化テーブルが破損しています</translation>
+    </message>
+    <message>
+        <source>Not repaired: Huffman table damaged</source>
+        <translation>修復されていません: ハフマンテーブルが破損しています</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation and Huffman tables still damaged</source>
+        <translation>ヘッダーは一部修復済み、量子化テーブルとハフマンテーブルは破損したまま</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, quantisation table still damaged</source>
+        <translation>ヘッダーは一部修復済み、量子化テーブルは破損したまま</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, Huffman table still damaged</source>
+        <translation>ヘッダーは一部修復済み、ハフマンテーブルは破損したまま</translation>
+    </message>
+    <message>
+        <source>Header partly repaired, tables still damaged: %1</source>
+        <translation>ヘッダーは一部修復済み、テーブルは破損したまま: %1</translation>
+    </message>
+    <message>
+        <source>Saved, tables still damaged: %1</source>
+        <translation>保存済み、テーブルは破損したまま: %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>修復したファイルを書き込めませんでした。ディスクがいっぱいか、書き込みできません。</translation>
     </message>
@@ -538,6 +570,21 @@ Thumbnails are small sized images of large JPEGs.</source>
     </message>
 </context>
 <context>
+    <name>QLicenseAgreement</name>
+    <message>
+        <source>License Agreement</source>
+        <translation>使用許諾契約</translation>
+    </message>
+    <message>
+        <source>Disagree</source>
+        <translation>同意しない</translation>
+    </message>
+    <message>
+        <source>I Agree</source>
+        <translation>同意する</translation>
+    </message>
+</context>
+<context>
     <name>ReferenceFileDlg</name>
     <message>
         <source>Add a sample JPEG :</source>
@@ -588,10 +635,6 @@ Thumbnails are small sized images of large JPEGs.</source>
     <message>
         <source>Image(s) saved successfully.</source>
         <translation>画像を保存しました。</translation>
-    </message>
-    <message>
-        <source>Saved, picture data still damaged: %1</source>
-        <translation>保存済み、画像データは破損したまま: %1</translation>
     </message>
     <message>
         <source>Click here</source>

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -64,6 +65,23 @@ void PrepareRun(ZuderazTalwickApp& app)
     app.m_TempFolderPath = app.RunSubfolder("RepairedFiles");
     app.bStopFlag = 0;
     app.bRepairInProgress = 1;
+}
+
+void RunRepair(ZuderazTalwickApp& app, const QString& path)
+{
+    app.m_CurrentFilePath = path;
+    app.m_CurrentFileName = QFileInfo(path).fileName();
+    app.m_CurrentSuffix = QFileInfo(path).suffix();
+    jpg_repair(app).repairing(app.m_CurrentFilePath);
+}
+
+QString RepairAs(ZuderazTalwickApp& app, TestTree& tree, const QString& name, const QByteArray& bytes)
+{
+    PrepareRun(app);
+    RunRepair(app, tree.Write(name, bytes));
+    const QString repaired = app.m_TempFolderPath + name;
+    EXPECT_TRUE(QFileInfo::exists(repaired));
+    return repaired;
 }
 
 void WalkPhoto(ZuderazTalwickApp& app, const QString& path)
@@ -162,6 +180,21 @@ std::vector<Segment> HeaderSegments(const QByteArray& bytes)
     return list;
 }
 
+std::vector<QByteArray> HeaderSegmentsOf(const QByteArray& bytes, unsigned marker)
+{
+    std::vector<QByteArray> list;
+    for (const Segment& s : HeaderSegments(bytes)) {
+        if (s.marker == marker)
+            list.push_back(bytes.mid(s.offset, s.length + 2));
+    }
+    return list;
+}
+
+QByteArray Bytes(const std::vector<uint8_t>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
+}
+
 QByteArray DamageTables(QByteArray bytes)
 {
     for (const Segment& s : HeaderSegments(bytes)) {
@@ -177,6 +210,33 @@ QByteArray DamageTables(QByteArray bytes)
         }
     }
     return bytes;
+}
+
+QByteArray DamageQuantisation(QByteArray bytes)
+{
+    const QByteArray damaged = DamageTables(bytes);
+    for (const Segment& s : HeaderSegments(bytes)) {
+        if (s.marker == 0xFFDB)
+            bytes.replace(s.offset, 2 + s.length, damaged.mid(s.offset, 2 + s.length));
+    }
+    return bytes;
+}
+
+QByteArray DamageSymbolsAndQuantisation(QByteArray bytes)
+{
+    for (const Segment& s : HeaderSegments(bytes)) {
+        if (s.marker != 0xFFC4)
+            continue;
+        for (int t = s.offset + 4; t + 17 <= s.offset + 2 + s.length;) {
+            int symbols = 0;
+            for (int i = 1; i <= 16; ++i)
+                symbols += uchar(bytes[t + i]);
+            for (int k = 5; k < symbols; k += 4)
+                bytes[t + 17 + k] = char(uchar(bytes[t + 17 + k]) ^ 0x5A);
+            t += 17 + symbols;
+        }
+    }
+    return DamageQuantisation(bytes);
 }
 
 std::size_t LargestAllocationDuring(const std::function<void()>& body)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "tests/support/TestTree.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -16,6 +18,15 @@ QString JpegFixture(const QString& name);
 // A fresh application state set up as the photo-repair window sets it before
 // a repair run, with its repaired-files folder inside the private run folder.
 void PrepareRun(ZuderazTalwickApp& app);
+
+// Repairs the photo at `path` as the repair job does, in the run `app` was
+// prepared for.
+void RunRepair(ZuderazTalwickApp& app, const QString& path);
+
+// Repairs `bytes` as the photo `name` (written into `tree`) in a fresh run;
+// returns the path of the repaired main image, which exists when the test
+// goes on.
+QString RepairAs(ZuderazTalwickApp& app, TestTree& tree, const QString& name, const QByteArray& bytes);
 
 // Walks a photo as the repair job does and leaves the segment list in `app`.
 void WalkPhoto(ZuderazTalwickApp& app, const QString& path);
@@ -50,9 +61,25 @@ struct Segment
 // The header segments of an intact photo, stepped by their lengths up to SOS.
 std::vector<Segment> HeaderSegments(const QByteArray& bytes);
 
+// The whole segments of one marker in an intact photo's header, in file order.
+std::vector<QByteArray> HeaderSegmentsOf(const QByteArray& bytes, unsigned marker);
+
+QByteArray Bytes(const std::vector<uint8_t>& v);
+
 // Damages every quantisation and Huffman table of the main image past the
 // bytes by which the repair recognises them.
 QByteArray DamageTables(QByteArray bytes);
+
+// The same damage to the quantisation tables only: ImageMagick fits its
+// Huffman tables to each picture, so that only its quantisation tables can
+// be mended from the stored ones.
+QByteArray DamageQuantisation(QByteArray bytes);
+
+// Damages the symbols of every Huffman table, each table's counts left as
+// they are; with the quantisation tables damaged as DamageQuantisation does.
+// Where the four tables share one segment, DamageTables would reach the
+// counts of the later ones.
+QByteArray DamageSymbolsAndQuantisation(QByteArray bytes);
 
 // The largest single allocation, in bytes, that anything in the process made
 // while `body` ran, as the address sanitizer saw it; 0 in a build without it.

@@ -28,25 +28,6 @@ int FilesBelow(const QString& folder)
     return n;
 }
 
-void RunRepair(ZuderazTalwickApp& app, const QString& path)
-{
-    app.m_CurrentFilePath = path;
-    app.m_CurrentFileName = QFileInfo(path).fileName();
-    app.m_CurrentSuffix = QFileInfo(path).suffix();
-    jpg_repair(app).repairing(app.m_CurrentFilePath);
-}
-
-// Repairs `bytes` as the photo `name` in a fresh run; returns the path of the
-// repaired main image, which exists when the test goes on.
-QString RepairAs(ZuderazTalwickApp& app, TestTree& tree, const QString& name, const QByteArray& bytes)
-{
-    PrepareRun(app);
-    RunRepair(app, tree.Write(name, bytes));
-    const QString repaired = app.m_TempFolderPath + name;
-    EXPECT_TRUE(QFileInfo::exists(repaired));
-    return repaired;
-}
-
 } // namespace
 
 TEST(RepairJob, DamagedTablesAreReplacedAndThumbnailIsWritten)

@@ -6,6 +6,7 @@
 #include "photorepair/engine/Hoffmann.h"
 #include "photorepair/engine/HuffmanStore.h"
 #include "photorepair/engine/QuantStore.h"
+#include "photorepair/engine/QuantTables.h"
 #include "photorepair/engine/Quantization.h"
 #include "tests/support/TestTree.h"
 
@@ -14,28 +15,6 @@
 #include <cstring>
 
 namespace {
-
-// The segments of one marker in an intact photo's header, in file order.
-std::vector<QByteArray> HeaderSegmentsOf(const QByteArray& bytes, unsigned marker)
-{
-    std::vector<QByteArray> list;
-    int p = 2;
-    while (p + 4 <= bytes.size()) {
-        const unsigned m = (uchar(bytes[p]) << 8) | uchar(bytes[p + 1]);
-        const int length = (uchar(bytes[p + 2]) << 8) | uchar(bytes[p + 3]);
-        if (m == marker)
-            list.push_back(bytes.mid(p, length + 2));
-        if (m == 0xFFDA)
-            break;
-        p += 2 + length;
-    }
-    return list;
-}
-
-QByteArray Bytes(const std::vector<uint8_t>& v)
-{
-    return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
-}
 
 QByteArray Buffer(const unsigned char* data, int size)
 {
@@ -122,8 +101,8 @@ TEST(QuantStore, QualityScaledEntriesMatchCjpeg)
         const std::vector<QByteArray> dqt =
             HeaderSegmentsOf(ReadFile(JpegFixture(QString("q%1.jpg").arg(q))), 0xFFDB);
         ASSERT_EQ(dqt.size(), 2u);
-        EXPECT_EQ(Bytes(QuantStore::ScaledTable(false, q)), dqt[0].mid(5)) << q;
-        EXPECT_EQ(Bytes(QuantStore::ScaledTable(true, q)), dqt[1].mid(5)) << q;
+        EXPECT_EQ(Bytes(QuantTables::Table({QuantRule::Quality, q}, false)), dqt[0].mid(5)) << q;
+        EXPECT_EQ(Bytes(QuantTables::Table({QuantRule::Quality, q}, true)), dqt[1].mid(5)) << q;
     }
     int two = 0, three = 0;
     for (const QuantGroup& g : QuantStore::Groups()) {
@@ -153,8 +132,8 @@ void ClearSlots(ZuderazTalwickApp& app)
 TEST(QuantisationChoice, OneTableSegmentsFindTheirScaledTables)
 {
     ZuderazTalwickApp app;
-    const auto luma = QuantStore::ScaledTable(false, 75);
-    const auto chroma = QuantStore::ScaledTable(true, 75);
+    const auto luma = QuantTables::Table({QuantRule::Quality, 75}, false);
+    const auto chroma = QuantTables::Table({QuantRule::Quality, 75}, true);
     SetSlot(app, 0, luma);
     SetSlot(app, 1, chroma);
     app.m_MarkerCount = 2;
@@ -190,11 +169,11 @@ TEST(QuantisationChoice, OneTableSegmentsFindTheirScaledTables)
 TEST(QuantisationChoice, SlotsAreNormalisedByShape)
 {
     ZuderazTalwickApp app;
-    const auto t = QuantStore::ScaledTable(false, 85);
+    const auto t = QuantTables::Table({QuantRule::Quality, 85}, false);
 
     ClearSlots(app);
     SetSlot(app, 1, t);
-    SetSlot(app, 2, QuantStore::ScaledTable(true, 85));
+    SetSlot(app, 2, QuantTables::Table({QuantRule::Quality, 85}, true));
     app.m_DqtLength = 197;
     Quantization().Quantization_table(app);
     EXPECT_EQ(Buffer(app.m_DqtSignature1, 25), Buffer(app.m_DqtSignature2, 25));

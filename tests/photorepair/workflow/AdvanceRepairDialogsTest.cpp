@@ -58,6 +58,36 @@ QString Explanation(const char* suffix, const char* layout)
     return dialog.label->text();
 }
 
+// A photo whose header was wiped and one whose tables were damaged, repaired
+// and saved into the fixture's folder "saved" (the first offers Advance
+// Repair, the second is written), then the first repaired from a sample.
+// Gives the wiped photo's row.
+QTreeWidgetItem* SampleRunAfterASave(WindowFixture& f)
+{
+    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
+    const int sos = HeaderSegments(bytes).back().offset;
+    bytes.replace(0, sos, QByteArray(sos, '\0'));
+    const QString wiped = f.tree.Write("photos/wiped.jpg", bytes);
+    const QString damaged = f.tree.Write("photos/damaged.jpg", DamageTables(ReadFile(JpegFixture("q75t.jpg"))));
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    f.AddByDialog({wiped, damaged});
+    f.window->StartRepairFilesBtn->click();
+    if (!f.WaitForCompletion())
+        return nullptr;
+    QTreeWidgetItem* failed = f.InputRow("wiped.jpg");
+    if (!failed || failed->text(4) != "2")
+        return nullptr;
+    f.chosenFolder = f.tree.MakeDir("saved");
+    f.window->SaveRepairBtn_2->click();
+    if (!QFileInfo::exists(f.chosenFolder + "/RepairedFiles/damaged.jpg"))
+        return nullptr;
+    f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
+    f.answers.insert("AdvancedRepair", "NextBtn");
+    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
+    f.window->OnClickAddReference(failed->text(5).toInt());
+    return f.WaitForCompletion(2) && failed->text(4) == "5" ? failed : nullptr;
+}
+
 } // namespace
 
 TEST(ReferenceFileDlgTest, BrowseArmsTheJobOfTheDamagedFilesFormat)
@@ -232,28 +262,7 @@ TEST(AdvanceRepairWindow, PressedRowThenApplyToAll)
 TEST(AdvanceRepairWindow, SampleResultAfterASaveIsAskedForOnBack)
 {
     WindowFixture f;
-    QByteArray bytes = ReadFile(JpegFixture("q75t.jpg"));
-    const int sos = HeaderSegments(bytes).back().offset;
-    bytes.replace(0, sos, QByteArray(sos, '\0'));
-    const QString wiped = f.tree.Write("photos/wiped.jpg", bytes);
-    const QString damaged = f.tree.Write("photos/damaged.jpg", DamageTables(ReadFile(JpegFixture("q75t.jpg"))));
-    f.answers.insert("CompletionMsg", "OkBtn_2");
-    f.AddByDialog({wiped, damaged});
-    f.window->StartRepairFilesBtn->click();
-    ASSERT_TRUE(f.WaitForCompletion());
-    QTreeWidgetItem* failed = f.InputRow("wiped.jpg");
-    ASSERT_NE(failed, nullptr);
-    ASSERT_EQ(failed->text(4), "2");
-    f.chosenFolder = f.tree.MakeDir("saved");
-    f.window->SaveRepairBtn_2->click();
-    ASSERT_TRUE(QFileInfo::exists(f.chosenFolder + "/RepairedFiles/damaged.jpg"));
-
-    f.window->m_chooseSample = [](QWidget*, const QString&) { return JpegFixture("q75ref.jpg"); };
-    f.answers.insert("AdvancedRepair", "NextBtn");
-    f.answers.insert("ReferenceFileDlg", "RefBrowse_Btn,RefRepairBtn");
-    f.window->OnClickAddReference(failed->text(5).toInt());
-    ASSERT_TRUE(f.WaitForCompletion(2));
-    ASSERT_EQ(failed->text(4), "5");
+    ASSERT_NE(SampleRunAfterASave(f), nullptr);
     const QString result = f.app.m_TempFolderPath + "wiped.jpg";
     ASSERT_TRUE(QFileInfo::exists(result));
 
@@ -263,6 +272,34 @@ TEST(AdvanceRepairWindow, SampleResultAfterASaveIsAskedForOnBack)
     EXPECT_EQ(f.shown.count("BackDlg"), asked + 1);
     EXPECT_TRUE(f.window->frame2->isVisible());
     EXPECT_TRUE(QFileInfo::exists(result));
+}
+
+// A Save unticks what it wrote. The sample run of Advance Repair that
+// follows ticks its own output alone: what was saved is not offered again,
+// and the next Save writes the new output and asks nothing of the others.
+TEST(AdvanceRepairWindow, ASampleRunTicksOnlyItsOwnOutput)
+{
+    WindowFixture f;
+    QTreeWidgetItem* failed = SampleRunAfterASave(f);
+    QTreeWidgetItem* repaired = f.InputRow("damaged.jpg");
+    ASSERT_TRUE(failed && repaired);
+    // The ticks of a row and of the outputs below it.
+    const std::function<int(QTreeWidgetItem*)> ticked = [&ticked](QTreeWidgetItem* row) {
+        int n = row->checkState(0) == Qt::Checked ? 1 : 0;
+        for (int i = 0; i < row->childCount(); ++i)
+            n += ticked(row->child(i));
+        return n;
+    };
+    EXPECT_EQ(ticked(repaired), 0) << "a saved output is offered again";
+    ASSERT_GE(failed->childCount(), 1);
+    EXPECT_EQ(failed->child(failed->childCount() - 1)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
+    EXPECT_EQ(f.window->checkBox1_2->checkState(), Qt::PartiallyChecked);
+
+    f.answers.insert("Dialog", "OverwriteBtn");
+    f.window->SaveRepairBtn_2->click();
+    EXPECT_EQ(f.shown.count("AlreadyExistFileDlg"), 0) << f.shown.join(',').toStdString();
+    EXPECT_GE(Psnr(f.chosenFolder + "/RepairedFiles/wiped.jpg", JpegFixture("q75t.jpg")), 40.0);
 }
 
 // A sample repair whose output does not fit where the run writes (a 4 KiB

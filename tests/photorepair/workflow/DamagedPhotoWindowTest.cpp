@@ -84,6 +84,26 @@ QString NoteOf(QTreeWidgetItem* row)
     return QString();
 }
 
+// What a photo's row says: its main result row's words, or the line under
+// it when it has none.
+QString SaidOf(QTreeWidgetItem* row)
+{
+    QTreeWidgetItem* main = MainChild(row);
+    return main ? main->text(1) : NoteOf(row);
+}
+
+// Writes the photos into the test's folder "photos", adds them by the dialog
+// and repairs them; returns their paths, or none when the run did not end.
+QStringList RepairPhotos(WindowFixture& f, const std::vector<std::pair<QString, QByteArray>>& photos)
+{
+    QStringList inputs;
+    for (const auto& [name, bytes] : photos)
+        inputs << f.tree.Write(QStringLiteral("photos/") + name, bytes);
+    f.AddByDialog(inputs);
+    f.window->StartRepairFilesBtn->click();
+    return f.WaitForCompletion() ? inputs : QStringList();
+}
+
 QPushButton* AdvanceButton(WindowFixture& f, QTreeWidgetItem* row)
 {
     auto* button = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(row, 1));
@@ -320,12 +340,11 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
         {"q75-tables.jpg", DamageTables(q75), "Repaired", {}},
         {"q75-headers-zeroed.jpg", Zeroed(q75, 0, SosOffset(q75)), "Not repaired", {}},
     };
-    QStringList inputs;
+    std::vector<std::pair<QString, QByteArray>> photos;
     for (const Case& c : cases)
-        inputs << f.tree.Write(QStringLiteral("photos/") + c.name, c.bytes);
-    f.AddByDialog(inputs);
-    f.window->StartRepairFilesBtn->click();
-    ASSERT_TRUE(f.WaitForCompletion());
+        photos.emplace_back(c.name, c.bytes);
+    const QStringList inputs = RepairPhotos(f, photos);
+    ASSERT_FALSE(inputs.isEmpty());
     f.Shot(f.window.get(), "rows-say-what-was-done");
 
     int matching = 0;
@@ -334,7 +353,7 @@ TEST(DamagedPhotoWindow, RowsAndNoticeSayWhatWasDoneToEachPhoto)
         QTreeWidgetItem* row = f.InputRow(c.name);
         ASSERT_NE(row, nullptr);
         QTreeWidgetItem* main = MainChild(row);
-        const QString said = main ? main->text(1) : NoteOf(row);
+        const QString said = SaidOf(row);
         std::printf("%-24s %s\n", c.name, qPrintable(said));
         EXPECT_EQ(said, c.said);
         // The Status column is narrower than its longer texts: each shows whole on hover.
@@ -479,23 +498,6 @@ TEST(DamagedPhotoWindow, OnlyMendedPhotosAreOfferedForSaving)
     }
 }
 
-namespace {
-
-// The values of the quantisation tables damaged as DamageTables damages
-// them; ImageMagick fits its Huffman tables to each picture, so that only
-// its quantisation tables can be mended from the stored ones.
-QByteArray DamageQuantisation(QByteArray bytes)
-{
-    const QByteArray damaged = DamageTables(bytes);
-    for (const Segment& s : HeaderSegments(bytes)) {
-        if (s.marker == 0xFFDB)
-            bytes.replace(s.offset, 2 + s.length, damaged.mid(s.offset, 2 + s.length));
-    }
-    return bytes;
-}
-
-} // namespace
-
 // ImageMagick's photo with damaged quantisation tables, once with sound
 // picture data and once with a stretch of its scan data zeroed too: the
 // header of both is mended, and both may be saved, but the second's picture
@@ -570,4 +572,108 @@ TEST(DamagedPhotoWindow, ASavedPhotoWhosePictureIsStillDamagedIsNamedSo)
     // The names are in sight above the OK button, the dialog grown for them.
     EXPECT_TRUE(seen->fits);
     EXPECT_GE(seen->height, 180);
+}
+
+namespace {
+
+// The last 40 values of a photo's first quantisation table changed.
+QByteArray LastValuesChanged(QByteArray bytes)
+{
+    const int dqt = int(FindMarker(bytes, 0xFFDB));
+    for (int i = 24; i < 64; ++i)
+        bytes[dqt + 5 + i] = char(uchar(bytes[dqt + 5 + i]) ^ 0x55);
+    return bytes;
+}
+
+} // namespace
+
+// Photos whose tables were damaged: those of tables the store holds (cjpeg's
+// quality 89, ffmpeg's MJPEG) come back to their pictures, which is what is
+// saved; a quality it has no room for (79, by cjpeg and by ImageMagick) and
+// ImageMagick's own Huffman tables stay damaged, and the rows, the closing
+// notice and the saving notice say so by name, never that there was no
+// damage. A second run says the same.
+TEST(DamagedPhotoWindow, DamagedTablesAreMendedOrNamedSo)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const auto savedNotice = std::make_shared<QString>();
+    const auto answer = f.window->m_runModal;
+    f.window->m_runModal = [savedNotice, answer](QDialog* dialog) {
+        if (dialog->objectName() == QLatin1String("SavingFinishDlg"))
+            *savedNotice = dialog->findChild<QLabel*>("label")->text();
+        answer(dialog);
+    };
+    struct Case
+    {
+        const char* name;   // of the photo made by make-jpegs.sh, damaged
+        QByteArray (*damage)(QByteArray);
+        const char* said;   // the main row's words, or the line under a row without one
+        bool saved;
+    };
+    const Case cases[] = {
+        {"grain89.jpg", DamageTables, "Repaired", true},
+        {"mjpeg3.jpg", DamageSymbolsAndQuantisation, "Repaired", true},
+        {"imgrain79.jpg", LastValuesChanged, "Not repaired: quantisation table damaged", false},
+        {"grain79.jpg", DamageTables, "Header partly repaired, quantisation table still damaged", true},
+        {"im.jpg", DamageTables, "Not repaired: Huffman table damaged", false},
+    };
+    std::vector<std::pair<QString, QByteArray>> photos;
+    for (const Case& c : cases)
+        photos.emplace_back(c.name, c.damage(ReadFile(JpegFixture(c.name))));
+    const QStringList inputs = RepairPhotos(f, photos);
+    ASSERT_FALSE(inputs.isEmpty());
+    f.Shot(f.window.get(), "damaged-tables");
+    int matching = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidgetItem* row = f.InputRow(c.name);
+        ASSERT_NE(row, nullptr);
+        QTreeWidgetItem* main = MainChild(row);
+        const QString said = SaidOf(row);
+        Said(f, row, JpegFixture(c.name));
+        EXPECT_EQ(said, c.said);
+        matching += said == QLatin1String(c.said) ? 1 : 0;
+        if (main) {
+            EXPECT_EQ(main->checkState(0), c.saved ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    std::printf("rows whose text matches what was done: %d of %d photos\n", matching, int(std::size(cases)));
+    const QString notice = NoticeText(f);
+    EXPECT_TRUE(notice.contains("Repaired: 2 of 5 photos.")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("Header partly repaired, tables still damaged: grain79.jpg")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("Not repaired: imgrain79.jpg, im.jpg")) << notice.toStdString();
+    EXPECT_FALSE(notice.contains("No damage found")) << notice.toStdString();
+
+    // What is saved: the mended pictures as their encoders made them, and
+    // the partly mended one, named in the notice.
+    f.chosenFolder = f.tree.MakeDir("saved");
+    ASSERT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
+    f.window->SaveRepairBtn_2->click();
+    ASSERT_TRUE(f.shown.contains("SavingFinishDlg"));
+    std::printf("save notice: %s\n", qPrintable(QString(*savedNotice).replace('\n', " / ")));
+    EXPECT_EQ(*savedNotice, "Image(s) saved successfully.\nSaved, tables still damaged: grain79.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString saved = f.chosenFolder + "/RepairedFiles/" + c.name;
+        EXPECT_EQ(QFileInfo::exists(saved), c.saved);
+        if (QByteArray(c.said) == "Repaired") {
+            EXPECT_EQ(DifferingPixels(saved, JpegFixture(c.name)), 0);
+        }
+    }
+
+    // Back, and the photo of the unstored quality again: the same words.
+    f.answers.insert("BackDlg", "YesBtn");
+    f.window->BackBtn_2->click();
+    for (int i = 0; i < f.window->m_treeFileList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* file = f.window->m_treeFileList->topLevelItem(i);
+        file->setCheckState(0, file->text(1) == inputs[2] ? Qt::Checked : Qt::Unchecked);
+    }
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion(2));
+    QTreeWidgetItem* again = f.InputRow("imgrain79.jpg");
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(MainChild(again), nullptr);
+    EXPECT_EQ(MainChild(again)->text(1), "Not repaired: quantisation table damaged");
+    EXPECT_TRUE(NoticeText(f).contains("Not repaired: imgrain79.jpg")) << NoticeText(f).toStdString();
 }

@@ -10,6 +10,7 @@
 #include "tests/support/TestTree.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QTabWidget>
@@ -51,6 +52,26 @@ long long BytesAfter(const QString& text, const QString& label)
     for (auto it = pattern.globalMatch(text); it.hasNext();)
         bytes = it.next().captured(1).toLongLong();
     return bytes;
+}
+
+// An 8 MiB FAT volume made by mkfs.fat in an image folder the drive facts
+// read: a volume the system has not mounted. `volume` follows `disk`.
+void UnmountedStick(TestTree& tree, tagDriveInfo& disk, tagDriveInfo& volume)
+{
+    const QString folder = tree.MakeDir(QStringLiteral("disks"));
+    const QString image = folder + QStringLiteral("/stick.img");
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(8 << 20));
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("STICK"), image}), 0);
+    DiskFacts::SetImageFolder(folder);
+    DiskFacts::Rescan();
+    disk = Record(u"Stick", 0);
+    volume = Record(u"STICK", 1);
+    disk.pNext = &volume;
+    std::strcpy(volume.szVolumeIdentifier, "disk0");
+    volume.llSectorCount = (8 << 20) / 512;
 }
 
 }  // namespace
@@ -198,20 +219,10 @@ TEST(DriveInformation, UnmountedVolumeNamesItsNodeAndDrawsNoEmptyBar)
 {
     WidgetTestState state;
     TestTree tree;
-    const QString folder = tree.MakeDir(QStringLiteral("disks"));
-    const QString image = folder + QStringLiteral("/stick.img");
-    {
-        QFile file(image);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(8 << 20));
-    }
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("STICK"), image}), 0);
-    DiskFacts::SetImageFolder(folder);
-    DiskFacts::Rescan();
-    tagDriveInfo disk = Record(u"Stick", 0);
-    tagDriveInfo volume = Record(u"STICK", 1);
-    disk.pNext = &volume;
-    std::strcpy(volume.szVolumeIdentifier, "disk0");
-    volume.llSectorCount = (8 << 20) / 512;
+    tagDriveInfo disk;
+    tagDriveInfo volume;
+    UnmountedStick(tree, disk, volume);
+    const QString image = tree.Path(QStringLiteral("disks/stick.img"));
     DriveInformationDlg dialog;
     dialog.show();
     dialog.GetDriveDetails(&volume);
@@ -223,6 +234,44 @@ TEST(DriveInformation, UnmountedVolumeNamesItsNodeAndDrawsNoEmptyBar)
     EXPECT_FALSE(other.contains(QStringLiteral("/dev/disk0"))) << other.toStdString();
     for (QLabel* part : {dialog.GraphLabel, dialog.Label1, dialog.Label2, dialog.Label3, dialog.Label4})
         EXPECT_FALSE(part->isVisible()) << part->objectName().toStdString();
+    DiskFacts::SetImageFolder(QString());
+}
+
+// Over the drive page, whose colour the dialog's body has: a light hairline
+// edges the dialog, the name stands whole beside its picture, and where no
+// usage bar is drawn the tabs take its room, so no empty band seems to let
+// the page show through. Shown again with a bar, the tabs go back under it.
+TEST(DriveInformation, EdgedWholeAndWithoutAnEmptyBandOverThePage)
+{
+    WidgetTestState state;
+    TestTree tree;
+    tagDriveInfo disk;
+    tagDriveInfo volume;
+    UnmountedStick(tree, disk, volume);
+    DriveInformationDlg dialog;
+    dialog.GetDriveDetails(&volume);
+    dialog.show();
+    if (const QString shots = qEnvironmentVariable("SUITE_SHOTS_DIR"); !shots.isEmpty())
+        dialog.grab().save(shots + QStringLiteral("/drive-information-edge.png"));
+    ASSERT_TRUE(dialog.GraphLabel->isHidden());
+    const QRect tabs = dialog.tabWidget->geometry();
+    EXPECT_EQ(tabs.top(), dialog.GraphLabel->y());
+    EXPECT_EQ(dialog.height(), 458 - 60);
+    EXPECT_EQ(dialog.m_pBackgroundFrame->geometry().bottom(), dialog.height() - 2);
+    QLabel* name = dialog.DriveNameLabel;
+    EXPECT_EQ(name->text(), QStringLiteral("STICK\n(10 GB)"));
+    EXPECT_LE(name->heightForWidth(name->width()), name->height());
+    EXPECT_LT(name->geometry().bottom(), tabs.top());
+    const QImage drawn = dialog.grab().toImage();
+    for (const QPoint edge : {QPoint(0, 200), QPoint(dialog.width() - 1, 200), QPoint(200, dialog.height() - 1)})
+        EXPECT_GE(drawn.pixelColor(edge).lightness(), 250) << edge.x() << "," << edge.y();
+    EXPECT_EQ(drawn.pixelColor(2, 200), QColor(96, 96, 109));
+
+    dialog.hide();
+    dialog.GraphLabel->show();
+    dialog.show();
+    EXPECT_EQ(dialog.tabWidget->y(), 130);
+    EXPECT_EQ(dialog.height(), 458);
     DiskFacts::SetImageFolder(QString());
 }
 

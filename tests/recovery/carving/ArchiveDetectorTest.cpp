@@ -6,11 +6,39 @@
 
 #include <QtEndian>
 
+#include <functional>
+
 namespace {
 
 constexpr long long kZipMaxKiB = 1048576;
+constexpr unsigned long kLimitKiB = 10240;
 
-using ArchiveDetectorTest = PlacedFileTest;
+class ArchiveDetectorTest : public PlacedFileTest
+{
+protected:
+    // A detector that takes the exact flag, at both sector sizes, over a file
+    // placed between filler.
+    using Measure = std::function<bool(RawFileSys&, CandidateRecord&, const QString& path, long long sector, bool*)>;
+    void ExpectMeasured(const Measure& detect, const QByteArray& file, long long size, bool exact)
+    {
+        for (const unsigned int multiplier : {1u, 8u}) {
+            m_fs.SetPhysicalSectorSize(multiplier, false);
+            CandidateRecord r;
+            bool measuredExact = false;
+            ASSERT_TRUE(detect(m_fs, r, Place(file), 8 / multiplier, &measuredExact)) << "x" << multiplier;
+            EXPECT_EQ(r.entry.llFileSize, size) << "x" << multiplier;
+            EXPECT_EQ(measuredExact, exact) << "x" << multiplier;
+        }
+    }
+};
+
+// An archive of a detector's table of cases, and the size it must be given.
+struct SizedArchive
+{
+    const char* what;
+    QByteArray archive;
+    long long size;
+};
 
 TEST_F(ArchiveDetectorTest, EveryPlacedArchiveMeasuresItsSize)
 {
@@ -84,12 +112,7 @@ TEST_F(ArchiveDetectorTest, RarArchivesEndAtTheirEndBlockOrBehindTheirLastBlock)
     ASSERT_EQ(static_cast<unsigned char>(rar5[rar5Main + 4]) & 0x80, 0);
     ASSERT_EQ(rar5[rar5Main + 5], 2);
     rar5UnknownType[rar5Main + 5] = 9;
-    const struct
-    {
-        const char* what;
-        QByteArray archive;
-        long long size;
-    } cases[] = {
+    const SizedArchive cases[] = {
         {"RAR 4 whole", rar4, rar4.size()},
         {"RAR 5 whole", rar5, rar5.size()},
         // Without an end block the archive ends behind its last block.
@@ -186,6 +209,139 @@ TEST_F(ArchiveDetectorTest, BinHexLineEndsThatChangeKeepTheWalkGoing)
     // Not the note of a BinHex file.
     CandidateRecord e;
     EXPECT_FALSE(m_fs.HQX(&e.entry, Place(QByteArray(crlf).replace("be converted", "be reversed!")), 8));
+}
+
+// A numeric field of the tar header at `header` set to `value`, and the
+// header's checksum made right again, as a writer leaves them.
+void SetTarField(QByteArray& tar, int header, int at, const QByteArray& value)
+{
+    tar.replace(header + at, value.size(), value);
+    tar.replace(header + 148, 8, QByteArray(8, ' '));
+    unsigned sum = 0;
+    for (int i = 0; i < 512; ++i)
+        sum += static_cast<unsigned char>(tar[header + i]);
+    tar.replace(header + 148, 8, QByteArray::number(sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2));
+}
+
+// The blocks GNU tar lists an archive's members and end at.
+QList<long long> TarBlocks(const QByteArray& tar, TestTree& tree)
+{
+    const QString path = tree.Write(QStringLiteral("listed.tar"), tar);
+    QList<long long> blocks;
+    for (const QString& line : ToolRunner::Run(QStringLiteral("tar"), {QStringLiteral("-tR"), QStringLiteral("-f"), path}).Lines())
+        if (line.startsWith(QLatin1String("block ")))
+            blocks << line.mid(6, line.indexOf(QLatin1Char(':')) - 6).toLongLong();
+    return blocks;
+}
+
+TEST_F(ArchiveDetectorTest, TarEndsBehindItsEndBlocksByTheSizesItsHeadersGive)
+{
+    // Python's writer with the member's size in a pax record, its size field
+    // cleared.
+    const ToolOutput written = ToolRunner::Run(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import io, sys, tarfile\n"
+                        "data = bytes(range(256)) * 20\n"
+                        "out = io.BytesIO()\n"
+                        "with tarfile.open(fileobj=out, mode='w', format=tarfile.PAX_FORMAT) as t:\n"
+                        "    info = tarfile.TarInfo('data.bin'); info.size = len(data)\n"
+                        "    info.pax_headers = {'size': str(len(data))}\n"
+                        "    t.addfile(info, io.BytesIO(data))\n"
+                        "sys.stdout.buffer.write(out.getvalue())\n")});
+    ASSERT_EQ(written.exitCode, 0);
+    QByteArray paxSized = written.text;
+    SetTarField(paxSized, 1024, 124, QByteArray("00000000000\0", 12));
+    // GNU tar's archive of three files with the second one's size as a
+    // binary number, as writers store sizes of 8 GiB and more.
+    const QByteArray three = PlacedFile(QStringLiteral("sweep"), QStringLiteral("three.tar"));
+    const QByteArray gnu = PlacedFile(QStringLiteral("sweep"), QStringLiteral("tree-gnu.tar"));
+    ASSERT_FALSE(three.isEmpty());
+    ASSERT_FALSE(gnu.isEmpty());
+    const QList<long long> threeBlocks = TarBlocks(three, m_tree);
+    ASSERT_EQ(threeBlocks.size(), 4);
+    QByteArray binarySize = three;
+    const int second = static_cast<int>(threeBlocks[1] * 512);
+    const long long secondSize = QByteArray(three.constData() + second + 124, 11).toLongLong(nullptr, 8);
+    QByteArray field(12, '\0');
+    field[0] = '\x80';
+    for (int i = 0; i < 4; ++i)
+        field[11 - i] = static_cast<char>(secondSize >> (8 * i));
+    SetTarField(binarySize, second, 124, field);
+
+    const QList<long long> gnuBlocks = TarBlocks(gnu, m_tree);
+    ASSERT_GT(gnuBlocks.size(), 9);
+    const long long gnuEnd = (gnuBlocks.last() + 2) * 512;
+    const long long threeEnd = (threeBlocks[3] + 2) * 512;
+    QByteArray overwritten = three;
+    overwritten.replace(static_cast<int>(threeBlocks[2] * 512), 512, QByteArray(512, '\x5A'));
+    const SizedArchive cases[] = {
+        // With the zero blocks that fill its last record.
+        {"GNU tar of links, a long name and sparse files", gnu, gnu.size()},
+        {"three files", three, three.size()},
+        {"size in a pax record", paxSized, paxSized.size()},
+        {"size as a binary number", binarySize, three.size()},
+        // Cut behind its end blocks, or behind the first of them.
+        {"end blocks without the rest of the record", three.left(static_cast<int>(threeEnd)), threeEnd},
+        {"one end block", gnu.left(static_cast<int>(gnuEnd - 512)), gnuEnd - 512},
+        // A header written over ends the archive in front of it.
+        {"third header written over", overwritten, threeBlocks[2] * 512},
+    };
+    const Measure tar = [](RawFileSys& fs, CandidateRecord& r, const QString& path, long long sector, bool* exact) {
+        return fs.TAR(&r.entry, path, sector, exact);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectMeasured(tar, c.archive, c.size, true);
+    }
+    // The signature over a header whose checksum does not hold is no archive.
+    QByteArray unsound = three;
+    unsound[0] = static_cast<char>(unsound[0] ^ 1);
+    CandidateRecord r;
+    bool exact = false;
+    EXPECT_FALSE(m_fs.TAR(&r.entry, Place(unsound), 8, &exact));
+    EXPECT_FALSE(exact);
+}
+
+TEST_F(ArchiveDetectorTest, SevenZipAndBzip2EndWhereTheirHeadersAndEndMarkersSay)
+{
+    const QByteArray sevenZip = PlacedFile(QStringLiteral("sweep"), QStringLiteral("archive.7z"));
+    const QByteArray bzip2 = PlacedFile(QStringLiteral("sweep"), QStringLiteral("archive.bz2"));
+    ASSERT_FALSE(sevenZip.isEmpty());
+    ASSERT_FALSE(bzip2.isEmpty());
+    const QByteArray empty = ToolRunner::Run(QStringLiteral("bzip2"), {QStringLiteral("-c")}, QByteArray()).text;
+    ASSERT_EQ(empty.size(), 14);
+    QByteArray unchecked = sevenZip;
+    unchecked[12] = static_cast<char>(unchecked[12] ^ 1);
+    using Detect = bool (RawFileSys::*)(void*, QString, long long, unsigned long, bool*);
+    const struct
+    {
+        const char* what;
+        Detect detect;
+        QByteArray file;
+        long long size;   // -1: the record's limit
+        bool exact;
+    } cases[] = {
+        {"7-Zip", &RawFileSys::SevenZip, sevenZip, sevenZip.size(), true},
+        {"7-Zip whose start header fails its check", &RawFileSys::SevenZip, unchecked, -1, false},
+        {"bzip2 of three blocks", &RawFileSys::BZip2, bzip2, bzip2.size(), true},
+        {"two bzip2 streams one behind the other", &RawFileSys::BZip2, bzip2 + bzip2, 2ll * bzip2.size(), true},
+        {"empty bzip2 stream", &RawFileSys::BZip2, empty, empty.size(), true},
+        {"bzip2 cut before its end marker", &RawFileSys::BZip2, bzip2.left(bzip2.size() - 12), -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Detect detect = c.detect;
+        ExpectMeasured(
+            [detect](RawFileSys& fs, CandidateRecord& r, const QString& path, long long sector, bool* exact) {
+                return (fs.*detect)(&r.entry, path, sector, kLimitKiB, exact);
+            },
+            c.file, c.size < 0 ? kLimitKiB * 1024 : c.size, c.exact);
+    }
+    // Text that begins like a stream is none.
+    CandidateRecord r;
+    bool exact = false;
+    EXPECT_FALSE(m_fs.BZip2(&r.entry, Place(QByteArray("BZh9 is no stream")), 8, kLimitKiB, &exact));
 }
 
 } // namespace

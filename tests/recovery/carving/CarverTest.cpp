@@ -270,6 +270,7 @@ TEST_F(CarverTest, TypeNames)
         {"JPEG, JPG", 0, 0, 0, 0, 0, "JPEG"}, {"PNG", 0, 0, 0, 0, 0, "PNG"}, {"TIFF, TIF", 0, 0, 0, 0, 0, "TIFF"},
         {"Office", 1, 0, 1, 1, 0, "XLS"},     {"Office", 0, 1, 1, 0, 0, "DOCX"}, {"Office", 1, 1, 0, 0, 1, "PPT"},
         {"Office", 0, 0, 1, 1, 1, ""},        {"ABCDEFGHIJKLMNOP", 0, 0, 0, 0, 0, "ABCDEFGHIJKLMNOP"},
+        {"WMV, ASF", 0, 0, 0, 0, 0, "WMV"},
     };
     for (const Case& k : cases) {
         tagAppendHdrFile record{};
@@ -342,6 +343,60 @@ TEST_F(CarverTest, SectorExtensionWithLargeSectorsAndTheApfsRule)
     ASSERT_TRUE(Carve(QByteArray("GROW"), 2, d, &exact, name));
     EXPECT_EQ(d.entry.llFileSize, 10240);
     EXPECT_FALSE(exact);
+}
+
+TEST_F(CarverTest, TypesGrownBySectorsTakeTheSizeTheirHeaderStates)
+{
+    AddSignature("DB", 240, 8, QByteArray("SQLite format 3"), 0, 1000);
+    AddSignature("PNG", 19, 6, QByteArray("\x89PNG", 4));
+    pApp.CreateHeaderHash();
+    // Three pages of 512 bytes (the page size 1 stands for 65536), written
+    // with the change counter the count belongs to, or with another.
+    auto database = [](int pageSize, unsigned int counter, unsigned int countedAt) {
+        QByteArray header("SQLite format 3\0", 16);
+        header.append(QByteArray(84, '\0'));
+        const auto put = [&header](int at, unsigned int value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                header[at + i] = static_cast<char>(value >> (8 * (bytes - 1 - i)));
+        };
+        put(16, static_cast<unsigned int>(pageSize), 2);
+        header[18] = header[19] = 1;
+        header[21] = 64;
+        header[22] = header[23] = 32;
+        put(24, counter, 4);
+        put(28, 3, 4);
+        put(92, countedAt, 4);
+        return header;
+    };
+    const struct
+    {
+        const char* what;
+        QByteArray header;
+        SignatureCarver::Extension extension;
+        long long size;
+        bool exact;
+    } cases[] = {
+        {"three pages", database(512, 7, 7), SignatureCarver::Extension::ImageOrDevice, 1536, true},
+        {"three of the largest pages", database(1, 7, 7), SignatureCarver::Extension::ImageOrDevice, 3 * 65536, true},
+        // The count of another change is none: grown to the next signature,
+        // or the record's limit where types are not grown.
+        {"count of another change", database(512, 8, 7), SignatureCarver::Extension::ImageOrDevice, 2560, true},
+        {"count of another change, not grown", database(512, 8, 7), SignatureCarver::Extension::SizeLimit, 1024000,
+         false},
+        {"three pages, not grown", database(512, 7, 7), SignatureCarver::Extension::SizeLimit, 1536, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Source(2200, {{100, k.header}, {105, "\x89PNG"}});
+        m_carver.m_extension = k.extension;
+        CandidateRecord c;
+        QChar name[260] = {};
+        bool exact = false;
+        ASSERT_TRUE(Carve(k.header, 100, c, &exact, name));
+        EXPECT_EQ(c.entry.llFileSize, k.size);
+        EXPECT_EQ(exact, k.exact);
+        EXPECT_EQ(TypeNameText(name), QStringLiteral("DB"));
+    }
 }
 
 TEST_F(CarverTest, EncryptedSectorsAreDecryptedBeforeTheLookup)

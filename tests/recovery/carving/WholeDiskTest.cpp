@@ -17,8 +17,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -121,6 +123,45 @@ protected:
         scan.m_nStartSector = 0;
         scan.m_nSectorCount = sectors >= 0 ? sectors : QFile(image).size() / (512 * multiplier);
         scan.SearchPhysicalDiskForKnownFileTypes();
+    }
+
+    // Scans a placed-file image whole: each file is carved once from its
+    // start, as long as it is (or over it, where nothing marks its end), and
+    // no other file starts inside it. Prints a row a file; returns how many
+    // were carved so.
+    int ExpectPlacedFilesCarvedWhole(const QString& folder, size_t count)
+    {
+        const QString image = PlacedImage(folder);
+        const std::vector<PlacedDocument> placed = ReadPlacedManifest(folder);
+        EXPECT_EQ(placed.size(), count);
+        Scan(image, 1, true);
+        std::map<long long, const SinkEntry*> byStart;
+        for (const SinkEntry& f : m_sink.files)
+            byStart[static_cast<long long>(f.record.qwStartLocation) * 512] = &f;
+        int whole = 0;
+        for (const PlacedDocument& p : placed) {
+            SCOPED_TRACE(p.name.toStdString());
+            const auto at = byStart.find(p.offset);
+            const SinkEntry* found = at == byStart.end() ? nullptr : at->second;
+            const auto inside = std::distance(byStart.upper_bound(p.offset), byStart.lower_bound(p.offset + p.size));
+            const long long carved = found ? found->record.llFileSize : 0;
+            const bool right = found && (p.exact ? carved == p.size : carved >= p.size) && inside == 0;
+            whole += right ? 1 : 0;
+            std::printf("[ figure ] %-30s %-5s %s %9lld of %9lld bytes, %d more within\n", qPrintable(p.detector),
+                        qPrintable(p.extension), right ? "whole" : "WRONG", carved, p.size, static_cast<int>(inside));
+            if (!found) {
+                ADD_FAILURE() << "not carved";
+                continue;
+            }
+            EXPECT_EQ(found->name, QStringLiteral("%1.%2").arg(p.offset / 512).arg(p.extension));
+            if (p.exact)
+                EXPECT_EQ(carved, p.size);
+            else
+                EXPECT_GE(carved, p.size);
+            EXPECT_EQ(ReadAt(image, p.offset, p.size), PlacedFile(folder, p.name));
+            EXPECT_EQ(inside, 0);
+        }
+        return whole;
     }
 
     RawFileSys m_fs;
@@ -362,33 +403,17 @@ TEST_F(WholeDiskTest, EveryKindAsItsPackagedWriterLeftItIsCarvedWhole)
     // presentation, a ZIP whose names begin like the Office folders, 3GP and
     // 3G2 with H.264; each between noise.
     LoadShippedTable(16);
-    const QString image = PlacedImage(QStringLiteral("kinds"));
-    const std::vector<PlacedDocument> placed = ReadPlacedManifest(QStringLiteral("kinds"));
-    ASSERT_EQ(placed.size(), 49u);
-    Scan(image, 1, true);
-    for (const PlacedDocument& p : placed) {
-        SCOPED_TRACE(p.name.toStdString());
-        const long long sector = p.offset / 512;
-        const SinkEntry* found = nullptr;
-        for (const SinkEntry& f : m_sink.files)
-            if (f.record.qwStartLocation == static_cast<uint64_t>(sector))
-                found = &f;
-        ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->name, QStringLiteral("%1.%2").arg(sector).arg(p.extension));
-        const QByteArray file = PlacedFile(QStringLiteral("kinds"), p.name);
-        if (p.exact) {
-            EXPECT_EQ(found->record.llFileSize, p.size);
-        } else {
-            // No structure marks the end: the stream is covered whole.
-            EXPECT_GE(found->record.llFileSize, p.size);
-        }
-        EXPECT_EQ(ReadAt(image, p.offset, p.size), file);
-        // No carved file starts inside one of known end.
-        for (const SinkEntry& f : p.exact ? m_sink.files : std::vector<SinkEntry>()) {
-            const long long start = static_cast<long long>(f.record.qwStartLocation) * 512;
-            EXPECT_FALSE(start > p.offset && start < p.offset + p.size) << f.name.toStdString();
-        }
-    }
+    EXPECT_EQ(ExpectPlacedFilesCarvedWhole(QStringLiteral("kinds"), 49), 49);
+}
+
+TEST_F(WholeDiskTest, EveryTypeAToolHereWritesIsCarvedWholeAloneAndInsideATarOrZip)
+{
+    // Archives, databases, LibreOffice's documents, ImageMagick's pictures in
+    // their header variants, Ghostscript's PostScript and PDF and ffmpeg's
+    // containers; each alone, then inside a tar and a stored zip of its own.
+    LoadShippedTable(16);
+    const int whole = ExpectPlacedFilesCarvedWhole(QStringLiteral("sweep"), 225);
+    std::printf("[ figure ] carved whole: %d of 225\n", whole);
 }
 
 TEST_F(WholeDiskTest, AStoppedScanKeepsWhatItFound)

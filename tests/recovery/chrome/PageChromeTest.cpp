@@ -239,15 +239,13 @@ TEST(PageChrome, RepairPhotoStartsTheBuiltSiblingThroughItsLauncher)
 
     MainWindow page;
     page.show();
-    bool reported = false;
-    AnswerNextModal([&reported](QDialog* shown) {
-        reported = true;
-        shown->close();
-    });
+    // Scoped: an answer left waiting for a dialog that never came would
+    // answer a later test's.
+    DialogCatcher reported;
     page.m_pPhotoRepairAction->trigger();
     ASSERT_TRUE(WaitForFile(started, 10000));
     EXPECT_EQ(ReadFile(started).trimmed(), QByteArray(SUITE_START_MARKER));
-    EXPECT_FALSE(reported);
+    EXPECT_TRUE(reported.m_shown.isEmpty()) << reported.m_shown.join(',').toStdString();
     EXPECT_FALSE(page.isVisible());
     pApp.m_strAppPlistPath.clear();
     pApp.m_strPhotoRepairAppPath.clear();

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
 
 namespace {
@@ -253,15 +252,11 @@ TEST_F(CopyThread, FullDestinationIsReportedAndLeavesNoBrokenImage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
         const QString image = Image(QStringLiteral("full-%1.dmg").arg(c.limit));
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = c.limit;
-        setrlimit(RLIMIT_FSIZE, &limited);
-        const QMap<QString, int> results = CopyImage(image, kVolumeStart, kVolumeEnd);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        QMap<QString, int> results;
+        {
+            const FileSizeLimit full(c.limit);
+            results = CopyImage(image, kVolumeStart, kVolumeEnd);
+        }
         EXPECT_EQ(results.value("full"), 1);
         EXPECT_EQ(results.value("failed"), 1);
         EXPECT_EQ(results.value("success"), 0);

@@ -2,6 +2,7 @@
 // finds the chosen source again by the copy it kept and goes on to the
 // destination, or leaves the choice empty when the source is gone.
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/RecordAgain.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/CreateImage.h"
@@ -74,7 +75,7 @@ TEST(ExtensionSteps, SourceIsFoundAgainByNodeAndNameOrByPathAndDisplayName)
     };
     for (const auto& c : cases) {
         RebuiltList();
-        const tagDriveInfo* found = CreateImage::FindSourceAgain(c.copy);
+        const tagDriveInfo* found = FindRecordAgain(c.copy);
         EXPECT_EQ(found ? found->dwId : 0u, c.id) << c.what;
     }
     FreeDriveList();

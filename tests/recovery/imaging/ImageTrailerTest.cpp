@@ -4,6 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/CreateImage.h"
 #include "recovery/imaging/ImageRecord.h"
+#include "recovery/imaging/IncompleteImage.h"
 #include "recovery/imaging/KnownImages.h"
 #include "recovery/imaging/MediaImageTrailer.h"
 #include "recovery/imaging/SelectRegionDlg.h"
@@ -12,7 +13,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -265,4 +268,28 @@ TEST(KnownImages, TenPathsRingInTheOrderOfTheCount)
     EXPECT_EQ(paths.at(0), QStringLiteral("/a/10.dmg"));
     EXPECT_EQ(paths.at(1), QStringLiteral("/a/11.dmg"));
     EXPECT_EQ(paths.at(9), QStringLiteral("/a/9.dmg"));
+}
+
+// A destination that refuses the rename, as a disk the system made
+// read-only after an error does (a read-only bind mount of the test's own):
+// the part of the image read stays under its own name, where it was thrown
+// away before.
+TEST(IncompleteImage, KeptUnderItsOwnNameWhereTheDestinationRefusesTheRename)
+{
+    WidgetTestState state;
+    TestTree tree;
+    const QString folder = tree.MakeDir(QStringLiteral("destination"));
+    const QString image = tree.Write(QStringLiteral("destination/cut.dmg"), QByteArray(4096, 'x'));
+    const auto mount = [](const QStringList& arguments) {
+        return QProcess::execute(QStringLiteral("mount"), arguments) == 0;
+    };
+    if (!mount({QStringLiteral("--bind"), folder, folder}))
+        GTEST_SKIP() << "no bind mount can be made here";
+    const bool readOnly = mount({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), folder, folder});
+    EXPECT_TRUE(readOnly);
+    if (readOnly)
+        EXPECT_EQ(SetAsideIncompleteImage(image), image);
+    QProcess::execute(QStringLiteral("umount"), {folder});
+    EXPECT_EQ(QFileInfo(image).size(), 4096);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/cut (incomplete).dmg")));
 }

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 
 QString ImagingSourceFolder()
 {
@@ -119,4 +121,22 @@ void AnswerImageDestination(const QString& destination, QString* message)
             CatchNextMessage(message);
         static_cast<QDialog*>(files)->accept();
     });
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_saved[0] = limit.rlim_cur;
+    m_saved[1] = limit.rlim_max;
+    m_previous = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    const rlimit limit{static_cast<rlim_t>(m_saved[0]), static_cast<rlim_t>(m_saved[1])};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_previous);
 }

@@ -29,6 +29,21 @@ QMap<QString, QString> TrailerByScript(const QString& image);
 // typed in; `message`, when given, receives the notice or question after it.
 void AnswerImageDestination(const QString& destination, QString* message);
 
+// While it lives, a file of this process cannot grow past `bytes`: writes
+// beyond fail as on a full disk (the limit signal ignored).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long m_saved[2];
+    void (*m_previous)(int);
+};
+
 // `cmp -n bytes` of two files, skipping `skipA` bytes of the first.
 bool SameBytes(const QString& a, long long skipA, const QString& b, long long bytes);
 QByteArray Sha256Of(const QString& path);

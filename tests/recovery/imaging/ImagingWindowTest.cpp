@@ -207,6 +207,52 @@ TEST_F(ImagingWindows, CreateImageOfADiskThatCannotBeReadIsNoSuccess)
     delete progress;
 }
 
+// A destination that fills cuts the image, and the name it would be set
+// aside under is held by a link another tool left there (into a folder that
+// is gone, or one elsewhere): the part read is kept under the next free
+// name, which the notice gives; the link stays as it was and nothing is
+// written through it. Where the image was thrown away, or copied out
+// through the link, before.
+TEST_F(ImagingWindows, ACutImageWhoseIncompleteNameIsTakenIsKeptUnderTheNextFreeName)
+{
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    m_tree.MakeDir(QStringLiteral("elsewhere"));
+    const struct
+    {
+        const char* name;
+        const char* linkTo;
+    } cases[] = {{"gone", "gone-folder/image.dmg"}, {"linked", "elsewhere/image.dmg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WaitFor([&] { return window.isVisible() && window.m_pDriveTree->topLevelItemCount() == 1; },
+                            30000));
+        ClickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+        const QString destination = m_tree.Path(QLatin1String(c.name));
+        const QString link = destination + QStringLiteral(" (incomplete).dmg");
+        const QString linkTarget = m_tree.Path(QLatin1String(c.linkTo));
+        ASSERT_TRUE(QFile::link(linkTarget, link));
+        QString message;
+        AnswerImageDestination(destination, &message);
+        {
+            const FileSizeLimit full(1024 * 1024 + 100);
+            QTest::mouseClick(window.m_pCreateButton, Qt::LeftButton);
+            ASSERT_NE(window.m_pCreatingImage, nullptr);
+            ASSERT_TRUE(WaitFor([&] { return !message.isEmpty() && !pApp.m_bThreadBusy; }, 60000));
+        }
+        const QString kept = destination + QStringLiteral(" (incomplete 2).dmg");
+        EXPECT_TRUE(message.contains(QStringLiteral("Insufficient space at destination."))) << message.toStdString();
+        EXPECT_TRUE(message.contains(kept)) << message.toStdString();
+        EXPECT_GT(TrailerByScript(kept).value("count").toLongLong(), 0);
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), linkTarget);
+        EXPECT_FALSE(QFileInfo::exists(linkTarget));
+        EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral(".dmg")));
+    }
+    delete window.m_pCreatingImage;
+}
+
 TEST_F(ImagingWindows, ImageCreatedListsTheImageJustWrittenWithItsVolume)
 {
     // An earlier image stands first in the drive list; the page still shows

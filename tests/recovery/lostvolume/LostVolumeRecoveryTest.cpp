@@ -2,35 +2,24 @@
 // as a person does: Search, one row per volume where the intact disk had it,
 // the row picked, Scan, Recover; every saved file has the bytes icat reads
 // from the intact twin.
-#include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
-#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/SettingsStores.h"
-#include "recovery/core/SmallDiskLimit.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/results/ScanResults.h"
-#include "recovery/saving/QSavingMainWindow.h"
-#include "recovery/widgets/ExtendedMessageDlg.h"
-#include "tests/support/WaitFor.h"
 #include "tests/recovery/lostvolume/LostVolumeImages.h"
-#include "tests/recovery/pages/PageTestSupport.h"
-#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/recovery/lostvolume/LostVolumeWindow.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
 #include "tests/support/SleuthKit.h"
+#include "tests/support/WaitFor.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -69,145 +58,6 @@ void PrintTo(const Disk& disk, std::ostream* out)
     *out << disk.name;
 }
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Answers the modal dialogs of the search, the scan and the save as a person
-// does: OK to a notice (its text kept), the destination folder and Start in
-// the destination dialog. The scan's completion dialog is left for the case.
-class Person : public QObject
-{
-public:
-    Person()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
-        m_timer.start(10);
-    }
-    ~Person() override { QSavingMainWindow::SetChooser(nullptr); }
-
-    QString destination;
-    QStringList notices;
-
-private:
-    void Look()
-    {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || qobject_cast<MsgInfoDlg*>(dialog))
-            return;
-        if (auto* question = qobject_cast<ExtendedMessageDlg*>(dialog)) {
-            question->YesButton->setChecked(true);
-            question->accept();
-        } else if (auto* notice = qobject_cast<MessageDlgBase*>(dialog)) {
-            notices << notice->textEdit->toPlainText().trimmed();
-            dialog->accept();
-        } else if (auto* saving = qobject_cast<QSavingMainWindow*>(dialog)) {
-            const QString folder = destination;
-            QSavingMainWindow::SetChooser([folder](QWidget*, const QString&) { return folder; });
-            saving->BrowseButton->click();
-            saving->StartRecoveryButton->click();
-        } else {
-            dialog->accept();
-        }
-    }
-
-    QTimer m_timer;
-};
-
-void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    tree->scrollToItem(row);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
-}
-
-class LostVolumeWindow : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
-        WritePageKeys(pApp.m_strAppPlistPath, true, false);
-        pApp.m_nEdition = 16;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
-        m_disks = m_state.Folder() + QStringLiteral("/disks");
-        QDir().mkpath(m_disks);
-        DiskFacts::SetImageFolder(m_disks);
-    }
-    void TearDown() override
-    {
-        pApp.m_bStopProcess = 1;
-        if (m_window)
-            m_window->m_SearchThread.wait();
-        pApp.m_bStopProcess = 0;
-        while (MsgInfoDlg* dialog = CompletionDialog())
-            dialog->close();
-        // The next case starts with no found entries and no marks left.
-        if (ScanResults* results = pApp.m_pResultsWindow) {
-            EXPECT_TRUE(WaitForThread(results->m_threadSaving));
-            results->hide();
-            results->CleanList();
-        }
-        delete m_window;
-        pApp.m_pCurrentDrive = nullptr;
-        DiskFacts::SetImageFolder(QString());
-        FreeDriveList();
-    }
-
-    // Lists the disk as the machine's only one and opens the window on it.
-    void Open(const QString& image, bool hideSmall)
-    {
-        ASSERT_TRUE(QFile::link(DamagedDisk(image), m_disks + QLatin1Char('/') + image));
-        OpenOptionsStore()->setValue(QStringLiteral("HideSmallDisk"), hideSmall);
-        g_nSmallDiskSectors = 0x100000;
-        BuildDriveList();
-        m_window = new SearchLostVolume(nullptr);
-        m_window->show();
-        m_window->ShowDriveList();
-    }
-
-    // Picks the disk's row, presses Search and waits for the end notice.
-    QList<QTreeWidgetItem*> Search(const QString& image)
-    {
-        QList<QTreeWidgetItem*> rows;
-        QTreeWidgetItem* disk = nullptr;
-        for (int i = 0; i < m_window->m_pDriveTree->topLevelItemCount(); ++i) {
-            if (m_window->m_pDriveTree->topLevelItem(i)->text(Column::NameColumn).contains(QFileInfo(image).completeBaseName()))
-                disk = m_window->m_pDriveTree->topLevelItem(i);
-        }
-        EXPECT_NE(disk, nullptr);
-        if (!disk)
-            return rows;
-        ClickRow(m_window->m_pDriveTree, disk);
-        EXPECT_TRUE(m_window->m_pSearchButton->isEnabled());
-        QTest::mouseClick(m_window->m_pSearchButton, Qt::LeftButton);
-        EXPECT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy && !m_person.notices.isEmpty(); },
-                            120000));
-        disk = m_window->m_pDriveTree->topLevelItem(0);
-        for (int i = 0; disk && i < disk->childCount(); ++i) {
-            if (disk->child(i)->text(Column::IdTypeColumn) == QLatin1String("3"))
-                rows << disk->child(i);
-        }
-        return rows;
-    }
-
-    const tagDriveInfo* RecordOf(const QTreeWidgetItem* row) const
-    {
-        for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
-            if (record->dwId == row->text(Column::IdColumn).toUInt())
-                return record;
-        }
-        return nullptr;
-    }
-
-    WidgetTestState m_state;
-    QString m_disks;
-    SearchLostVolume* m_window = nullptr;
-    Person m_person;
-};
-
 class DamagedDisks : public LostVolumeWindow, public ::testing::WithParamInterface<Disk>
 {
 };
@@ -216,7 +66,7 @@ TEST_P(DamagedDisks, EveryVolumeIsOneRowAndItsFilesAreSavedAsIcatReadsThem)
 {
     const Disk& d = GetParam();
     const QString image = QLatin1String(d.name) + QStringLiteral(".img");
-    Open(image, false);
+    Open(DamagedDisk(image), false);
     const QList<QTreeWidgetItem*> rows = Search(image);
     ASSERT_EQ(m_person.notices.size(), 1);
     EXPECT_TRUE(m_person.notices.first().contains(QStringLiteral("Total Lost/Deleted Volumes Found: %1").arg(d.rows.size())))
@@ -312,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 // window say how many it hid and how to list them.
 TEST_F(LostVolumeWindow, HiddenSmallVolumesAreToldWithTheWayToShowThem)
 {
-    Open(QStringLiteral("small.img"), true);
+    Open(DamagedDisk(QStringLiteral("small.img")), true);
     const QList<QTreeWidgetItem*> hidden = Search(QStringLiteral("small.img"));
     EXPECT_TRUE(hidden.isEmpty());
     ASSERT_EQ(m_person.notices.size(), 1);

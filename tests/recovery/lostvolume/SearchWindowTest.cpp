@@ -3,12 +3,14 @@
 // volume into the results window.
 #include "platform/disk/DeviceNames.h"
 #include "platform/disk/DiskFacts.h"
+#include "platform/plist/PlistFormat.h"
 #include "platform/tools/ToolRunner.h"
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/Translations.h"
 #include "recovery/imaging/CreateImage.h"
 #include "recovery/imaging/LoadImageWindow.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
@@ -18,13 +20,16 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/PasswordDialogs.h"
+#include "recovery/widgets/SmallWidgets.h"
 #include "recovery/widgets/Switches.h"
 #include "recovery/widgets/TitleBarButtons.h"
 #include "tests/recovery/lostvolume/LostVolumeImages.h"
+#include "tests/recovery/lostvolume/LostVolumeWindow.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/FoundItems.h"
+#include "tests/support/TestDiskNames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,8 +40,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,14 +57,6 @@
 namespace {
 
 using Column = SearchLostVolume::Column;
-
-// Clicks a row of the tree where a person would.
-void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    tree->scrollToItem(row);
-    const QRect place = tree->visualItemRect(row);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
-}
 
 // The lost-volume rows under a disk row, in tree order: kind 3 in the
 // search's view, 2 in a reopened file's.
@@ -951,4 +950,94 @@ TEST(SearchWindowSizes, SizeOfDriveCutsAnImageSizeAndKeepsStoredTexts)
         std::strncpy(record.szSizeText, c.stored, sizeof record.szSizeText - 1);
         EXPECT_EQ(SearchLostVolume::SizeOfDrive(&record), QString::fromLatin1(c.expected)) << c.expected;
     }
+}
+
+namespace {
+
+// Opens `menu` where its button would and clicks its entries along `path`,
+// one submenu after the other, as a person does; the screen is kept as
+// `shot` once the last submenu is open.
+void ChooseInMenu(QMenu* menu, const QStringList& path, const QString& shot = QString())
+{
+    menu->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (const QString& entry : path) {
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && action->text() == entry)
+                chosen = action;
+        }
+        ASSERT_NE(chosen, nullptr) << entry.toStdString();
+        QTest::mouseMove(menu, menu->actionGeometry(chosen).center());
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
+        if (!chosen->menu())
+            return;
+        menu = chosen->menu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000)) << entry.toStdString();
+        if (!shot.isEmpty())
+            Shot(shot);
+    }
+}
+
+QStringList Entries(const QMenu* menu)
+{
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            entries << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString());
+    }
+    return entries;
+}
+
+} // namespace
+
+// The data edition starts in Chinese as delivered; its lost-volume window's
+// Languages submenu offers every language whose catalogue the program
+// carries, and a person switches the whole program there: the window speaks
+// the chosen language at once, the check mark follows and the property list
+// keeps the choice for the next start. English the same way, then Chinese
+// again.
+TEST(SearchWindowLanguages, TheSubmenuOffersTheCarriedLanguagesAndSwitchesTheProgram)
+{
+    WidgetTestState state;
+    NoMachineDisks noDisks;
+    pApp.m_nEdition = 16;
+    pApp.m_strAppPlistPath = state.Folder() + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, false);
+    QSettings(pApp.m_strAppPlistPath, PlistFormat()).setValue(QStringLiteral("LanguageType"), 6);
+    SetLanguage(LanguageChinese);
+    LoadCatalogues(pApp, QStringLiteral(SUITE_BUNDLE_DIR "/DazuzevDodezirorer.app/Contents/Resources/"
+                                                          "DazuzevDodezirorer.app/Contents/Resources"));
+    {
+        SearchLostVolume window;
+        window.show();
+        window.ShowDriveList();
+        EXPECT_EQ(window.m_pSettingsAction->text(), QStringLiteral("设置..."));
+        EXPECT_EQ(Entries(window.m_pLanguagesMenu), (QStringList{"English", "German", "French", "Italian", "Spanish",
+                                                                 "Japanese", "Chinese *"}));
+        const struct
+        {
+            const char* entry;
+            int code;
+            const char* settings;
+        } choices[] = {{"German", 1, "Einstellungen..."}, {"English", 0, "Settings..."}, {"Chinese", 6, "设置..."}};
+        for (const auto& choice : choices) {
+            SCOPED_TRACE(choice.entry);
+            ChooseInMenu(window.m_pSettingsMenu, {window.m_pLanguagesMenu->title(), QLatin1String(choice.entry)},
+                         choice.code == 1 ? QStringLiteral("lost-volume-languages") : QString());
+            QApplication::processEvents();
+            EXPECT_EQ(window.m_pSettingsAction->text(), QString::fromUtf8(choice.settings));
+            EXPECT_EQ(QSettings(pApp.m_strAppPlistPath, PlistFormat()).value(QStringLiteral("LanguageType")).toInt(),
+                      choice.code);
+            EXPECT_EQ(Entries(window.m_pLanguagesMenu).filter(QStringLiteral(" *")),
+                      QStringList{QLatin1String(choice.entry) + QStringLiteral(" *")});
+            EXPECT_FALSE(window.m_pSettingsMenu->isVisible());
+        }
+    }
+    for (int language = 0; language < LanguageCount; ++language) {
+        QCoreApplication::removeTranslator(&pApp.translatorQt(language));
+        QCoreApplication::removeTranslator(&pApp.translatorApp(language));
+        pApp.languageOffered(language) = 0;
+    }
+    pApp.m_strAppPlistPath.clear();
 }

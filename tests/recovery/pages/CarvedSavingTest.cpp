@@ -1,6 +1,7 @@
 // Files found by their signatures, saved as a person saves them: a FAT16
-// volume whose JPEG photo, PNG picture and PDF document were copied in,
-// deleted and formatted over, deep scanned from the drive page of the data
+// volume whose JPEG photo, PNG picture, BMP with a colour profile behind its
+// pixels, PDF document, SQLite database and tar of three files were copied
+// in, deleted and formatted over, deep scanned from the drive page of the data
 // edition, or scanned whole from the photo edition's whole-disk page (its
 // pictures only); everything found recovered twice, and once stopped in the
 // middle of the photo and recovered again; and a volume of its size with
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -91,7 +93,7 @@ protected:
             ASSERT_TRUE(QFile::copy(CarvingFixture(QStringLiteral("other.img")), m_other));
             m_otherOriginals = Originals(QStringLiteral("files-other"));
         }
-        ASSERT_EQ(m_originals.size(), GetParam().photo ? 2 : 3);
+        ASSERT_EQ(m_originals.size(), GetParam().photo ? 3 : 6);
         m_imageHash = FileHash(m_image);
         DiskFacts::SetImageFolder(disks);
         BuildDriveList();
@@ -102,8 +104,10 @@ protected:
         QMap<QString, QByteArray> originals;
         for (const QString& name : QDir(CarvingFixture(folder)).entryList(QDir::Files))
             originals.insert(name, FileBytes(CarvingFixture(folder + QLatin1Char('/') + name)));
-        if (GetParam().photo)
-            originals.remove(QStringLiteral("document.pdf"));
+        if (GetParam().photo) {
+            for (const char* other : {"document.pdf", "database.db", "archive.tar"})
+                originals.remove(QLatin1String(other));
+        }
         return originals;
     }
 
@@ -156,6 +160,8 @@ protected:
         }
         if (from->isVisible() || !WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 300000))
             return nullptr;
+        const QLabel* advice = CompletionDialog()->DeepScanInfoLabel;
+        m_advice = advice->isVisibleTo(CompletionDialog()) ? advice->text() : QString();
         CompletionDialog()->close();
         ScanResults* results = pApp.m_pResultsWindow;
         return results && ResultsSettled(results) ? results : nullptr;
@@ -200,6 +206,8 @@ protected:
     WidgetTestState m_state;
     QString m_image;
     QByteArray m_imageHash;
+    // The advice of the last scan's completion notice; empty when it gives none.
+    QString m_advice;
     QMap<QString, QByteArray> m_originals;
     QString m_other;
     QMap<QString, QByteArray> m_otherOriginals;
@@ -238,6 +246,8 @@ TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
     }
     ScanResults* results = Scan(m_image);
     ASSERT_NE(results, nullptr);
+    // The whole disk has no Deep Scan to advise or to report on.
+    EXPECT_EQ(m_advice, GetParam().photo ? QString() : QStringLiteral("Deep Scan results will report all data found."));
     int carved = 0;
     for (const FoundItem& item : FoundItems())
         carved += item.folder ? 0 : 1;

@@ -1,15 +1,20 @@
 #include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DiskWatcher.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/RecordFields.h"
+#include "recovery/core/DriveLoaders.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/core/QWaitClass.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/pages/DriveListWindow.h"
+#include "recovery/results/ScanResults.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/SlidingPages.h"
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
 #include "tests/support/TestLoopDisks.h"
 #include "tests/support/TestTree.h"
 #include "tests/recovery/pages/DriveTileNames.h"
@@ -24,9 +29,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -64,6 +72,18 @@ protected:
 
     WidgetTestState m_state;
 };
+
+// The disks of the image folder served from a folder of links to them, where
+// a test puts disks in and takes them out; the folder.
+QString ServeLinkedDisks(TestTree& tree)
+{
+    const QString folder = tree.MakeDir(QStringLiteral("machine"));
+    for (const QFileInfo& disk : QDir(DiskFolder()).entryInfoList(QDir::Files))
+        EXPECT_TRUE(QFile::link(disk.absoluteFilePath(), folder + QLatin1Char('/') + disk.fileName()));
+    DiskFacts::SetImageFolder(folder);
+    BuildDriveList();
+    return folder;
+}
 
 } // namespace
 
@@ -242,16 +262,12 @@ TEST_F(DrivePage, VolumesOfOneNameShowTheirDeviceAndSize)
 TEST_F(DrivePage, AReloadKeepsTheChosenVolumeAndItsPage)
 {
     TestTree tree;
-    const QString folder = tree.MakeDir(QStringLiteral("machine"));
-    for (const QFileInfo& disk : QDir(DiskFolder()).entryInfoList(QDir::Files))
-        ASSERT_TRUE(QFile::link(disk.absoluteFilePath(), folder + QLatin1Char('/') + disk.fileName()));
-    DiskFacts::SetImageFolder(folder);
-    BuildDriveList();
+    const QString folder = ServeLinkedDisks(tree);
     DriveListWindow page;
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
 
-    const QString chosenName = QStringLiteral("CAMERA");
+    const QString chosenName = QStringLiteral("FILES");
     const int index = page.m_listDriveTiles.indexOf(Tile(page, QString::number(VolumeNamed(chosenName)->dwId)));
     ASSERT_GE(index, 3) << "the volume is on a later page";
     for (int step = 0; step < index / 3; ++step) {
@@ -535,4 +551,160 @@ TEST_F(DrivePage, LoopDevicesShowTheTilesOfTheirImages)
     asImages.sort();
     EXPECT_EQ(asLoopDevices, asImages) << asLoopDevices.join(QLatin1Char('\n')).toStdString() << "\n--\n"
                                        << asImages.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// The tile that shows `name`, its page brought into view by the arrows as a
+// person does; null when no tile shows it.
+CustomDriveWidget* ShownTile(DriveListWindow& page, const QString& name)
+{
+    const int index = TileNames(page).indexOf(name);
+    if (index < 0)
+        return nullptr;
+    while (page.m_pSlidingStack->currentIndex() < index / 3) {
+        const int before = page.m_pSlidingStack->currentIndex();
+        // A quicker slide than the second a person watches.
+        page.m_pSlidingStack->setSpeed(50);
+        QTest::mouseClick(page.m_pNextArrow, Qt::LeftButton);
+        if (!WaitFor([&page, before] { return page.m_pSlidingStack->currentIndex() > before; }, 5000))
+            return nullptr;
+    }
+    return page.m_listDriveTiles.at(index);
+}
+
+QString NodeOf(const tagDriveInfo& record)
+{
+    return Latin1Text(record.szVolumeIdentifier, sizeof record.szVolumeIdentifier);
+}
+
+} // namespace
+
+// Disks put in and taken out between the click on a tile and Scan, while the
+// page is shown (the program rebuilds the list) and while it was hidden
+// behind a page that rebuilt the list itself: Scan reads the volume the
+// person clicked, or, when its disk went away, refuses with a notice and
+// starts nothing. A disk taken out before the chosen one renumbers every
+// record after it, a disk put in adds a tile.
+TEST_F(DrivePage, ScanReadsTheClickedVolumeWhileDisksComeAndGo)
+{
+    enum Change { PutIn, TakeOutEarlier, TakeOutChosen };
+    const struct
+    {
+        const char* what;
+        Change change;
+        bool hidden;
+    } cases[] = {
+        {"a disk put in", PutIn, false},
+        {"an earlier disk taken out", TakeOutEarlier, false},
+        {"the chosen volume's disk taken out", TakeOutChosen, false},
+        {"a disk put in while another page rebuilt the list", PutIn, true},
+        {"an earlier disk taken out while another page rebuilt the list", TakeOutEarlier, true},
+        {"the chosen volume's disk taken out while another page rebuilt the list", TakeOutChosen, true},
+    };
+    const QString chosenName = QStringLiteral("FILES");
+    int scannedAsClicked = 0;
+    int refused = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestTree tree;
+        const QString folder = ServeLinkedDisks(tree);
+        SplashHub hub;
+        // The changes are reported by the test, when it makes them, in place
+        // of the watcher the splash would start once it has faded in.
+        for (QTimer* timer : hub.splash->findChildren<QTimer*>())
+            timer->stop();
+        DriveListWindow page;
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        // The disk file of a volume, and of the first tile's volume (listed
+        // before the chosen one).
+        const auto fileOf = [&folder](const tagDriveInfo* volume) {
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::System))
+                if (volume && VolumeServedFrom(file.symLinkTarget()) == volume)
+                    return file.absoluteFilePath();
+            return QString();
+        };
+        const QString chosenDisk = fileOf(VolumeNamed(chosenName));
+        const QString earlierDisk = fileOf(VolumeNamed(TileNames(page).first()));
+        ASSERT_FALSE(chosenDisk.isEmpty());
+        ASSERT_FALSE(earlierDisk.isEmpty());
+        ASSERT_NE(chosenDisk, earlierDisk);
+        const QString added = folder + QStringLiteral("/0-added.img");
+        const auto change = [&] {
+            if (c.change == PutIn)
+                FormatWhole(added, 8, QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("ADDED")});
+            else
+                QFile::remove(c.change == TakeOutChosen ? chosenDisk : earlierDisk);
+        };
+        if (c.hidden) {
+            // The page is left for another page that holds the list (a disk
+            // change then only waits), rebuilds it on its Back and shows
+            // this page again.
+            page.hide();
+            pApp.m_bImagePageOpen = 1;
+            change();
+            QThreadLoad otherPage;
+            otherPage.start();
+            ASSERT_TRUE(otherPage.wait(30000));
+            pApp.m_bImagePageOpen = 0;
+            pApp.m_bDriveChangePending = 0;
+            page.OnThisPage();
+        }
+        CustomDriveWidget* tile = ShownTile(page, chosenName);
+        if (c.hidden && c.change == TakeOutChosen && !tile) {
+            // The page came back with the tiles of the disks there are now.
+            ++refused;
+            continue;
+        }
+        ASSERT_NE(tile, nullptr) << TileNames(page).join(QLatin1Char(',')).toStdString();
+        QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
+        if (!c.hidden) {
+            change();
+            // The watcher's report: the program rebuilds the list.
+            const unsigned long long before = DriveListGeneration();
+            OnDiskInserted(QStringLiteral("disk99"));
+            ASSERT_TRUE(WaitFor([&] { return DriveListGeneration() > before && !pApp.m_bDriveListRefreshing; }, 30000));
+        }
+        EXPECT_EQ(TileNames(page).contains(QStringLiteral("ADDED")), c.change == PutIn);
+
+        QString notice;
+        if (c.change == TakeOutChosen) {
+            AnswerNextModal([&notice](QDialog* dialog) {
+                Shot(QStringLiteral("hW-drive-page-chosen-volume-gone"));
+                for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                    notice += edit->toPlainText();
+                for (const QLabel* label : dialog->findChildren<QLabel*>())
+                    notice += label->text();
+                dialog->done(QDialog::Rejected);
+            });
+        }
+        QTest::mouseClick(page.m_pScanButton, Qt::LeftButton);
+        ScanResults* results = pApp.m_pResultsWindow;
+        if (c.change == TakeOutChosen) {
+            ASSERT_TRUE(WaitFor([&notice] { return !notice.isEmpty(); }, 5000));
+            EXPECT_TRUE(notice.contains(QStringLiteral("The chosen volume is no longer connected."))) << notice.toStdString();
+            EXPECT_TRUE(page.isVisible()) << "a scan started";
+            EXPECT_TRUE(!results || !results->isVisible());
+            refused += notice.contains(QStringLiteral("no longer connected")) && page.isVisible() ? 1 : 0;
+            continue;
+        }
+        ASSERT_NE(results, nullptr);
+        ASSERT_TRUE(results->isVisible());
+        const tagDriveInfo* clicked = VolumeNamed(chosenName);
+        ASSERT_NE(clicked, nullptr);
+        const tagDriveInfo* scanned = results->DriveRecord();
+        ASSERT_NE(scanned, nullptr);
+        EXPECT_EQ(NodeOf(*scanned), NodeOf(*clicked));
+        EXPECT_EQ(Utf16Text(scanned->wszDisplayName, scanned->dwNameLength, 128), chosenName);
+        scannedAsClicked += NodeOf(*scanned) == NodeOf(*clicked) ? 1 : 0;
+        // The scan's end notice, whatever it found.
+        DialogCatcher notices;
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && !pApp.m_bScanSessionOpen; }, 60000));
+        delete results;
+    }
+    std::printf("[ figure ] scans of the clicked volume: %d of 4; gone volumes refused: %d of 2\n", scannedAsClicked,
+                refused);
+    DiskFacts::SetImageFolder(DiskFolder());
+    BuildDriveList();
 }

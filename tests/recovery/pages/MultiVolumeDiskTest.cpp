@@ -1,6 +1,7 @@
-// Two disks without a partition table as a person meets them on the drive
-// page of the data edition: one of a FAT32, an NTFS and an exFAT volume end
-// to end behind a first MiB of zeros, one of a FAT16 volume.
+// Disks without a partition table as a person meets them on the drive page
+// of the data edition: one of a FAT32, an NTFS and an exFAT volume end to end
+// behind a first MiB of zeros beside one of a FAT16 volume, and such a disk
+// on its own whose FAT32 volume has one folder.
 #include "platform/disk/DeviceNames.h"
 #include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveList.h"
@@ -10,6 +11,7 @@
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/MsgInfoDlg.h"
@@ -32,6 +34,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -42,22 +45,36 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
 constexpr long long kFatStart = 2048;
 constexpr long long kNtfsStart = 83968;
+constexpr long long kExFatStart = 116736;
+
+// The folder `name` that the fixture script `script` fills, made once per
+// test program.
+QString MadeFolder(const QString& name, const QString& script)
+{
+    static TestTree tree;
+    static QHash<QString, QString> made;
+    if (!made.contains(name)) {
+        const QString path = tree.MakeDir(name);
+        EXPECT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/") + script, {path}), 0);
+        made.insert(name, path);
+    }
+    return made.value(name);
+}
 
 QString TwoDiskFolder()
 {
-    static TestTree tree;
-    static const QString folder = [] {
-        const QString path = tree.MakeDir(QStringLiteral("two-disks"));
-        EXPECT_EQ(QProcess::execute(QStringLiteral(SUITE_SOURCE_DIR "/tests/fixtures/make_three_volume_disk.sh"), {path}),
-                  0);
-        return path;
-    }();
-    return folder;
+    return MadeFolder(QStringLiteral("two-disks"), QStringLiteral("make_three_volume_disk.sh"));
+}
+
+QString TablelessFolder()
+{
+    return MadeFolder(QStringLiteral("tableless"), QStringLiteral("make_tableless_disk.sh"));
 }
 
 QString ThreeVolumes()
@@ -75,43 +92,19 @@ bool ServedFrom(const tagDriveInfo* record, const QString& image)
     return record && QFileInfo(DeviceNames::Resolve(DevicePathOf(record))) == QFileInfo(image);
 }
 
-// The texts of every message shown meanwhile; each is closed (a question
-// answered No). The completion dialog is left open.
-struct ShownMessages
-{
-    ShownMessages()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || qobject_cast<MsgInfoDlg*>(dialog))
-                return;
-            QString text;
-            for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
-                text += edit->toPlainText();
-            for (const QLabel* label : dialog->findChildren<QLabel*>())
-                text += label->text() + QLatin1Char('\n');
-            shown << text;
-            if (auto* question = qobject_cast<ExtendedMessageDlg*>(dialog); question && question->NoButton->isVisible())
-                question->NoButton->click();
-            else
-                dialog->done(QDialog::Rejected);
-        });
-        timer.start(50);
-    }
-    QString Joined() const { return shown.join(QStringLiteral(" | ")); }
-    QTimer timer;
-    QStringList shown;
-};
-
-class TwoDisks : public ::testing::Test
+// The disks of a folder served as the machine's disks, on the drive page of
+// the data edition.
+class ServedDisks : public ::testing::Test
 {
 protected:
+    virtual QString Folder() const = 0;
+
     void SetUp() override
     {
         pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
         WritePageKeys(pApp.m_strAppPlistPath, true, true);
         pApp.m_nEdition = 16;
-        DiskFacts::SetImageFolder(TwoDiskFolder());
+        DiskFacts::SetImageFolder(Folder());
         BuildDriveList();
         // The first page is made on the list of these disks.
         m_first = std::make_unique<MainWindow>();
@@ -160,6 +153,66 @@ protected:
     DriveListWindow* m_page = nullptr;
 };
 
+class TwoDisks : public ServedDisks
+{
+protected:
+    QString Folder() const override { return TwoDiskFolder(); }
+};
+
+class TablelessDisk : public ServedDisks
+{
+protected:
+    QString Folder() const override { return TablelessFolder(); }
+    static QString Disk() { return TablelessFolder() + QStringLiteral("/tableless.img"); }
+
+    // The files of the disk's volumes as fls and icat read them at each
+    // volume's offset, by name (the names differ), the live and the deleted.
+    void ReadOriginals(const QStringList& volumes)
+    {
+        for (const QString& volume : volumes) {
+            const long long start =
+                FileBytes(TablelessFolder() + QLatin1Char('/') + volume + QStringLiteral(".start")).trimmed().toLongLong();
+            ASSERT_GT(start, 0) << volume.toStdString();
+            for (const ListedItem& item : ListWithFls(Disk(), start)) {
+                const QString name = item.path.section(QLatin1Char('/'), -1);
+                if (!item.folder && !name.startsWith(QLatin1Char('$')) && !name.contains(QLatin1String("Label Entry")))
+                    (item.deleted ? m_deleted : m_live).insert(name, ReadWithIcat(Disk(), item.inode, start));
+            }
+        }
+    }
+
+    // What Recover wrote into `into`, against the originals.
+    struct Saved
+    {
+        QStringList written;
+        QStringList unequal;       // with other bytes than the original ("(zeros)": nothing but zeros)
+        QStringList missing;       // live originals not saved with their bytes
+    };
+    Saved Compare(const QString& into) const
+    {
+        Saved saved;
+        QSet<QString> whole;
+        for (QDirIterator it(into, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            const QString name = QFileInfo(path).fileName();
+            saved.written << name;
+            const QByteArray bytes = FileBytes(path);
+            if (m_live.contains(name) && bytes == m_live.value(name)) {
+                whole.insert(name);
+            } else if (m_live.contains(name) || (m_deleted.contains(name) && bytes != m_deleted.value(name))) {
+                saved.unequal << name + (bytes.count('\0') == bytes.size() ? QStringLiteral(" (zeros)") : QString());
+            }
+        }
+        for (auto it = m_live.constBegin(); it != m_live.constEnd(); ++it)
+            if (!whole.contains(it.key()))
+                saved.missing << it.key();
+        return saved;
+    }
+
+    QHash<QString, QByteArray> m_live;
+    QHash<QString, QByteArray> m_deleted;
+};
+
 } // namespace
 
 // The disk's tile holds no volume the drive list knows: the quick scan finds
@@ -191,28 +244,35 @@ TEST_F(TwoDisks, WhatTheDeepScanOfTheDiskFindsIsShownCountedAndSaved)
     EXPECT_EQ(status.captured(2).toInt(), folders);
     EXPECT_GT(folders, 0);
 
-    // The originals, by name, as the outside readers read them.
+    // The originals as the outside readers read them: those of the FAT and
+    // exFAT volumes by their path below the volume's folder (both hold a
+    // README.TXT), the NTFS volume's by name.
     QHash<QString, QByteArray> originals;
-    for (const long long start : {kFatStart, kNtfsStart}) {
+    for (const auto& [start, folder] : {std::pair{kFatStart, "FAT Folders/FATPART/"},
+                                        std::pair{kNtfsStart, ""}, std::pair{kExFatStart, "FAT Folders/EXPART/"}}) {
         for (const ListedItem& item : ListWithFls(ThreeVolumes(), start)) {
             const QString name = item.path.section(QLatin1Char('/'), -1);
             if (!item.folder && !item.deleted && !name.startsWith(QLatin1Char('$')))
-                originals.insert(name, ReadWithIcat(ThreeVolumes(), item.inode, start));
+                originals.insert(*folder ? QLatin1String(folder) + item.path : name,
+                                 ReadWithIcat(ThreeVolumes(), item.inode, start));
         }
     }
-    ASSERT_TRUE(originals.contains(QStringLiteral("large.bin")) && originals.contains(QStringLiteral("picture 5.jpg")));
+    ASSERT_TRUE(originals.contains(QStringLiteral("large.bin")) && originals.contains(QStringLiteral("FAT Folders/FATPART/Photos/picture 5.jpg")));
 
     Person person;
     const QString into = m_state.Folder() + QStringLiteral("/saved");
     RecoverInto(results, into, person);
     QStringList saved;
     QStringList unequal;
+    const QString root = into + QStringLiteral("/#Root/");
     for (QDirIterator it(into, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
         const QString name = QFileInfo(path).fileName();
+        const QString below = path.mid(root.size());
         saved << name;
-        if (originals.contains(name) && FileBytes(path) != originals.value(name))
-            unequal << name;
+        const QString key = originals.contains(below) ? below : name;
+        if (originals.contains(key) && FileBytes(path) != originals.value(key))
+            unequal << below;
     }
     // Every marked file is accounted for: saved, saved in part (the volume's
     // own $Secure and $Quota), or skipped where the mirror's copy of a
@@ -224,15 +284,17 @@ TEST_F(TwoDisks, WhatTheDeepScanOfTheDiskFindsIsShownCountedAndSaved)
     };
     const int partly = told("(\\d+) file\\(s\\) could not be saved completely");
     const int skipped = told("(\\d+) file\\(s\\) skipped");
+    const QStringList cut = NamedBelow(person.messages, QStringLiteral("Kept as far as they were written"));
     std::printf("[ figure ] %d files found in %d folders: %d written, %d claimed saved, %d in part, %d skipped "
                 "(%d name clashes)\n",
                 files, folders, static_cast<int>(saved.size()), SavedCountIn(person.messages), partly, skipped,
                 person.clashes);
     EXPECT_EQ(SavedCountIn(person.messages) + partly + skipped, files) << Joined(person.messages);
-    EXPECT_EQ(saved.size(), SavedCountIn(person.messages) + partly) << Joined(saved);
+    EXPECT_EQ(saved.size(), SavedCountIn(person.messages) + cut.size()) << Joined(saved);
     EXPECT_EQ(skipped, person.clashes);
     EXPECT_EQ(unequal, QStringList());
-    for (const char* name : {"large.bin", "notes.txt", "picture 1.jpg", "picture 5.jpg", "letter.txt"})
+    for (const char* name : {"large.bin", "notes.txt", "picture 1.jpg", "picture 5.jpg", "letter.txt", "README.TXT",
+                             "Budget Overview.xls", "Very long file name of the first quarter.csv", "Fragmented File.dat"})
         EXPECT_TRUE(saved.contains(QLatin1String(name))) << name << ": " << Joined(saved);
 }
 
@@ -277,4 +339,85 @@ TEST_F(TwoDisks, ATileClickedWhileTheListIsRebuiltIsTheOneScanned)
     EXPECT_TRUE(ServedFrom(second->DriveRecord(), ThreeVolumes())) << "the disk chosen before was scanned";
     ShownMessages ending;
     ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000)) << ending.Joined().toStdString();
+}
+
+// The disk of FAT32, NTFS and exFAT volumes without a table, scanned from its
+// tile: the deep scan meets all three former volumes. Every file saved from
+// them holds the bytes fls and icat read at its volume's offset, every live
+// file of the three is saved (the FAT root's too), and no file is counted as
+// saved that was not written whole.
+TEST_F(TablelessDisk, EachFormerVolumesFilesAreSavedWithItsOwnGeometry)
+{
+    ASSERT_TRUE(m_page && m_page->isVisible());
+    ShownMessages messages;
+    ScanResults* results = Scan(Disk(), messages);
+    ASSERT_NE(results, nullptr) << messages.Joined().toStdString();
+    messages.timer.stop();
+    Shot(QStringLiteral("tableless-results"));
+    ASSERT_NO_FATAL_FAILURE(ReadOriginals({QStringLiteral("fat"), QStringLiteral("ntfs"), QStringLiteral("exfat")}));
+    ASSERT_EQ(m_live.size(), 11) << Joined(m_live.keys());
+
+    Person person;
+    const QString into = m_state.Folder() + QStringLiteral("/saved");
+    RecoverInto(results, into, person);
+    const Saved saved = Compare(into);
+    const QString notice = person.messages.join(QLatin1Char('\n'));
+    const QStringList cut = NamedBelow(person.messages, QStringLiteral("Kept as far as they were written"));
+    std::printf("[ figure ] files of the three volumes saved equal to the outside reader: %d of %d written "
+                "(%d live files of %d); %d claimed saved\n",
+                static_cast<int>(saved.written.size() - saved.unequal.size()), static_cast<int>(saved.written.size()),
+                static_cast<int>(m_live.size() - saved.missing.size()), static_cast<int>(m_live.size()),
+                SavedCountIn(person.messages));
+    EXPECT_EQ(saved.unequal, QStringList()) << notice.toStdString();
+    EXPECT_EQ(saved.missing, QStringList()) << Joined(saved.written);
+    // Saved files are those written whole; the others are named.
+    EXPECT_EQ(saved.written.size(), SavedCountIn(person.messages) + cut.size()) << notice.toStdString();
+}
+
+// The same disk scanned a second time after Back, then that scan saved,
+// reopened through Load Scan and recovered: the former FAT and exFAT
+// volumes' files are found and saved with their bytes each time.
+TEST_F(TablelessDisk, ScannedAgainAndReopenedTheFormerVolumesAreSavedAlike)
+{
+    ASSERT_TRUE(m_page && m_page->isVisible());
+    ShownMessages messages;
+    ScanResults* first = Scan(Disk(), messages);
+    ASSERT_NE(first, nullptr) << messages.Joined().toStdString();
+    ClickBack(first, false);
+    ASSERT_TRUE(WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000));
+    ScanResults* second = Scan(Disk(), messages);
+    ASSERT_NE(second, nullptr) << messages.Joined().toStdString();
+    messages.timer.stop();
+    ASSERT_NO_FATAL_FAILURE(ReadOriginals({QStringLiteral("fat"), QStringLiteral("exfat")}));
+    ASSERT_EQ(m_live.size(), 8) << Joined(m_live.keys());
+
+    Person again;
+    RecoverInto(second, m_state.Folder() + QStringLiteral("/again"), again);
+    const Saved scannedAgain = Compare(m_state.Folder() + QStringLiteral("/again"));
+    EXPECT_EQ(scannedAgain.unequal, QStringList()) << Joined(again.messages);
+    EXPECT_EQ(scannedAgain.missing, QStringList()) << Joined(scannedAgain.written);
+
+    const QString scanFile = m_state.Folder() + QStringLiteral("/tableless.scan");
+    ASSERT_TRUE(MarkAll(second));
+    ASSERT_TRUE(SaveScanInto(second, scanFile));
+    ClickBack(second, false);
+    ASSERT_TRUE(WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000));
+    LoadScanWindow* load = ChooseSavedScan(m_page, scanFile);
+    ASSERT_NE(load, nullptr);
+    QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
+    CompletionDialog()->close();
+    ScanResults* reopened = pApp.m_pResultsWindow;
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(ResultsSettled(reopened));
+    ASSERT_TRUE(MarkAll(reopened));
+    Person person;
+    RecoverInto(reopened, m_state.Folder() + QStringLiteral("/reopened"), person);
+    const Saved saved = Compare(m_state.Folder() + QStringLiteral("/reopened"));
+    std::printf("[ figure ] former FAT and exFAT files saved equal to the outside reader: %d of %d after a second "
+                "scan, %d of %d from the reopened scan\n",
+                static_cast<int>(m_live.size() - scannedAgain.missing.size()), static_cast<int>(m_live.size()),
+                static_cast<int>(m_live.size() - saved.missing.size()), static_cast<int>(m_live.size()));
+    EXPECT_EQ(saved.unequal, QStringList()) << Joined(person.messages);
+    EXPECT_EQ(saved.missing, QStringList()) << Joined(saved.written);
 }

@@ -129,6 +129,12 @@ TEST_F(OpticalScanFlow, DiscImageIsAnOpticalDriveWhoseScanShowsSessionsTracksAnd
     ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
     EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral("files found in")))
         << CompletionDialog()->DataFoundLabel->text().toStdString();
+    // A disc is read whole by its one scan: the notice neither advises a Deep
+    // Scan, which the results do not offer, nor claims one was made.
+    EXPECT_FALSE(CompletionDialog()->DeepScanInfoLabel->isVisibleTo(CompletionDialog()))
+        << CompletionDialog()->DeepScanInfoLabel->text().toStdString();
+    EXPECT_FALSE(CompletionDialog()->BulbLabel->isVisibleTo(CompletionDialog()));
+    EXPECT_TRUE(results->DeepScanButton->isHidden());
     CompletionDialog()->close();
 
     // "<drive> Drive-TESTDISC" → "Session 1" → "Track 1" → the four views.

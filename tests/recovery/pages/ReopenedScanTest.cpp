@@ -40,7 +40,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,14 +141,6 @@ CustomDriveWidget* TileOf(DriveListWindow* page, const tagDriveInfo* record)
     for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
         if (record && tile->GetCustomDriveID() == QString::number(record->dwId))
             return tile;
-    return nullptr;
-}
-
-LoadScanWindow* ShownLoadScanWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<LoadScanWindow*>(widget); window && window->isVisible())
-            return window;
     return nullptr;
 }
 
@@ -367,21 +358,7 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
 
     // Save Scan: the file dialog, then the notice.
     const QString scanFile = m_state.Folder() + QStringLiteral("/reopened.scan");
-    AnswerNextModal([scanFile](QDialog* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(files, nullptr);
-        files->selectFile(scanFile);
-        QMetaObject::invokeMethod(files, "accept");
-    });
-    QString notice;
-    AnswerNextModal([&notice](QDialog* dialog) {
-        if (auto* edit = dialog->findChild<QTextEdit*>())
-            notice = edit->toPlainText();
-        dialog->done(0);
-    });
-    results->m_actSaveScan->trigger();
-    ASSERT_TRUE(WaitFor([&notice] { return !notice.isEmpty() && !pApp.m_bThreadBusy; }, 60000));
-    ASSERT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
+    ASSERT_TRUE(SaveScanInto(results, scanFile));
 
     // What the scan itself saves, deleted and carved finds too: the reopened
     // scan must save the same files with the same bytes.
@@ -423,20 +400,8 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
         page->show();
     }
     ASSERT_TRUE(WaitFor([page] { return page->isVisible(); }, 5000));
-    page->m_pLoadScanAction->trigger();
-    LoadScanWindow* load = ShownLoadScanWindow();
+    LoadScanWindow* load = ChooseSavedScan(page, scanFile);
     ASSERT_NE(load, nullptr);
-    QTreeWidget* list = load->m_pSavedScanList;
-    QTreeWidgetItem* listed = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (int i = 0; i < list->topLevelItemCount() && !listed; ++i)
-            if (list->topLevelItem(i)->text(LoadScanWindow::PathColumn) == scanFile)
-                listed = list->topLevelItem(i);
-        return listed != nullptr;
-    }, 30000));
-    ClickRow(list, listed);
-    ASSERT_EQ(load->m_strSelectedPath, scanFile);
-    ASSERT_TRUE(load->m_pRecoverButton->isEnabled());
     // A refusal is read and closed (a reloaded scan's completion dialog is
     // left for the test); the watch ends with the window.
     QString refusal;

@@ -6,6 +6,7 @@
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
@@ -17,10 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -84,11 +89,71 @@ void ClickBack(ScanResults* results, bool yes)
     results->m_btnBack->click();
 }
 
+bool SaveScanInto(ScanResults* results, const QString& scanFile)
+{
+    AnswerNextModal([scanFile](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(scanFile);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    QString notice;
+    AnswerNextModal([&notice](QDialog* dialog) {
+        if (auto* edit = dialog->findChild<QTextEdit*>())
+            notice = edit->toPlainText();
+        dialog->done(0);
+    });
+    results->m_actSaveScan->trigger();
+    return WaitFor([&notice] { return !notice.isEmpty() && !pApp.m_bThreadBusy; }, 60000)
+           && notice.contains(QStringLiteral("saved successfully"));
+}
+
+LoadScanWindow* ChooseSavedScan(DriveListWindow* page, const QString& scanFile)
+{
+    page->m_pLoadScanAction->trigger();
+    LoadScanWindow* load = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<LoadScanWindow*>(widget); window && window->isVisible())
+            load = window;
+    if (!load)
+        return nullptr;
+    QTreeWidget* list = load->m_pSavedScanList;
+    QTreeWidgetItem* listed = nullptr;
+    WaitFor([&] {
+        for (int i = 0; i < list->topLevelItemCount() && !listed; ++i)
+            if (list->topLevelItem(i)->text(LoadScanWindow::PathColumn) == scanFile)
+                listed = list->topLevelItem(i);
+        return listed != nullptr;
+    }, 30000);
+    if (!listed)
+        return nullptr;
+    list->scrollToItem(listed);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(listed).center());
+    return load->m_strSelectedPath == scanFile && load->m_pRecoverButton->isEnabled() ? load : nullptr;
+}
+
 int SavedCountIn(const QStringList& messages)
 {
     static const QRegularExpression savedLine(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
     const QRegularExpressionMatch match = savedLine.match(messages.join(QLatin1Char('\n')));
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QStringList NamedBelow(const QStringList& messages, const QString& heading)
+{
+    QStringList named;
+    for (const QString& message : messages) {
+        bool below = false;
+        for (const QString& line : message.split(QLatin1Char('\n'))) {
+            if (line.contains(heading))
+                below = true;
+            else if (below && line.startsWith(QLatin1String("  ")))
+                named << line.trimmed();
+            else
+                below = false;
+        }
+    }
+    return named;
 }
 
 std::string Joined(const QStringList& list)

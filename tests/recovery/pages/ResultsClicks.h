@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+class DriveListWindow;
+class LoadScanWindow;
 class QAbortSaving;
 class ScanResults;
 struct Person;
@@ -32,8 +34,20 @@ void RecoverInto(ScanResults* results, const QString& into, Person& person);
 // with Yes or No.
 void ClickBack(ScanResults* results, bool yes);
 
+// Save Scan of the results window into `scanFile`, through its file dialog:
+// whether the notice after it says the scan was saved.
+bool SaveScanInto(ScanResults* results, const QString& scanFile);
+
+// Load Scan on the drive page and the saved scan `scanFile` chosen in its
+// list: the Load Scan window, ready for Recover, or null.
+LoadScanWindow* ChooseSavedScan(DriveListWindow* page, const QString& scanFile);
+
 // The count of "N file(s) saved." in the end notices, 0 when none says it.
 int SavedCountIn(const QStringList& messages);
+
+// The files an end notice names below its line that holds `heading`, as
+// they stand there (paths, perhaps with a reason after them).
+QStringList NamedBelow(const QStringList& messages, const QString& heading);
 
 // A list on one line, for a failure's message.
 std::string Joined(const QStringList& list);

@@ -113,7 +113,57 @@ protected:
         BuildDriveList();
     }
 
+    // The engines and what to recover, as the first page of `edition` leaves
+    // them, with the listed record served from `image` chosen: its volume, or
+    // the whole disk.
+    void ChooseStopDisk(unsigned char edition, const char* image, bool disk)
+    {
+        pApp.m_nEdition = edition;
+        AllocSharedWindows(false);
+        ChooseWhatToRecover(edition);
+        pApp.m_bCDMode = 0;
+        pApp.m_bImageSource = 0;
+        pApp.m_pCurrentDrive = StopDiskRecord(QLatin1String(image), disk);
+        ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    }
+
     WidgetTestState m_state;
+};
+
+// Answers every Stop question with one of its buttons as soon as it is up,
+// counting them, and closes every other dialog but the completion notice,
+// keeping its text.
+class StopAnswers
+{
+public:
+    explicit StopAnswers(QPushButton* ExtendedMessageDlg::*button)
+    {
+        QObject::connect(&m_looks, &QTimer::timeout, [this, button] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || qobject_cast<MsgInfoDlg*>(dialog))
+                return;
+            auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
+            if (question && question->YesButton->isVisible() && question->NoButton->isVisible()) {
+                ++questions;
+                QTest::mouseClick(question->*button, Qt::LeftButton);
+                answered = true;
+                return;
+            }
+            for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                notices << edit->toPlainText();
+            dialog->done(QDialog::Rejected);
+        });
+        m_looks.start(20);
+    }
+    void Stop() { m_looks.stop(); }
+    bool Aborted() const { return notices.join(QLatin1Char('\n')).contains(QStringLiteral("Scan aborted.")); }
+
+    int questions = 0;
+    std::atomic<bool> answered{false};
+    QStringList notices;
+
+private:
+    QTimer m_looks;
 };
 
 } // namespace
@@ -121,21 +171,12 @@ protected:
 TEST_P(ScanStopQuestion, TheScanStandsStillWhileAskedNoGoesOnYesEndsIt)
 {
     const StopCase c = GetParam();
-    pApp.m_nEdition = c.edition;
-    // The engines and what to recover, as the first page leaves them.
-    AllocSharedWindows(false);
-    ChooseWhatToRecover(c.edition);
-    pApp.m_bCDMode = 0;
-    pApp.m_bImageSource = 0;
-    tagDriveInfo* record = StopDiskRecord(QLatin1String(c.image), c.start == Start::WholeDisk);
-    ASSERT_NE(record, nullptr);
-    pApp.m_pCurrentDrive = record;
+    ChooseStopDisk(c.edition, c.image, c.start == Start::WholeDisk);
     ScanResults* window = ReplaceResultsWindow();
     window->show();
 
-    // Stop is pressed from the scan's own progress: at its third report once
-    // Stop is offered (the search for the volume's critical information comes
-    // first), and again three reports after the first question was answered.
+    // Stop is pressed from the scan's own progress: at its third report, and
+    // again three reports after the first question was answered.
     // The scan goes on only once the window has had the report's moment to
     // press Stop, wherever the scan then stops.
     std::atomic<int> reports{0};
@@ -266,34 +307,8 @@ using ScanStopWithoutAJob = ScanStopQuestion;
 
 TEST_F(ScanStopWithoutAJob, HoldsNothingForTheNextScan)
 {
-    pApp.m_nEdition = 16;
-    AllocSharedWindows(false);
-    ChooseWhatToRecover(16);
-    pApp.m_bCDMode = 0;
-    pApp.m_bImageSource = 0;
-    tagDriveInfo* record = StopDiskRecord(QStringLiteral("fat32.img"), false);
-    ASSERT_NE(record, nullptr);
-    pApp.m_pCurrentDrive = record;
-
-    int questions = 0;
-    QStringList notices;
-    QTimer looks;
-    QObject::connect(&looks, &QTimer::timeout, [&questions, &notices] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || qobject_cast<MsgInfoDlg*>(dialog))
-            return;
-        auto* question = qobject_cast<ExtendedMessageDlg*>(dialog);
-        if (question && question->YesButton->isVisible() && question->NoButton->isVisible()) {
-            ++questions;
-            QTest::mouseClick(question->NoButton, Qt::LeftButton);
-            return;
-        }
-        for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
-            notices << edit->toPlainText();
-        dialog->done(QDialog::Rejected);
-    });
-    looks.start(20);
-
+    ChooseStopDisk(16, "fat32.img", false);
+    StopAnswers answers(&ExtendedMessageDlg::NoButton);
     ScanResults* window = ReplaceResultsWindow();
     window->show();
     ASSERT_TRUE(window->m_btnStop->isVisible());
@@ -301,10 +316,118 @@ TEST_F(ScanStopWithoutAJob, HoldsNothingForTheNextScan)
     QTest::mouseClick(window->m_btnStop, Qt::LeftButton);
     pApp.m_bThreadBusy = 0;
     ASSERT_TRUE(window->OnDeepScanFromDriveWindow());
-    EXPECT_TRUE(WaitFor([&notices] { return !pApp.m_bThreadBusy && (CompletionDialog() || !notices.isEmpty()); },
-                        60000))
+    EXPECT_TRUE(
+        WaitFor([&answers] { return !pApp.m_bThreadBusy && (CompletionDialog() || !answers.notices.isEmpty()); }, 60000))
         << "the scan did not end";
-    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(questions, 0) << "a Stop question was asked of a scan no one stopped";
+    EXPECT_TRUE(answers.notices.isEmpty()) << answers.notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(answers.questions, 0) << "a Stop question was asked of a scan no one stopped";
     JobPause::Instance().Release();
 }
+
+// Stop is offered all through a deep scan, while the scan searches the
+// volume's critical information too: pressed there and answered
+// Yes, the scan ends as aborted, and until it has ended Stop says that the
+// stop is coming. The deep scan is the one the quick results' Deep Scan link
+// starts, in the window of the quick scan, whose Stop is offered afresh.
+using ScanStopAtTheStart = ScanStopQuestion;
+
+TEST_P(ScanStopAtTheStart, StopWhileTheCriticalInformationIsSearchedIsTakenAndShownComing)
+{
+    const StopCase c = GetParam();
+    ChooseStopDisk(c.edition, c.image, false);
+    ScanResults* window = ReplaceResultsWindow();
+    window->show();
+    StopAnswers answers(&ExtendedMessageDlg::YesButton);
+    ASSERT_TRUE(window->OnStartScanningProcess());
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000)) << "the quick scan did not end";
+    CompletionDialog()->close();
+    ASSERT_TRUE(window->DeepScanButton->isVisible());
+
+    // The deep scan's thread waits at its first report until the window has
+    // looked at Stop and pressed it; at its end until the window has looked
+    // at Stop again.
+    const auto look = [window](const std::function<void()>& what) {
+        QSemaphore looked;
+        QMetaObject::invokeMethod(
+            window,
+            [&what, &looked] {
+                what();
+                looked.release();
+            },
+            Qt::QueuedConnection);
+        looked.tryAcquire(1, 10000);
+    };
+    // Pressed at the first report after the engine began a search it once
+    // greyed Stop for (its OnStopProcess(0)).
+    std::atomic<bool> unstoppable{false};
+    std::atomic<bool> pressed{false};
+    bool offered = false;
+    QString phase;
+    // What Stop shows once Yes was answered: at the scan's next report,
+    // and at its end.
+    bool coming = false;
+    QString comingText;
+    std::atomic<bool> lookedAfterYes{false};
+    const auto lookAtStop = [&](bool shot) {
+        look([&, shot] {
+            coming = window->m_btnStop->isVisible() && !window->m_btnStop->isEnabled();
+            comingText = window->m_btnStop->text();
+            if (shot)
+                Shot(QStringLiteral("scan-stop-coming-%1").arg(QLatin1String(GetParam().name)));
+        });
+    };
+    const auto first = [&] {
+        if (answers.answered && !lookedAfterYes.exchange(true))
+            lookAtStop(true);
+        if (!unstoppable || pressed.exchange(true))
+            return;
+        look([&] {
+            offered = window->m_btnStop->isVisible() && window->m_btnStop->isEnabled();
+            phase = pApp.m_strPhaseText;
+            if (offered)
+                QTest::mouseClick(window->m_btnStop, Qt::LeftButton);
+        });
+    };
+    QList<QMetaObject::Connection> held;
+    for (RangeScanThread* thread : {static_cast<RangeScanThread*>(&window->m_threadFileSys),
+                                    static_cast<RangeScanThread*>(&window->m_threadNTFS),
+                                    static_cast<RangeScanThread*>(&window->m_threadExFat)}) {
+        held << QObject::connect(thread, &RangeScanThread::SetProgressValueForSearching, thread, first,
+                                 Qt::DirectConnection);
+        held << QObject::connect(thread, &RangeScanThread::ShowProcessInfo, thread, first, Qt::DirectConnection);
+        held << QObject::connect(
+            thread, &ScanThread::OnStopProcess, thread,
+            [&unstoppable](int enable) {
+                if (enable == 0)
+                    unstoppable = true;
+            },
+            Qt::DirectConnection);
+        held << QObject::connect(
+            thread, &ScanThread::HideMacFileSysWidget, thread,
+            [&](const QString&) {
+                if (!lookedAfterYes.exchange(true))
+                    lookAtStop(false);
+            },
+            Qt::DirectConnection);
+    }
+    QTest::mouseClick(window->DeepScanButton, Qt::LeftButton);
+    const bool ended = WaitFor([&] { return !pApp.m_bThreadBusy && (answers.Aborted() || CompletionDialog()); }, 120000);
+    answers.Stop();
+    for (const QMetaObject::Connection& connection : held)
+        QObject::disconnect(connection);
+    ASSERT_TRUE(ended) << answers.notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(answers.Aborted()) << answers.notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(offered) << "Stop was grey at the report, in " << phase.toStdString();
+    EXPECT_EQ(answers.questions, 1);
+    EXPECT_TRUE(coming);
+    EXPECT_EQ(comingText, QStringLiteral("Stopping..."));
+    EXPECT_EQ(CompletionDialog(), nullptr);
+    EXPECT_EQ(pApp.m_bStopProcess, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeepScans, ScanStopAtTheStart,
+    // The engines whose deep scan of a sound volume begins with such a search.
+    ::testing::Values(StopCase{"fat", "fat32.img", Start::Deep, 16}, StopCase{"exfat", "exfat.img", Start::Deep, 16}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });

@@ -572,9 +572,9 @@ TEST_P(SecondPaths, SavesOnlyTheSourcesBytesBesideADiskOfItsSize)
         ScanResults* results = StartScan(page, m_source, true);
         ASSERT_NE(results, nullptr);
         ASSERT_TRUE(WaitFor([&gateParked] { return gateParked; }, 60000)) << "the deep scan read nothing";
-        // The deep scan held at its first progress report where Stop may be
-        // pressed (it is off while the volume's critical information is
-        // searched) until Stop has been pressed, so that Stop lands partway
+        // The deep scan held at its first progress report past the search of
+        // the volume's critical information until Stop has been pressed, so
+        // that Stop lands partway
         // however fast this machine is; the reads and reports that follow
         // are where the scan stands still for the question, answered Yes.
         struct Hold

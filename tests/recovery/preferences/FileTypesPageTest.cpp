@@ -79,6 +79,28 @@ TEST(PreferencesWindow, PhotoUntickedAndClosedLeavesNoPhotoRecordWorking)
     EXPECT_EQ(store->value(QStringLiteral("SmallDiskSize")).toString(), QStringLiteral("512 MB"));
 }
 
+TEST(PreferencesWindow, TypesTheCarvingMeasuresShowExactSizeAndTheOthersTheirLimit)
+{
+    SignatureFixture fixture(16);
+    fixture.Load({{95, 7, 1, 1, "Bzip2 Archive", "BZ2"}, {96, 7, 1, 1, "7-Zip Archive", "7Z"},
+                  {236, 7, 1, 1, "Tape Archive", "TAR"}, {237, 7, 1, 1, "Cabinet Archive", "CAB"},
+                  {240, 8, 1, 1, "SQLite Database", "DB"}, {239, 8, 1, 1, "Compiled HTML Help", "CHM"}});
+    OpenedFromTheMenu opened(fixture.Tree());
+    QPreferencesMainWindow* window = opened.window;
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window->m_pFileListButton, Qt::LeftButton);
+    FileListSettings* page = window->m_pFileListSettings;
+    QTableWidget* archives = page->GroupTable[FileListSettings::Archive];
+    QTableWidget* others = page->GroupTable[FileListSettings::Text];
+    ASSERT_NE(archives, nullptr);
+    ASSERT_NE(others, nullptr);
+    QTest::mouseClick(page->GroupButton[FileListSettings::Archive], Qt::LeftButton);
+    EXPECT_EQ(Column(archives, 0), QStringList({"7-Zip Archive", "Bzip2 Archive", "Cabinet Archive", "Tape Archive"}));
+    EXPECT_EQ(Column(archives, 2), QStringList({"Exact Size", "Exact Size", "100", "Exact Size"}));
+    EXPECT_EQ(Column(others, 0), QStringList({"Compiled HTML Help", "SQLite Database"}));
+    EXPECT_EQ(Column(others, 2), QStringList({"100", "Exact Size"}));
+}
+
 TEST(PreferencesWindow, RowTicksFollowTheRecordsAndTheGroupBox)
 {
     SignatureFixture fixture(32);

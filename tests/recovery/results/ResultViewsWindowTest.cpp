@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -835,6 +836,38 @@ TEST_F(EmptyDeletedList, SaysSoAndOffersADeepScanAfterAQuickScan)
     w->hide();
 }
 
+// Recover on the empty Deleted List, with every file of the Classic List
+// marked: it says that nothing is marked, as the other lists do, and asks
+// for no destination (where it made an empty "#Root" there).
+TEST_F(EmptyDeletedList, RecoverSaysNothingIsMarkedAndAsksForNoDestination)
+{
+    w->show();
+    pApp.m_bQuickScan = 1;
+    ASSERT_GT(pApp.m_nMarkedBytes, 0u);
+    ShowDeletedList([](DeepScanInfoDlg* deepScan) { QTest::mouseClick(deepScan->NoButton, Qt::LeftButton); });
+    ASSERT_EQ(w->m_treeLeft->topLevelItemCount(), 0);
+    for (int time = 1; time <= 2; ++time) {
+        QStringList shown;
+        QString text;
+        AnswerNextModal([&](QDialog* dialog) {
+            shown << QString::fromLatin1(dialog->metaObject()->className());
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                text += label->text() + QLatin1Char('\n');
+            for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                text += edit->toPlainText() + QLatin1Char('\n');
+            dialog->done(QDialog::Rejected);
+        });
+        QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); })) << "time " << time;
+        EXPECT_FALSE(shown.contains(QStringLiteral("QSavingMainWindow"))) << "time " << time;
+        EXPECT_TRUE(text.contains(QStringLiteral("No files selected."))) << text.toStdString();
+    }
+    // Back in the Classic List its marks are Recover's again.
+    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+    EXPECT_GT(pApp.m_nMarkedBytes, 0u);
+    w->hide();
+}
+
 // A deep scan may hand over one deleted file twice (same id, same file
 // system): each of the two records counts once in the Deleted List.
 // A disk of two file systems gives folders of one id, one in each. The
@@ -889,6 +922,63 @@ TEST_F(ResultViews, DeletedListKeepsTheFolderOfTheDeletedFilesOwnFileSystem)
     for (QTreeWidgetItemIterator it(w->m_treeRight); *it; ++it)
         listed << (*it)->text(RightColumn::Name);
     EXPECT_EQ(listed, QStringList{QStringLiteral("GONE ELSEWHERE.TXT")});
+}
+
+// Two file systems of one scan number their entries alike: beside
+// "Documents" and one of its files, a second file system's folder and file
+// of the same ids. A save that took the first file system's file (the
+// saving thread unmarks its record, then the window follows the records)
+// unmarks that file's row and its folder only; a folder event of the save
+// for the second file system's folder changes that folder's row only.
+TEST_F(ResultViews, ASaveUnmarksTheRowsOfItsOwnFileSystemOnly)
+{
+    const tagNTDIR* docs = nullptr;
+    const tagNTDIR* budget = nullptr;
+    for (const FoundItem& item : m_found) {
+        if (item.path == QLatin1String("Documents"))
+            docs = item.record;
+        if (item.path == QLatin1String("Documents/Budget Overview.xls"))
+            budget = item.record;
+    }
+    ASSERT_TRUE(docs && budget);
+    const auto other = static_cast<unsigned char>(docs->bFileSystem + 2);
+    tagNTDIR folder = *docs;
+    folder.bFileSystem = other;
+    ASSERT_TRUE(w->InsertFoldersInTree(&folder, QStringLiteral("OTHER VOLUME"), false, docs->bFileSystem));
+    QCoreApplication::processEvents();
+    tagNTDIR file = *budget;
+    file.bFileSystem = other;
+    const std::u16string fileName = u"OTHER BUDGET.XLS";
+    tagNTDIR* copy = w->AppendFoundEntry(&file, reinterpret_cast<const QChar*>(fileName.c_str()), true);
+    ASSERT_TRUE(copy);
+    copy->bTreeCheck = 2;
+    w->m_btnClassicList->click();
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; }));
+    QTreeWidgetItem* ours = LeftRow(QStringLiteral("Documents"));
+    QTreeWidgetItem* theirs = LeftRow(QStringLiteral("OTHER VOLUME"));
+    ASSERT_TRUE(ours && theirs);
+    ASSERT_EQ(ours->text(LeftColumn::Id), theirs->text(LeftColumn::Id));
+    ASSERT_EQ(ours->checkState(0), Qt::Checked);
+    ASSERT_EQ(theirs->checkState(0), Qt::Checked);
+
+    ClickLeft(ours);
+    auto* saved = const_cast<tagNTDIR*>(budget);
+    saved->bTreeCheck = saved->bTypeCheck = saved->bListCheck = 1;
+    w->UpdateWidgetAfterSaving();
+    ASSERT_TRUE(RightRow(QStringLiteral("Budget Overview.xls")));
+    EXPECT_EQ(RightRow(QStringLiteral("Budget Overview.xls"))->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(ours->checkState(0), Qt::PartiallyChecked) << "the saved file's folder";
+    EXPECT_EQ(theirs->checkState(0), Qt::Checked) << "the other file system's folder of that id";
+    EXPECT_EQ(copy->bTreeCheck, 2);
+    ExpectTotalsFollowTheRecords("after the save");
+    ClickLeft(theirs);
+    ASSERT_TRUE(RightRow(QStringLiteral("OTHER BUDGET.XLS")));
+    EXPECT_EQ(RightRow(QStringLiteral("OTHER BUDGET.XLS"))->checkState(0), Qt::Checked);
+
+    // The save's event for the other file system's folder, done.
+    w->onCheckUNCHECKEDDirAfterSave(static_cast<unsigned long>(docs->qwEntryId), 0, other);
+    EXPECT_EQ(theirs->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(ours->checkState(0), Qt::PartiallyChecked);
 }
 
 TEST_F(ResultViews, DuplicateDeletedRecordsCountOnceEach)

@@ -328,6 +328,31 @@ TEST_P(NtfsSavingScans, ACompressedFileWhoseRunListGoesOnInsideAUnitIsSavedAsIca
                                  << (want.size() + 8191) / 8192;
 }
 
+// A file written in part, its clusters holding bytes past its initialised
+// size: both scans list it at its data size, and it is saved as icat reads
+// it, zeros past the initialised size (before, 40,000 of its 100,000 bytes
+// were saved).
+TEST_P(NtfsSavingScans, AFileWrittenInPartIsSavedWholeWithZerosPastItsInitialisedSize)
+{
+    Start(QStringLiteral("initsize.img"), GetParam());
+    QString inode;
+    for (const BodyItem& item : ListBodyWithFls(image))
+        if (item.path == QLatin1String("written in part.bin"))
+            inode = item.inode;
+    ASSERT_FALSE(inode.isEmpty());
+    const QByteArray want = ReadWithIcat(image, inode);
+    ASSERT_EQ(want.size(), 100000);
+    const NtfsItem* file = Find(QStringLiteral("written in part.bin"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size, want.size());
+    MarkFoldersOnly();
+    const_cast<tagNTDIR*>(file->record)->bTreeCheck = 2;
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false);
+    EXPECT_EQ(report.saved, 1u);
+    EXPECT_TRUE(FileBytes(Saved(file->path)) == want);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scans, NtfsSavingScans, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Deep" : "Quick"; });
 

@@ -1,9 +1,11 @@
 // Saving from a copy of the FAT16 saving image (mkfs.fat and mtools) under
 // faults: a source that stops reading half way through a file (every read
 // failing, as a pulled disk does, or the image cut short), unreadable sectors
-// inside one file, a folder that cannot be made and a destination that fills
-// (a small tmpfs of the test's own). Reads are failed through the read
-// layer's list of unreadable sectors, as a damaged medium fails them.
+// inside one file, a folder that cannot be made, a destination that fills
+// (a small tmpfs of the test's own) and one that fails (an ext2 volume on a
+// loop device of the test's own whose blocks stop reading). Reads are failed
+// through the read layer's list of unreadable sectors, as a damaged medium
+// fails them.
 #include "SavingFromCopy.h"
 #include "SavingHarness.h"
 
@@ -11,6 +13,8 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/DestinationFolder.h"
+#include "recovery/saving/QFileExistDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +22,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -233,4 +240,104 @@ TEST_F(SavingFaults, DestinationThatFillsLeavesNoCutFileAndCountsTheRest)
     const QString notice = ScanResults::SavingSummary(report);
     EXPECT_TRUE(notice.contains(QStringLiteral("The destination is full."))) << notice.toStdString();
     QProcess::execute(QStringLiteral("umount"), {mountPoint.path()});
+}
+
+namespace {
+
+// A small ext2 volume of the test's own on a loop device it attaches, as a
+// disk the files are saved to; Fail() makes the disk's blocks unreadable, as
+// a disk that dies under the program does, while what the system holds in
+// memory of its folders stays.
+class FailingDiskVolume
+{
+public:
+    FailingDiskVolume()
+    {
+        m_image = m_folder.filePath(QStringLiteral("volume.img"));
+        QFile image(m_image);
+        if (!image.open(QIODevice::WriteOnly) || !image.resize(64LL << 20))
+            return;
+        image.close();
+        if (!Run(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), m_image})
+            || !Run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), m_image}, &m_device))
+            return;
+        m_mounted = Run(QStringLiteral("mount"), {m_device, m_mountPoint.path()});
+    }
+    ~FailingDiskVolume()
+    {
+        if (m_mounted)
+            Run(QStringLiteral("umount"), {m_mountPoint.path()});
+        if (!m_device.isEmpty())
+            Run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_device});
+    }
+    bool Mounted() const { return m_mounted; }
+    QString Path() const { return m_mountPoint.path(); }
+    // Every block from now on fails with an I/O error.
+    bool Fail()
+    {
+        Run(QStringLiteral("sync"), {QStringLiteral("-f"), Path()});
+        return QFile::resize(m_image, 0) && Run(QStringLiteral("losetup"), {QStringLiteral("-c"), m_device})
+               && Run(QStringLiteral("blockdev"), {QStringLiteral("--flushbufs"), m_device});
+    }
+
+private:
+    // True when the tool ran and succeeded; `output` gets its first line.
+    static bool Run(const QString& tool, const QStringList& arguments, QString* output = nullptr)
+    {
+        QProcess process;
+        process.start(tool, arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return false;
+        if (output)
+            *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        return true;
+    }
+
+    QTemporaryDir m_folder;
+    QTemporaryDir m_mountPoint;
+    QString m_image;
+    QString m_device;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+// Saved once to a disk that then fails: saved again with Rename All answered
+// at the first clash, the names the disk can no longer look up end the save
+// with the failure named, where the search for a free name went on for ever.
+TEST_F(SavingFaults, RenameAllOnADestinationThatFailsEndsTheSaveNamingTheFailure)
+{
+    FailingDiskVolume disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no ext2 volume can be attached and mounted here";
+    {
+        SavingRun first;
+        const SavingReport report = first.Run(disk.Path(), false);
+        ASSERT_EQ(report.saved, total);
+    }
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    ASSERT_TRUE(disk.Fail());
+
+    SavingRun again;
+    again.onClash = [](QString*, const QString&, int) { pApp.m_bRenameAll = 1; };
+    const SavingReport report = again.Run(disk.Path(), false);
+    EXPECT_EQ(again.clashQuestions, 1);
+    EXPECT_EQ(report.stop, SavingReport::Stop::DestinationFailed);
+    EXPECT_EQ(report.destinationError, EIO);
+    // The files in hand when it ended failed; the rest were never begun.
+    EXPECT_EQ(report.saved, 0u);
+    EXPECT_GE(report.failed, 1u);
+    EXPECT_EQ(report.failed + report.notSaved, total);
+    ExpectCountsAddUp(report);
+    const QString notice = ScanResults::SavingSummary(report);
+    EXPECT_TRUE(notice.contains(QStringLiteral("The destination failed: ") + QString::fromLocal8Bit(strerror(EIO))))
+        << notice.toStdString();
+
+    // The clash question on that disk proposes no name, where it too searched for ever.
+    const DestinationFolder root = DestinationFolder::Open(disk.Path() + QStringLiteral("/#Root"));
+    ASSERT_TRUE(root.IsOpen());
+    QString newName;
+    const QFileExistDlg question(&newName, QStringLiteral("after.txt"), root.Descriptor());
+    EXPECT_TRUE(question.RenameToValueLabel->text().isEmpty());
 }

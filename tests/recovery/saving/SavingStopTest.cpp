@@ -576,6 +576,7 @@ TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
         w->UpdateWidgetAfterSaving();
         MarkOnly(w, {{QStringLiteral("Archive"), QStringLiteral("large recording.bin")}});
         ASSERT_EQ(pApp.m_nMarkedFiles, 1u);
+        const QString statusBefore = w->m_lblStatus->text();
         const FoundItem* large = Found(QStringLiteral("Archive/large recording.bin"), false);
         ASSERT_TRUE(large);
 
@@ -648,6 +649,8 @@ TEST_F(SavingImage, StopHoldsTheSaveWhileAskedAndTheNoticeTellsTheOutcome)
             EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) could not be saved completely.")))
                 << notice.toStdString();
             EXPECT_EQ(large->record->bTreeCheck, 2);
+            // The marks are as they were: so is the count of marked folders.
+            EXPECT_EQ(w->m_lblStatus->text().toStdString(), statusBefore.toStdString());
         } else {
             EXPECT_TRUE(notice.startsWith(QStringLiteral("Saving finished."))) << notice.toStdString();
             EXPECT_TRUE(notice.contains(QStringLiteral("1 file(s) saved."))) << notice.toStdString();

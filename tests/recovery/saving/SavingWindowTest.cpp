@@ -572,6 +572,15 @@ protected:
                 return *it;
         return nullptr;
     }
+    // Recover clicked, the person answering into `destination`; true once
+    // the end notice is answered and the save has ended.
+    bool RecoverWith(Person& person, const QString& destination)
+    {
+        person.destination = destination;
+        person.Watch();
+        QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
+        return WaitFor(person.finished) && WaitForThread(w->m_threadSaving);
+    }
 
     std::unique_ptr<FatScanHarness> harness;
     QString image;
@@ -655,6 +664,40 @@ TEST_F(SavingCommands, ContextMenuRecoverMarksTheRowAndSavesTheMarks)
     EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/README.TXT")) == ReadWithIcat(image, inode));
 }
 
+// Every found byte marked is not the whole result when an empty file is
+// left unmarked: Recover saves the marked files and not that one.
+TEST_F(SavingCommands, AnEmptyFileLeftUnmarkedIsNotSaved)
+{
+    const FoundItem* readme = nullptr;
+    for (const FoundItem& item : found)
+        if (item.path == QLatin1String("README.TXT"))
+            readme = &item;
+    ASSERT_TRUE(readme);
+    tagNTDIR empty = *readme->record;
+    empty.qwEntryId = 0x6543210;
+    empty.llFileSize = 0;
+    const std::u16string name = u"EMPTY.TXT";
+    ASSERT_TRUE(w->AppendFoundEntry(&empty, reinterpret_cast<const QChar*>(name.c_str()), true));
+    ++pApp.m_nFilesFound;   // as the engine counts a file it finds
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    w->UpdateWidgetAfterSaving();
+    ClickText(w->m_treeLeft, w->m_treeLeft->topLevelItem(0));
+    QTreeWidgetItem* row = RightRow(QStringLiteral("EMPTY.TXT"));
+    ASSERT_TRUE(row);
+    ClickCheckBox(w->m_treeRight, row);
+    ASSERT_EQ(row->checkState(0), Qt::Unchecked);
+    ASSERT_EQ(pApp.m_nMarkedBytes, pApp.m_nBytesFound) << "every found byte is marked";
+    const unsigned long long files = pApp.m_nMarkedFiles;
+
+    QTemporaryDir destination;
+    Person person;
+    ASSERT_TRUE(RecoverWith(person, destination.path()));
+    EXPECT_TRUE(person.messages.last().contains(QStringLiteral("%1 file(s) saved.").arg(files)))
+        << person.messages.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(destination.path() + QStringLiteral("/#Root/EMPTY.TXT")));
+}
+
 // After a save the status line of a list shown again is that of the marks
 // left, not the one the list had before the save.
 TEST_F(SavingCommands, ListShownAgainAfterASaveShowsNoOldMarks)
@@ -667,11 +710,7 @@ TEST_F(SavingCommands, ListShownAgainAfterASaveShowsNoOldMarks)
 
     QTemporaryDir destination;
     Person person;
-    person.destination = destination.path();
-    person.Watch();
-    QTest::mouseClick(w->RecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor(person.finished));
-    EXPECT_TRUE(WaitForThread(w->m_threadSaving));
+    ASSERT_TRUE(RecoverWith(person, destination.path()));
     QTest::qWait(50);
     EXPECT_TRUE(person.messages.last().contains(QStringLiteral("1 file(s) saved."))) << person.messages.last().toStdString();
     EXPECT_TRUE(w->m_lblStatus->text().contains(QStringLiteral("files found in")))

@@ -28,8 +28,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMap>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -449,6 +451,70 @@ TEST_P(MacApfsDeepScan, RecoverSavesWhatTheOutsideReaderReads)
     EXPECT_EQ(pApp.m_bDeepScan, 1);
     ExpectSavedAsTheReference(GetParam(), m_saved);
 }
+
+// The quick and the deep scan of an APFS container and an HFS+ volume show
+// the headings of their phases as the other scans do: "searching critical
+// information" while the volume's structures are read, then "looking for
+// your recoverable files". The APFS tree is shown once its folders are in,
+// and a reset of the preview brings the no-preview picture back.
+using MacScanHeadings = MacVolumeScanWindow;
+
+TEST_P(MacScanHeadings, PhasesShowTheirHeadingsThroughTheWindow)
+{
+    const QList<tagDriveInfo> volumes = ListVolumes();
+    ASSERT_EQ(volumes.size(), 1);
+    const bool apfs = QLatin1String(GetParam().fileSystem) == QLatin1String("APFS");
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+        m_drive = volumes.first();
+        m_drive.pNext = nullptr;
+        QStringList headings;
+        int treesShown = 0;
+        const auto seen = [&headings](ScanResults& window, const char* when) {
+            const QString text = window.m_lblHeading->text();
+            headings << QLatin1String(when)
+                            + (text.contains(QLatin1String("Software is searching critical information.")) ? " critical"
+                               : text.contains(QLatin1String("Software is looking for your recoverable files."))
+                                   ? " recoverable"
+                                   : " other");
+        };
+        // Connected after the window's own connections: these run once the
+        // window has taken each signal.
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, deep, [&](ScanResults& window) {
+            QObject::connect(&window.m_threadAPFS, &APFSThread::PhaseMsgStart, &window,
+                             [&window, seen](unsigned int) { seen(window, "start"); });
+            QObject::connect(&window.m_threadAPFS, &APFSThread::PhaseMsgEnd, &window,
+                             [&window, seen] { seen(window, "end"); });
+            QObject::connect(&window.m_threadMacFileSys, &ThreadMacFileSys::PhaseMsgStart, &window,
+                             [&window, seen](unsigned int) { seen(window, "start"); });
+            QObject::connect(&window.m_threadMacFileSys, &ThreadMacFileSys::PhaseMsgEnd, &window,
+                             [&window, seen] { seen(window, "end"); });
+            QObject::connect(&window.m_threadAPFS, &APFSThread::APFSExpandedTree, &window,
+                             [&treesShown] { ++treesShown; });
+        }));
+        ASSERT_TRUE(WaitForEnd());
+        ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+        EXPECT_EQ(headings.join(QStringLiteral(", ")).toStdString(), "start critical, end recoverable");
+        EXPECT_EQ(treesShown > 0, apfs);
+
+        const QImage stale(32, 32, QImage::Format_RGB32);
+        m_window->m_lblPreview->setPixmap(QPixmap::fromImage(stale));
+        if (apfs)
+            emit m_window->m_threadAPFS.ResetPixmap();
+        else
+            emit m_window->m_threadMacFileSys.ResetPixmap();
+        EXPECT_TRUE(m_window->m_lblPreview->pixmap(Qt::ReturnByValue).toImage()
+                    == QPixmap(QStringLiteral(":/images/WithText/img_NoPreview_EN.png")).toImage());
+        CloseScanWindow(m_window);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, MacScanHeadings,
+                         ::testing::Values(MacVolume{"ApfsMac", "macvol/apfs-mac.img", 1, "APFS",
+                                                     "macvol/apfs-mac.ref", "apfs_test"},
+                                           MacVolume{"HfsPlusMac", "macvol/hfsplus-mac.img", 1, "HFS+",
+                                                     "macvol/hfsplus-mac.ref", "hfsplus_test"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(Volumes, MacApfsDeepScan,
                          ::testing::Values(MacVolume{"ApfsMacWhole", "macvol/apfs-mac.img", 1, "APFS",

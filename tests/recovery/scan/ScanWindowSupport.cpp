@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QFileExistDlg.h"
 #include "recovery/saving/QSavingMainWindow.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
@@ -26,7 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 
-QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier, long long size)
+tagDriveInfo ImageDiskRecord(const QString& image, int diskNumber, unsigned int multiplier, long long size)
 {
     const QString name = QStringLiteral("disk%1").arg(diskNumber);
     RegisterTestDisk(name, image);
@@ -41,6 +42,12 @@ QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsig
     disk.dwId = 1;
     const QByteArray serial = QStringLiteral("SERIAL-%1").arg(diskNumber).toLatin1();
     std::strncpy(disk.szSerialNumber, serial.constData(), sizeof disk.szSerialNumber - 1);
+    return disk;
+}
+
+QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier, long long size)
+{
+    tagDriveInfo disk = ImageDiskRecord(image, diskNumber, multiplier, size);
     GetVol vol;
     vol.SearchVolumeStandard(&disk);
     QList<tagDriveInfo> volumes;
@@ -109,11 +116,14 @@ void CloseCompletionDialogs()
     QApplication::processEvents();
 }
 
-bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep)
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep,
+                    const std::function<void(ScanResults&)>& beforeScan)
 {
     pApp.m_pCurrentDrive = drive;
     window = std::make_unique<ScanResults>();
     window->OnInitializeScan();
+    if (beforeScan)
+        beforeScan(*window);
     pApp.m_pCurrentDrive = drive;
     if (!(deep ? window->OnDeepScanFromDriveWindow() : window->OnStartScanningProcess()))
         return false;
@@ -169,7 +179,9 @@ void WindowPerson::Look()
             dialog->accept();
     } else if (auto* clash = qobject_cast<QFileExistDlg*>(dialog)) {
         // Two files of one name in one folder: both are kept.
-        clash->RenAllBtn->click();
+        (skipsClashes ? clash->SkipBtn : clash->RenAllBtn)->click();
+    } else if (auto* abort = qobject_cast<QAbortSaving*>(dialog); abort && abortsImmediately) {
+        abort->AbortNowBtn->click();
     } else if (auto* saving = qobject_cast<QSavingMainWindow*>(dialog)) {
         const QString folder = destination;
         QSavingMainWindow::SetChooser([folder](QWidget*, const QString&) { return folder; });

@@ -21,8 +21,10 @@ void CloseCompletionDialogs();
 
 // A results window, shown, that scans `drive` as the drive page starts it
 // (the quick scan, or the deep scan of the window's Deep Scan);
-// false when the scan does not start.
-bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep = false);
+// false when the scan does not start. `beforeScan` sees the window made,
+// before its scan starts.
+bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, bool deep = false,
+                    const std::function<void(ScanResults&)>& beforeScan = {});
 
 // Closes the completion dialogs, gives up the window's list and the window,
 // and leaves no drive selected.
@@ -39,6 +41,10 @@ void PrepareDiskScanState();
 QList<tagDriveInfo> ListImageVolumes(const QString& image, int diskNumber, unsigned int multiplier,
                                      long long size = -1);
 
+// The record of `image` served as disk N, as the drive list shows the whole
+// disk (its tile, scanned whole).
+tagDriveInfo ImageDiskRecord(const QString& image, int diskNumber, unsigned int multiplier, long long size = -1);
+
 // The volumes the drive list shows for a loop device the test attached, as
 // the disks list it (the machine's own disks left out); empty when the disks
 // do not list it.
@@ -50,8 +56,9 @@ void Shoot(const QString& name);
 
 // Answers the results window's dialogs as a person does: Yes to the Stop
 // question, OK to a notice (its text kept as the outcome), the destination
-// folder and Start in the destination dialog, Rename All when a saved name
-// is taken. The completion dialog is left
+// folder and Start in the destination dialog, Rename All (or Skip) when a
+// saved name is taken, "Abort Immediately" when asked about the file under
+// way, if told to. The completion dialog is left
 // open: it is how a case sees the scan's end, and the case closes it itself.
 class WindowPerson;
 
@@ -70,6 +77,8 @@ public:
 
     QString destination;   // chosen in the destination dialog
     bool answersStop = true;   // off: the case answers the Stop question itself
+    bool skipsClashes = false;   // Skip, not Rename All, for a name already saved
+    bool abortsImmediately = false;   // off: the question about the file under way is closed unanswered
     QString outcome;       // the text of the last notice
     QStringList notices;   // every notice, in order
 

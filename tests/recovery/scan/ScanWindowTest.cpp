@@ -417,7 +417,7 @@ TEST_F(ScanWindow, StopAnsweredNoLetsTheScanFinish)
     m_window->show();
     std::atomic<int> reports{0};
     QMetaObject::Connection counter = DeepScanCounted(reports);
-    // Stop is offered once the search for the volume's critical information is over.
+    // Stop is pressed from the scan's third report on.
     ASSERT_TRUE(WaitFor([&] { return reports >= 3 && m_window->m_btnStop->isEnabled(); }, 30000));
     bool asked = false;
     WhenAsked([&](ExtendedMessageDlg* question) {

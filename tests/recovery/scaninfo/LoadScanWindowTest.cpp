@@ -214,6 +214,70 @@ void ClickRow(LoadScanWindow& window, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
 }
 
+// A copy of a seed whose details block says it was saved at `savedAt`.
+QString SavedAtCopy(const char* seed, const char* name, const QString& savedAt)
+{
+    QFile in(Seed(seed));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    const QString seedDate = QStringLiteral("2026-12-14 Mon 23:00:00");
+    const QByteArray from(reinterpret_cast<const char*>(seedDate.utf16()), 2 * seedDate.size());
+    QByteArray to(reinterpret_cast<const char*>(savedAt.utf16()), 2 * savedAt.size());
+    to.append(QByteArray(from.size() - to.size(), '\0'));
+    EXPECT_TRUE(bytes.contains(from));
+    bytes.replace(from, to);
+    const QString path = ScratchPath(QLatin1String(name));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    return path;
+}
+
+// The window opens on the scan saved last, whichever row it is: the
+// store's places are reused in turn, and the lost-volume scans come first.
+// Reset and the refresh of Back into the window choose it again.
+TEST(LoadScanWindowList, TheScanSavedLastIsChosen)
+{
+    WidgetTestState state;
+    NoMachineDisks disks;
+    pApp.m_nEdition = 16;
+    const QString lost = SavedAtCopy("lost.lostscan", "lost.lostscan", QStringLiteral("2026-12-30 Wed 08:00:00"));
+    RecordLostVolumeScan(lost);
+    QStringList saved;
+    for (int i = 0; i < 11; ++i) {
+        // The eleventh save takes the first place; it is the newest, on the
+        // last day of the year shortly before midnight.
+        const QString at = i == 10 ? QStringLiteral("2026-12-31 Thu 23:59:30")
+                                   : QStringLiteral("2026-12-%1 Sun 9:05:00").arg(10 + i);
+        saved << SavedAtCopy(i % 2 ? "ntfs.scan" : "fat.scan", qPrintable(QStringLiteral("s%1.scan").arg(i)), at);
+        RecordSavedScan(saved.last());
+    }
+    LoadScanWindow window;
+    window.show();
+    window.OnInitialize();
+    QTreeWidget* list = window.m_pSavedScanList;
+    ASSERT_EQ(list->topLevelItemCount(), 11);
+    ASSERT_EQ(list->topLevelItem(1)->text(LoadScanWindow::PathColumn), saved.last());
+    const auto chosen = [&] {
+        return list->currentItem() ? list->currentItem()->text(LoadScanWindow::PathColumn) : QString();
+    };
+    EXPECT_EQ(chosen(), saved.last());
+    EXPECT_EQ(window.m_strSelectedPath, saved.last());
+    EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
+
+    ClickRow(window, 0);
+    EXPECT_EQ(window.m_strSelectedPath, lost);
+    QTest::mouseClick(window.m_pResetButton, Qt::LeftButton);
+    EXPECT_EQ(chosen(), saved.last());
+    EXPECT_EQ(window.m_strSelectedPath, saved.last());
+
+    ClickRow(window, 0);
+    window.OnThisPage();
+    ASSERT_TRUE(WaitFor([&] { return !window.m_threadLoad.isRunning() && list->isEnabled(); }, 30000));
+    EXPECT_EQ(chosen(), saved.last());
+    EXPECT_EQ(window.m_strSelectedPath, saved.last());
+}
+
 // The windows the first task window makes live as long as the process; they
 // go with the test.
 struct SharedTaskWindows
@@ -229,9 +293,10 @@ struct SharedTaskWindows
     }
 };
 
-// Load Image opened from the Load Scan window comes back to it by Back: the
-// drive list is refreshed and the list read again, so a scan saved meanwhile
-// is offered, the first row chosen.
+// Load Image and Create Image opened from the Load Scan window come back to
+// it by Back, the second time as the first, and the start page stays hidden:
+// the drive list is refreshed and the list read again, so a scan saved
+// meanwhile is offered, the first row chosen.
 TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
 {
     struct Case
@@ -239,12 +304,14 @@ TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
         const char* className;
         QAction* MainWindowFrame::*entry;
     };
-    for (const Case& c : {Case{"LoadImageWindow", &MainWindowFrame::m_pLoadImageAction}}) {
+    for (const Case& c : {Case{"LoadImageWindow", &MainWindowFrame::m_pLoadImageAction},
+                          Case{"CreateImage", &MainWindowFrame::m_pCreateImageAction}}) {
         SCOPED_TRACE(c.className);
         WidgetTestState state;
         NoMachineDisks disks;
         SharedTaskWindows shared;
         pApp.m_nEdition = 16;
+        DriveListWindow start;
         RecordSavedScan(Seed("fat.scan"));
         LoadScanWindow window;
         window.show();
@@ -266,6 +333,8 @@ TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
 
             QTest::mouseClick(task->m_pBackButton, Qt::LeftButton);
             EXPECT_TRUE(window.isVisible());
+            EXPECT_FALSE(task->isVisible());
+            EXPECT_FALSE(start.isVisible());
             ASSERT_TRUE(WaitFor([&] { return !window.m_threadLoad.isRunning() && ListedPaths(window).contains(saved); },
                                 30000))
                 << ListedPaths(window).join(QLatin1Char(',')).toStdString();
@@ -276,36 +345,6 @@ TEST(LoadScanWindowFlow, BackFromATaskWindowListsTheScansSavedMeanwhile)
             EXPECT_TRUE(window.m_pRecoverButton->isEnabled());
             EXPECT_TRUE(window.m_pSavedScanList->isEnabled());
         }
-    }
-}
-
-// Create Image is one window for every page that opens it: opened from the
-// Load Scan window, its Back leads to the start page (here the drive page),
-// and the Load Scan window stays hidden, the second time as the first.
-TEST(LoadScanWindowFlow, CreateImageOpenedFromItGoesBackToTheStartPage)
-{
-    WidgetTestState state;
-    NoMachineDisks disks;
-    SharedTaskWindows shared;
-    pApp.m_nEdition = 16;
-    DriveListWindow start;
-    RecordSavedScan(Seed("fat.scan"));
-    LoadScanWindow window;
-    window.show();
-    window.OnInitialize();
-    ASSERT_TRUE(WaitFor([&window] { return !window.m_threadLoad.isRunning(); }, 30000));
-    for (int visit = 0; visit < 2; ++visit) {
-        SCOPED_TRACE(visit);
-        window.show();
-        window.m_pCreateImageAction->trigger();
-        EXPECT_FALSE(window.isVisible());
-        CreateImage* image = pApp.m_pCreateImage;
-        ASSERT_TRUE(image->isVisible());
-        QTest::mouseClick(image->m_pBackButton, Qt::LeftButton);
-        EXPECT_TRUE(start.isVisible());
-        EXPECT_FALSE(image->isVisible());
-        EXPECT_FALSE(window.isVisible());
-        start.hide();
     }
 }
 

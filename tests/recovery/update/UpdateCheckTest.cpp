@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -231,4 +232,51 @@ TEST(UpdateSettings, FirstStartDefaultsAndTheSchedule)
     UpdatePreference again;
     EXPECT_FALSE(again.comboBoxUpdates->isEnabled());
     UpdatePreference::s_today = today;
+}
+
+// Every way out of the two update windows does what the window's own button
+// does: the settings window keeps what it shows as Close does, and the
+// update offer gives the staged version text up as Cancel does.
+TEST(UpdateWindows, EveryWayOutDoesWhatTheirButtonDoes)
+{
+    UpdateFixture fixture;
+    const struct
+    {
+        const char* name;
+        std::function<void(QDialog*)> leave;
+    } ways[] = {
+        {"button", [](QDialog* dialog) {
+             const char* button = qobject_cast<UpdatePreference*>(dialog) ? "CloseButton" : "CancelButton";
+             QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+         }},
+        {"Escape", [](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"window manager", [](QDialog* dialog) { WindowManagerClose(dialog); }},
+    };
+    UpdatePreference settings;
+    const auto store = OpenPreferencesStore();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        // Twice each way, so the second leaves the other setting.
+        for (int round = 0; round < 2; ++round) {
+            settings.show();
+            const bool wanted = !store->value(QStringLiteral("CheckForUpdate")).toBool();
+            settings.CheckForUpdateCheckBox->setChecked(wanted);
+            way.leave(&settings);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(settings.isVisible());
+            EXPECT_EQ(store->value(QStringLiteral("CheckForUpdate")).toBool(), wanted);
+        }
+
+        QFile staged(UpdateStagingPath() + QLatin1Char('/') + VersionFileName());
+        ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
+        staged.write("9.9.9\n");
+        staged.close();
+        QMinorUpdate offer(&settings);
+        offer.show();
+        QCoreApplication::processEvents();
+        way.leave(&offer);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(offer.isVisible());
+        EXPECT_FALSE(staged.exists());
+    }
 }

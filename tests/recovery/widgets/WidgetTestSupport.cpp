@@ -4,7 +4,9 @@
 #include "recovery/core/DriveLoaders.h"
 #include "recovery/core/QWaitClass.h"
 #include "recovery/core/StartUp.h"
+#include "recovery/widgets/ExtendedMessageDlg.h"
 #include "recovery/widgets/InterfaceLanguage.h"
+#include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/ScanProgressDialogs.h"
 #include "recovery/widgets/SmallDialogs.h"
@@ -14,7 +16,10 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -117,6 +122,27 @@ DialogAnswers::DialogAnswers(std::vector<std::function<void(QDialog*)>> answers)
         dialog->done(0);
     });
     m_timer.start(0);
+}
+
+ShownMessages::ShownMessages(int intervalMs)
+{
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || IsBusyDialog(dialog) || qobject_cast<MsgInfoDlg*>(dialog)
+            || qobject_cast<QFileDialog*>(dialog))
+            return;
+        QString text;
+        for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+            text += edit->toPlainText();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            text += label->text() + QLatin1Char('\n');
+        shown << text;
+        if (auto* question = qobject_cast<ExtendedMessageDlg*>(dialog); question && question->NoButton->isVisible())
+            question->NoButton->click();
+        else
+            dialog->done(QDialog::Rejected);
+    });
+    timer.start(intervalMs);
 }
 
 bool EndsTheProgram(const std::function<void()>& act)

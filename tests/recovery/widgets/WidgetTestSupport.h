@@ -107,6 +107,19 @@ private:
     QPointer<QDialog> m_last;
 };
 
+// The texts of every message shown while it lives; each is closed as a
+// person who keeps nothing closes it: a question answered No where it offers
+// No (keep the scan, save the lost volumes), a notice dismissed. The file
+// dialogs, the busy dialogs and the scan's end notice are left to whoever
+// waits for them.
+struct ShownMessages
+{
+    explicit ShownMessages(int intervalMs = 50);
+    QString Joined() const { return shown.join(QStringLiteral(" | ")); }
+    QTimer timer;
+    QStringList shown;
+};
+
 // Runs `act` from the application's own event loop, as a click or the
 // window manager's close runs; true when it ended that loop as the end of
 // the program does (QCoreApplication::exit(0)). The loop is the

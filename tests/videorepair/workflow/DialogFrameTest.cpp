@@ -8,14 +8,19 @@
 #include "videorepair/workflow/WorkflowGlobals.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint local)
@@ -145,4 +150,57 @@ TEST(DialogFrame, QuestionAnswersTakeTheBoldFaceOnALanguageChange)
     EXPECT_EQ(question.YesBtn->text(), QStringLiteral("Yes"));
     EXPECT_EQ(question.CancelBtn->text(), QStringLiteral("No"));
     EXPECT_EQ(question.label->font().pointSize(), 13);
+}
+
+// Escape and the window manager's close leave the save, the advance repair
+// and the sample dialogs as their Cancel does: nothing of the choice stays
+// behind them.
+TEST(DialogFrame, EveryWayOutOfTheCancelDialogsIsTheirCancel)
+{
+    SetVideoLanguageFlags(0);
+    const struct
+    {
+        const char* name;
+        std::function<void(QDialog*)> leave;
+    } ways[] = {
+        {"Cancel", [](QDialog* dialog) { dialog->findChild<QPushButton*>("cancle")->click(); }},
+        {"Escape", [](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"window manager", [](QDialog* dialog) {
+             QCloseEvent close;
+             QCoreApplication::sendEvent(dialog->windowHandle(), &close);
+         }},
+    };
+    const auto shownThenLeft = [](QDialog* dialog, const std::function<void(QDialog*)>& leave) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        leave(dialog);
+        QCoreApplication::processEvents();
+        return !dialog->isVisible();
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        SaveDlgClass save(nullptr);
+        bSave = true;
+        save.RefPath_Edit->setText("/home/videos");
+        save.LocBrowse_Btn->setEnabled(true);
+        EXPECT_TRUE(shownThenLeft(&save, way.leave));
+        EXPECT_FALSE(bSave);
+        EXPECT_TRUE(save.RefPath_Edit->toPlainText().isEmpty());
+        EXPECT_FALSE(save.Save->isEnabled());
+        EXPECT_FALSE(save.LocBrowse_Btn->isEnabled());
+
+        AdvancedRepairDlg intro(nullptr, "/home/videos/a.mov");
+        bAdvancedRepair = true;
+        EXPECT_TRUE(shownThenLeft(&intro, way.leave));
+        EXPECT_FALSE(bAdvancedRepair);
+
+        ReferenceFileDlg sample(nullptr, "/home/videos/a.mov");
+        refChkBox = true;
+        bSave = true;
+        sample.RefPath_Edit->setText("/home/videos/sample.mov");
+        EXPECT_TRUE(shownThenLeft(&sample, way.leave));
+        EXPECT_FALSE(refChkBox);
+        EXPECT_FALSE(bSave);
+        EXPECT_TRUE(sample.RefPath_Edit->toPlainText().isEmpty());
+    }
 }

@@ -1,6 +1,6 @@
 #include "ExFatScanHarness.h"
 
-#include "recovery/filesystems/exfat/ExFatEntrySet.h"
+#include "recovery/filesystems/common/ExFatEntrySet.h"
 
 #include <algorithm>
 #include <cstdlib>

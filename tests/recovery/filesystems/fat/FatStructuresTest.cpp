@@ -1,6 +1,6 @@
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/FatBootParameters.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
-#include "recovery/filesystems/fat/FatRecords.h"
 
 #include <QFile>
 

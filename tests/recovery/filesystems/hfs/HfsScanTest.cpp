@@ -254,7 +254,7 @@ struct WriterVolume
     const char* name;
     bool caseSensitive = false;
     unsigned int multiplier = 1;   // sectors of 512 or 4096 bytes
-    enum Damage { None, PrimaryHeader, HeadersAndCatalogHeader } damage = None;
+    enum Damage { None, PrimaryHeader, HeadersAndCatalogHeader, ExtentsHeader } damage = None;
     bool directoryLink = false;
 };
 
@@ -279,7 +279,9 @@ void ZeroBytes(const QString& path, qint64 at, qint64 count)
 // primary volume header zeroed the alternate serves; with both headers and
 // the catalog's header node zeroed the deep scan rebuilds the same from the
 // catalog leaves, and the fragmented file's further extents from the
-// extents-overflow leaves it met.
+// extents-overflow leaves it met; with only the extents tree's header node
+// zeroed the deep scan meets those leaves in the volume's extents file,
+// which it searches although its blocks are in use.
 TEST_P(HfsWriterVolume, ListsWhatFlsListsWithTheBytesOfIcat)
 {
     const WriterVolume v = GetParam();
@@ -299,7 +301,9 @@ TEST_P(HfsWriterVolume, ListsWhatFlsListsWithTheBytesOfIcat)
 
     const QString scanned = dir.filePath(QStringLiteral("scanned.img"));
     ASSERT_TRUE(QFile::copy(sound, scanned));
-    if (v.damage != WriterVolume::None)
+    if (v.damage == WriterVolume::ExtentsHeader)
+        ZeroBytes(scanned, qint64(layout.extentsBlock) * HfsVolumeWriter::kBlockSize, HfsVolumeWriter::kBlockSize);
+    else if (v.damage != WriterVolume::None)
         ZeroBytes(scanned, 1024, 512);
     if (v.damage == WriterVolume::HeadersAndCatalogHeader) {
         ZeroBytes(scanned, (4 << 20) - 1024, 512);
@@ -338,9 +342,10 @@ TEST_P(HfsWriterVolume, ListsWhatFlsListsWithTheBytesOfIcat)
     }
 
     HfsScanHarness harness;
+    const bool asked = v.damage == WriterVolume::ExtentsHeader;
     const QMap<QString, FoundItem> ours =
-        ByPath(harness.Scan(scanned, 0, (4 << 20) / (512 * v.multiplier), false, false, v.multiplier));
-    const bool deep = v.damage == WriterVolume::HeadersAndCatalogHeader;
+        ByPath(harness.Scan(scanned, 0, (4 << 20) / (512 * v.multiplier), false, asked, v.multiplier));
+    const bool deep = asked || v.damage == WriterVolume::HeadersAndCatalogHeader;
     EXPECT_EQ(pApp.m_bDeepScan, deep ? 1 : 0);
     if (!deep) {
         EXPECT_TRUE(ours.keys() == listed.keys()) << "found:\n" << QStringList(ours.keys()).join('\n').toStdString();
@@ -373,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriterVolume{"PrimaryHeaderZeroedOn4KSectors", false, 8, WriterVolume::PrimaryHeader},
                       WriterVolume{"HeadersAndCatalogHeaderZeroed", false, 1, WriterVolume::HeadersAndCatalogHeader},
                       WriterVolume{"HeadersAndCatalogHeaderZeroedOn4KSectors", false, 8,
-                                   WriterVolume::HeadersAndCatalogHeader}),
+                                   WriterVolume::HeadersAndCatalogHeader},
+                      WriterVolume{"ExtentsHeaderZeroed", false, 1, WriterVolume::ExtentsHeader}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the scan window reads while the engine works, in order: each step's

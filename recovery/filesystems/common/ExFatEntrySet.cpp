@@ -1,4 +1,4 @@
-#include "recovery/filesystems/exfat/ExFatEntrySet.h"
+#include "recovery/filesystems/common/ExFatEntrySet.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "recovery/filesystems/common/ForeignFatDirectories.h"
+
+// An engine as the reader of former FAT and exFAT directories: ids from its
+// own counter, sectors of its volume through its ReadSectors, found files
+// to its own hand-over (the exFAT and FAT engines alike).
+template <class Engine>
+class EngineFatSource : public ForeignFatSource
+{
+public:
+    explicit EngineFatSource(Engine& engine) : m_engine(engine) {}
+    unsigned long long NextId() override { return m_engine.m_nNextId++; }
+    bool ReadSectors(long long sector, unsigned long count, unsigned char* buffer) override
+    {
+        return m_engine.ReadSectors(sector, count, buffer, 0);
+    }
+    void AddFilesEntry(tagNTDIR* entry, QChar* name) override { m_engine.AddFilesEntry(entry, name); }
+    void SetMaxProgressValue(unsigned long maximum) override { emit m_engine.SetMaxProgressValue(maximum); }
+    void SetProgressValue(unsigned long value) override { emit m_engine.SetProgressValue(value); }
+
+private:
+    Engine& m_engine;
+};

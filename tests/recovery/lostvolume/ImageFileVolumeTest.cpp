@@ -1,0 +1,266 @@
+// Volumes that hold a disk image of another volume as a file, live or
+// deleted since (tests/fixtures/make_image_file_volumes.sh), served as a disk
+// without a partition table and scanned through the lost-volume window as a
+// person does: the volume's row with Deep Scan switched on, or the disk's
+// Search and then every volume it lists, each scanned and recovered whole.
+// Nothing of the image is saved as the outer volume's own with bytes other
+// than its own: a saved file named as a file of the image has the bytes the
+// image's reader copies out, a saved file named as a file of the outer volume
+// the bytes its reader copies out; the outer volume's scan (its deep scan,
+// or the scan of the volume the search finds at the disk's start) saves every
+// file its reader copies out and, of a live image, nothing but the image file.
+#include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/lostvolume/SearchLostVolume.h"
+#include "recovery/lostvolume/SearchLostVolumeRows.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/widgets/Switches.h"
+#include "tests/recovery/lostvolume/LostVolumeWindow.h"
+#include "tests/support/CompletionDialog.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+using Column = SearchLostVolume::Column;
+
+struct ImageFileCase
+{
+    const char* kind;   // <kind>-<state>.img: "hfsplus-on-hfsplus", ...
+    bool deleted;       // the image deleted since, its bytes in free space
+    bool search;        // the disk's Search and its volumes; else the volume's deep scan
+};
+
+void PrintTo(const ImageFileCase& c, std::ostream* out)
+{
+    *out << c.kind << (c.deleted ? ", deleted" : ", live") << (c.search ? ", lost-volume search" : ", deep scan");
+}
+
+QString Fixture(const QString& name)
+{
+    return QStringLiteral(SUITE_FIXTURE_DIR "/image-files/") + name;
+}
+
+// The files a reader copied out, by path below the folder; the volume's own
+// metadata files ("$CatalogFile", ...) left out.
+QMap<QString, QByteArray> Reference(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator walk(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        if (!walk.fileName().startsWith(QLatin1Char('$')))
+            files.insert(QDir(folder).relativeFilePath(path), Bytes(path));
+    }
+    return files;
+}
+
+// What one scan saved, against the two readers.
+struct Tally
+{
+    int outerSaved = 0;    // files of the outer volume's reader saved at their path with its bytes
+    int innerSaved = 0;    // saved files named as a file of the image
+    QStringList wrong;     // saved with bytes other than their own
+};
+
+class ImageFileVolume : public LostVolumeWindow, public ::testing::WithParamInterface<ImageFileCase>
+{
+protected:
+    void SetUp() override
+    {
+        LostVolumeWindow::SetUp();
+        // The engines the program makes at its start.
+        if (!pApp.m_pMacFileSys)
+            pApp.m_pMacFileSys = new MacFileSys;
+        if (!pApp.m_pAPFSEngine)
+            pApp.m_pAPFSEngine = new QAPFS;
+        if (!pApp.m_pExFAT)
+            pApp.m_pExFAT = new CexFAT;
+        if (!pApp.m_pNTFileSys)
+            pApp.m_pNTFileSys = new NTFileSys;
+        if (!pApp.m_pDosPartition)
+            pApp.m_pDosPartition = new CDosPartition;
+        const ImageFileCase& c = GetParam();
+        const QString kind = QLatin1String(c.kind);
+        m_disk = Fixture(kind + (c.deleted ? QStringLiteral("-deleted.img") : QStringLiteral("-live.img")));
+        ASSERT_TRUE(QFile::exists(m_disk)) << m_disk.toStdString();
+        m_outer = Reference(Fixture(kind + (c.deleted ? QStringLiteral("-deleted.ref") : QStringLiteral("-live.ref"))));
+        // The image file itself, where a scan saves it (deleted or not), has
+        // the image's bytes.
+        m_outerByName = Reference(Fixture(kind + QStringLiteral("-live.ref")));
+        for (const QString& path : Reference(Fixture(kind + QStringLiteral(".inner.ref"))).keys()) {
+            const QByteArray bytes = Bytes(Fixture(kind + QStringLiteral(".inner.ref/")) + path);
+            m_inner.insert(QFileInfo(path).fileName().toLower(), bytes);
+        }
+        ASSERT_FALSE(m_outer.isEmpty());
+        ASSERT_FALSE(m_inner.isEmpty());
+        m_person.declined = QStringLiteral("Save Scan Information?");
+    }
+
+    // Scans the chosen row (deep when asked), waits for its end and recovers
+    // everything the scan marked; the saved files are tallied.
+    Tally ScanAndRecover(QTreeWidgetItem* row, bool deep)
+    {
+        Tally tally;
+        ClickRow(m_window->m_pDriveTree, row);
+        EXPECT_TRUE(m_window->m_pScanButton->isEnabled());
+        if (deep) {
+            EXPECT_NE(m_window->m_pDeepScanSwitch, nullptr);
+            if (!m_window->m_pDeepScanSwitch)
+                return tally;
+            QTest::mouseClick(m_window->m_pDeepScanSwitch, Qt::LeftButton);
+            EXPECT_TRUE(WaitFor([this] { return m_window->m_pDeepScanSwitch->value() == 100; }, 3000));
+        }
+        // A scan that finds nothing ends with a notice instead.
+        const int noticed = m_person.notices.size();
+        QTest::mouseClick(m_window->m_pScanButton, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return !pApp.m_bThreadBusy && (CompletionDialog() || m_person.notices.size() > noticed); },
+                            180000));
+        ScanResults* results = pApp.m_pResultsWindow;
+        EXPECT_NE(results, nullptr);
+        if (!results)
+            return tally;
+        if (!CompletionDialog()) {
+            GoBack(*results);
+            return tally;
+        }
+        CompletionDialog()->close();
+
+        QTemporaryDir destination;
+        m_person.destination = destination.path();
+        const int before = m_person.notices.size();
+        QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return m_person.notices.size() > before && !results->m_threadSaving.isRunning(); },
+                            120000));
+        QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
+        const QString root = QStringLiteral("/#Root/");
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            const QByteArray ours = Bytes(path);
+            const QString name = walk.fileName();
+            const int at = path.indexOf(root);
+            const QString below = at >= 0 ? path.mid(at + root.size()) : QString();
+            if (m_inner.contains(name.toLower())) {
+                ++tally.innerSaved;
+                if (!m_inner.values(name.toLower()).contains(ours))
+                    tally.wrong << QDir(destination.path()).relativeFilePath(path);
+                continue;
+            }
+            for (auto it = m_outerByName.constBegin(); it != m_outerByName.constEnd(); ++it) {
+                if (QFileInfo(it.key()).fileName() == name && it.value() != ours)
+                    tally.wrong << QDir(destination.path()).relativeFilePath(path);
+            }
+            if (m_outer.contains(below) && m_outer.value(below) == ours)
+                ++tally.outerSaved;
+        }
+        GoBack(*results);
+        return tally;
+    }
+
+    // Back to the lost-volume window, the scan left unsaved.
+    void GoBack(ScanResults& results)
+    {
+        if (results.isVisible())
+            QTest::mouseClick(results.m_btnBack, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([this] { return m_window->isVisible(); }, 10000));
+    }
+
+    // The outer volume's own scan saves all its files, and nothing of a
+    // live image, which is saved as the file it is.
+    void Expect(const Tally& tally, bool outerVolume)
+    {
+        EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " saved with bytes other than their own: "
+                                           << tally.wrong.join(QLatin1String(", ")).toStdString();
+        if (!outerVolume)
+            return;
+        EXPECT_EQ(tally.outerSaved, m_outer.size()) << "of the outer volume's files saved with their bytes";
+        if (!GetParam().deleted) {
+            EXPECT_EQ(tally.innerSaved, 0) << "files of the live image saved as the outer volume's own";
+        }
+    }
+
+    QString m_disk;
+    QMap<QString, QByteArray> m_outer;
+    QMap<QString, QByteArray> m_outerByName;
+    QMultiHash<QString, QByteArray> m_inner;   // by lower-case file name
+};
+
+TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
+{
+    const ImageFileCase& c = GetParam();
+    Open(m_disk, false, !c.search);
+    if (!c.search) {
+        // The disk's one volume, whose row the drive list shows under it.
+        QTreeWidgetItem* volume = nullptr;
+        SearchLostVolumeRows::ForEachRow(m_window->m_pDriveTree, [&](QTreeWidgetItem* row) {
+            if (!volume && row->text(Column::IdTypeColumn) == QString::number(SearchLostVolume::LogicalVolume))
+                volume = row;
+        });
+        ASSERT_NE(volume, nullptr);
+        Expect(ScanAndRecover(volume, true), true);
+        return;
+    }
+    QStringList ids;
+    for (const QTreeWidgetItem* row : Search(m_disk))
+        ids << row->text(Column::IdColumn);
+    for (const QString& id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        QTreeWidgetItem* row = nullptr;
+        SearchLostVolumeRows::ForEachRow(m_window->m_pDriveTree, [&](QTreeWidgetItem* r) {
+            if (r->text(Column::IdColumn) == id)
+                row = r;
+        });
+        ASSERT_NE(row, nullptr);
+        // The volume found at the disk's start is the outer one: whole, its
+        // files behind the image included.
+        const bool outer = RecordOf(row)->llStartSector == 0;
+        Expect(ScanAndRecover(row, false), outer);
+    }
+}
+
+std::vector<ImageFileCase> Cases()
+{
+    std::vector<ImageFileCase> cases;
+    for (const char* kind : {"hfsplus-on-hfsplus", "fat-on-ntfs", "ntfs-on-exfat", "apfs-on-apfs", "iso-on-fat"}) {
+        for (const bool deleted : {false, true}) {
+            for (const bool search : {false, true})
+                cases.push_back({kind, deleted, search});
+        }
+    }
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ImageFileCase>& info)
+{
+    std::string name = std::string(info.param.kind) + (info.param.deleted ? "_deleted" : "_live")
+                       + (info.param.search ? "_search" : "_deep");
+    for (char& c : name) {
+        if (c == '-')
+            c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImageFileVolume, ::testing::ValuesIn(Cases()), CaseName);
+
+}  // namespace
