@@ -279,9 +279,55 @@ QStringList atomFaults(const QString& path)
     return faults;
 }
 
+namespace {
+
+// One exiftool answers every file of the program (-stay_open): each start of
+// exiftool costs a fifth of a second of processor time, and the repair tables
+// ask it about every output.
+class StayingExiftool
+{
+public:
+    ~StayingExiftool()
+    {
+        if (m_tool.state() == QProcess::NotRunning)
+            return;
+        m_tool.write("-stay_open\nFalse\n");
+        m_tool.closeWriteChannel();
+        if (!m_tool.waitForFinished(10000))
+            m_tool.kill();
+        m_tool.waitForFinished();
+    }
+
+    // What exiftool prints for these arguments and the file.
+    QString Ask(const QStringList& arguments, const QString& path)
+    {
+        if (m_tool.state() == QProcess::NotRunning) {
+            m_tool.setStandardErrorFile(QProcess::nullDevice());
+            m_tool.start("exiftool", {"-stay_open", "True", "-@", "-"});
+            if (!m_tool.waitForStarted())
+                return "exiftool did not start";
+        }
+        m_tool.write((QStringList(arguments) << path << "-execute" << "").join('\n').toUtf8());
+        // The answer for one file ends with the line "{ready}".
+        QByteArray answer;
+        while (!answer.contains("{ready}\n") && m_tool.waitForReadyRead(60000))
+            answer += m_tool.readAllStandardOutput();
+        const int end = answer.indexOf("{ready}");
+        if (end < 0)
+            return "exiftool gave no answer";
+        return QString::fromUtf8(answer.left(end));
+    }
+
+private:
+    QProcess m_tool;
+};
+
+} // namespace
+
 QString exiftoolValidation(const QString& path)
 {
-    return runTool("exiftool", {"-validate", "-warning", "-error", "-a", "-s3", path}).trimmed();
+    static StayingExiftool exiftool;
+    return exiftool.Ask({"-validate", "-warning", "-error", "-a", "-s3"}, path).trimmed();
 }
 
 DecodedVideo decodeVideo(const QString& path)
