@@ -637,6 +637,7 @@ private:
     bool RequestWorker(bool deep);
     bool StartOpticalScan();
     void ApplyPreviewLayout(bool on);
+    int DetailsValueRoom() const;
     void ReleaseResults(bool finishSignal);
     void OnDeepScanInit();
     // The extension and protection gate of a T2 or Apple-silicon volume; true

@@ -11,6 +11,7 @@
 #include "recovery/scan/FittedText.h"
 #include "recovery/widgets/ScanningGraph.h"
 #include "recovery/widgets/SmallDialogs.h"
+#include "recovery/widgets/SmallWidgets.h"
 #include "recovery/widgets/Switches.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +60,23 @@ static void ApplySwitchState(ScanResults* w, bool on)
     pApp.m_bPreviewSwitchOn = on ? 1 : 0;
 }
 
+// Beside the folder tree the pane is narrower: where this screen's font makes
+// the captions wider than the layout foresaw, the values give up the width
+// they would otherwise take past the window's edge (their texts are elided
+// to what they keep).
+int ScanResults::DetailsValueRoom() const
+{
+    const int left = m_frmLeftPane->isVisible() ? m_frmLeftPane->width() : m_frmLeftPane->minimumWidth();
+    int captions = 0;
+    for (const QLabel* caption : {m_lblLookingInCaption, m_lblScanStatusCaption, m_lblFilesFoundCaption,
+                                  m_lblTimeElapsedCaption, m_lblTimeLeftCaption})
+        captions = std::max(captions, caption->sizeHint().width());
+    // The gaps of the progress frame and of the details grid, and a margin
+    // at the window's edge.
+    const int gaps = 20 + 20 + 10 + 10;
+    return width() - left - m_splitter->handleWidth() - m_frmSmallGraph->width() - captions - gaps;
+}
+
 void ScanResults::ApplyPreviewLayout(bool on)
 {
     m_frmLeftPane->setVisible(on);
@@ -67,16 +87,25 @@ void ScanResults::ApplyPreviewLayout(bool on)
     m_lblScanning->setVisible(!on);
     m_frmSmallGraph->setVisible(on);
     m_frmGraph->setVisible(!on);
+    for (QLabel* separator : {m_lblSeparatorStatus, m_lblSeparatorRight})
+        separator->setVisible(on);
     m_frmPreviewBar->setVisible(true);
     m_frmScanProgress->setVisible(true);
     m_layPreviewBar->setColumnStretch(0, on ? 0 : 1);
     m_layPreviewBar->setColumnStretch(4, on ? 1 : 0);
     SetFont(m_lblScanProgress, on ? 13 : 14);
     SetFont(m_lblPhase, on ? 12 : 13);
+    // Captions and values of the details keep one size, so that each caption
+    // stays on the line of its value in both layouts.
     const int points = on ? 12 : 14;
+    for (QLabel* caption : {m_lblLookingInCaption, m_lblScanStatusCaption, m_lblFilesFoundCaption,
+                            m_lblTimeElapsedCaption, m_lblTimeLeftCaption})
+        SetFont(caption, points, QFont::Bold);
+    m_lblLookingInCaption->setFixedHeight(on ? 20 : 30);
+    const int valueWidth = on ? std::min(300, DetailsValueRoom()) : 350;
     for (QLabel* value : {m_lblLookingIn, m_lblScanStatus, m_lblFilesFound, m_lblTimeElapsed, m_lblTimeLeft}) {
         SetFont(value, points);
-        value->setFixedSize(on ? 300 : 350, on ? 20 : 30);
+        value->setFixedSize(valueWidth, on ? 20 : 30);
     }
     // English and Chinese headings fit in two short lines.
     const bool wideLanguage = !pApp.m_bChinese && (pApp.m_bGerman || pApp.m_bFrench || pApp.m_bItalian

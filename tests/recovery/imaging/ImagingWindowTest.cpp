@@ -1128,6 +1128,29 @@ TEST_F(ImagingWindows, DrivePageScanButtonReadsAsAnAction)
         EXPECT_EQ(face.pixelColor(x, face.height() / 2), beside) << x;
 }
 
+// Calls `shown` with each imaging progress window as it shows, which is
+// before its copy starts.
+class CopyStartWatch : public QObject
+{
+public:
+    explicit CopyStartWatch(std::function<void(CreatingImage*)> shown) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CopyStartWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* window = qobject_cast<CreatingImage*>(object))
+                m_shown(window);
+        return false;
+    }
+
+private:
+    std::function<void(CreatingImage*)> m_shown;
+};
+
 // Stop during the copy: the question holds the copy where it stands until it
 // is answered. Yes ends with the notice that the image was aborted; No lets
 // the copy go on to its whole image.
@@ -1185,6 +1208,23 @@ TEST_F(ImagingWindows, StopQuestionHoldsTheCopyUntilAnswered)
                      notice += label->text() + QLatin1Char('\n');
                  dialog->done(QDialog::Rejected);
              }});
+        // Stop is pressed while the copy runs: the copy waits at its first
+        // progress until the click has been made. The copy of this small
+        // disk can end before the test's thread is back from Create, so the
+        // wait is set up as the progress window shows, before its copy starts.
+        std::atomic<bool> clicking{false};
+        CopyStartWatch copyStart([&](CreatingImage* shown) {
+            QObject::connect(
+                &shown->m_ImageThread, &QCreateImageThread::CreateImageProgressValue, &shown->m_ImageThread,
+                [&, shown] {
+                    if (clicking.exchange(true))
+                        return;
+                    QMetaObject::invokeMethod(
+                        shown, [shown] { QTest::mouseClick(shown->m_pStopButton, Qt::LeftButton); },
+                        Qt::BlockingQueuedConnection);
+                },
+                Qt::DirectConnection);
+        });
         window.m_pCreateButton->click();
         CreatingImage* progress = window.m_pCreatingImage;
         ASSERT_NE(progress, nullptr);
@@ -1192,18 +1232,6 @@ TEST_F(ImagingWindows, StopQuestionHoldsTheCopyUntilAnswered)
             created = true;
             page->deleteLater();
         });
-        // Stop is pressed while the copy runs: the copy waits at its first
-        // progress until the click is on its way.
-        std::atomic<bool> clicking{false};
-        QObject::connect(
-            &progress->m_ImageThread, &QCreateImageThread::CreateImageProgressValue, &progress->m_ImageThread,
-            [&] {
-                if (clicking.exchange(true))
-                    return;
-                QMetaObject::invokeMethod(progress, [&] { QTest::mouseClick(progress->m_pStopButton, Qt::LeftButton); },
-                                          Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
         ASSERT_TRUE(WaitFor([&] { return !notice.isEmpty() && !progress->m_ImageThread.isRunning(); }, 60000));
         WaitFor([&] { return !QApplication::activeModalWidget(); }, 2000);
         EXPECT_TRUE(asked);

@@ -275,12 +275,24 @@ const QString kBuiltHelper = QStringLiteral(SUITE_BUNDLE_DIR "/DazuzevDodezirore
                                             "DazuzevDodezirorer.app/Contents/MacOS/Glimmet.app");
 
 // The arguments a running process was started with, its program first.
+// A child counts as started once its exec has passed the point of no return
+// (its start pipe closes there), while the kernel may still be laying out
+// the new program; until it is done the argument list reads empty. It is
+// read once it is there: a process that has ended never shows one, and
+// gives none.
 QStringList CommandLine(qint64 pid)
 {
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray line;
+    const bool laidOut = QTest::qWaitFor([&] {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            return true;
+        line = file.readAll();
+        return !line.isEmpty();
+    }, 10000);
+    if (!laidOut)
         return {};
-    QList<QByteArray> parts = file.readAll().split('\0');
+    QList<QByteArray> parts = line.split('\0');
     if (!parts.isEmpty() && parts.last().isEmpty())
         parts.removeLast();
     QStringList arguments;

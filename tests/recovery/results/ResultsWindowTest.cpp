@@ -16,6 +16,7 @@
 #include "recovery/widgets/InterfaceLanguage.h"
 #include "recovery/widgets/ResultViews.h"
 #include "recovery/widgets/SmallWidgets.h"
+#include "recovery/widgets/Switches.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/QuitKey.h"
 #include "tests/support/TestTree.h"
@@ -196,6 +197,60 @@ TEST(ResultsWindow, PlacesAsShown)
     EXPECT_EQ(InWindow(w.m_lblHeading, &w).width(), 580);
     EXPECT_GE(InWindow(w.m_lblHeading, &w).height(), 40);
     EXPECT_LT(InWindow(w.m_lblHeading, &w).bottom(), InWindow(w.m_frmScanProgress, &w).top());
+}
+
+// The scan panel in its two layouts, switched during a scan and opened from
+// the stored choice: what shows, and the details' captions on the lines of
+// their values.
+TEST(ResultsWindow, ScanPanelLayoutsFollowThePreviewSwitch)
+{
+    WidgetTestState state;
+    pApp.m_nEdition = 16;
+    const auto window = ShownWindow();
+    ScanResults& w = *window;
+    const QLabel* captions[] = {w.m_lblLookingInCaption, w.m_lblScanStatusCaption, w.m_lblFilesFoundCaption,
+                                w.m_lblTimeElapsedCaption, w.m_lblTimeLeftCaption};
+    const QLabel* values[] = {w.m_lblLookingIn, w.m_lblScanStatus, w.m_lblFilesFound, w.m_lblTimeElapsed,
+                              w.m_lblTimeLeft};
+    const auto check = [&](bool on) {
+        SCOPED_TRACE(on ? "preview on" : "preview off");
+        QApplication::processEvents();
+        for (const QWidget* shown : {static_cast<const QWidget*>(w.m_frmLeftPane),
+                                     static_cast<const QWidget*>(w.m_lblSeparatorStatus),
+                                     static_cast<const QWidget*>(w.m_lblSeparatorRight),
+                                     static_cast<const QWidget*>(w.m_frmPreviewArea),
+                                     static_cast<const QWidget*>(w.m_frmSmallGraph)})
+            EXPECT_EQ(shown->isVisible(), on) << shown->objectName().toStdString();
+        EXPECT_EQ(w.m_lblScanning->isVisible(), !on);
+        EXPECT_EQ(w.m_frmGraph->isVisible(), !on);
+        EXPECT_EQ(w.m_lblTurnOnPreview->text(), on ? QStringLiteral("Turn Off Preview") : QStringLiteral("Turn On Preview"));
+        EXPECT_EQ(w.m_swPreview->value(), on ? 100 : 0);
+        const int points = on ? 12 : 14;
+        EXPECT_EQ(w.m_lblLookingInCaption->height(), on ? 20 : 30);
+        for (int row = 0; row < 5; ++row) {
+            EXPECT_EQ(captions[row]->font().pointSize(), points) << row;
+            EXPECT_TRUE(captions[row]->font().bold()) << row;
+            EXPECT_EQ(values[row]->font().pointSize(), points) << row;
+            // As the layout gives it, or narrower where this screen's font
+            // leaves the pane less room: never past the window's edge.
+            EXPECT_EQ(values[row]->height(), on ? 20 : 30) << row;
+            EXPECT_LE(values[row]->width(), on ? 300 : 350) << row;
+            EXPECT_LT(InWindow(values[row], &w).right(), w.width()) << row;
+            EXPECT_EQ(InWindow(captions[row], &w).top(), InWindow(values[row], &w).top()) << row;
+        }
+    };
+    w.OnInitializeScan();
+    check(false);
+    pApp.m_bThreadBusy = 1;
+    for (bool on : {true, false, true}) {
+        w.m_swPreview->setValue(on ? 50 : 49);
+        w.OnSetSliderImage();
+        check(on);
+    }
+    pApp.m_bThreadBusy = 0;
+    // The next scan opens in the layout chosen last.
+    w.OnInitializeScan();
+    check(true);
 }
 
 TEST(ResultsWindow, SizesFollowTheLanguage)
