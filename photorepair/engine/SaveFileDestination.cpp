@@ -56,19 +56,24 @@ QString SaveFile::CheckForFile_FolderNAME(const char* path)
     }
     if (m_app.bSkipAllFiles || m_app.bSkipFile)
         return QString();
+    // Every answer stays in the part of the save folder where the file in
+    // hand goes, which the copy knows from what the file is.
+    const auto destination = [this](const QString& name) {
+        return SaveNames::DestinationPath(m_app.m_DestFolderPath, m_app.m_ClashPart, name);
+    };
     if (m_app.bRenameFile) {
         m_app.m_ClashFileName = m_app.m_NewFileName;
-        return SaveNames::DestinationPath(m_app.m_DestFolderPath, m_app.m_ClashFileName);
+        return destination(m_app.m_ClashFileName);
     }
     if (m_app.bOverwriteFile || m_app.bOverwriteAllFiles)
-        return SaveNames::DestinationPath(m_app.m_DestFolderPath, m_app.m_ClashFileName);
+        return destination(m_app.m_ClashFileName);
     // Rename All: the next free number of the process-wide counter.
     QString candidate = given;
     QString newName = m_app.m_ClashFileName;
     while (SaveNames::Taken(candidate)) {
         ++m_app.m_FolderNameCounter;
         newName = SaveNames::CopyName(m_app.m_FolderNameCounter, m_app.m_ClashFileName);
-        candidate = SaveNames::DestinationPath(m_app.m_DestFolderPath, newName);
+        candidate = destination(newName);
     }
     m_app.m_ClashFileName = newName;
     return candidate;

@@ -4,35 +4,38 @@
 
 namespace SaveNames {
 
-bool IsThumbnailName(const QString& name)
+namespace {
+
+// The part a name alone points to: the writers mark up to three thumbnails
+// of a photo in their names, and keep a rebuilt HEIC apart.
+QString PartOfName(const QString& name)
 {
-    // The writers number up to three thumbnails; each belongs in the
-    // thumbnail folder.
     for (const char* mark : {"_[T1]", "_[T2]", "_[T3]"}) {
         if (name.contains(QLatin1String(mark), Qt::CaseInsensitive))
-            return true;
+            return QLatin1String(kThumbFolder) + '/';
     }
-    return false;
-}
-
-bool IsHeicName(const QString& name)
-{
     const int dot = name.lastIndexOf('.');
-    return dot >= 0 && name.mid(dot + 1).toUpper() == QLatin1String("HEIC");
-}
-
-QString SubFolderOf(const QString& name)
-{
-    if (IsThumbnailName(name))
-        return QLatin1String(kThumbFolder) + '/';
-    if (IsHeicName(name))
+    if (dot >= 0 && name.mid(dot + 1).toUpper() == QLatin1String("HEIC"))
         return QLatin1String(kHeicFolder) + '/';
     return QString();
 }
 
-QString DestinationPath(const QString& destFolder, const QString& name)
+} // namespace
+
+QString PartOf(const QString& runFolder, const QString& name, const QString& writtenAt)
 {
-    return destFolder + SubFolderOf(name) + name;
+    if (writtenAt.startsWith(runFolder) && writtenAt.endsWith(QLatin1Char('/') + name)) {
+        const QString written = writtenAt.mid(runFolder.size()).chopped(name.size());
+        if (written.isEmpty() || written == QLatin1String(kThumbFolder) + '/' ||
+            written == QLatin1String(kHeicFolder) + '/')
+            return written;
+    }
+    return PartOfName(name);
+}
+
+QString DestinationPath(const QString& destFolder, const QString& part, const QString& name)
+{
+    return destFolder + part + name;
 }
 
 QString CopyName(int number, const QString& name)
@@ -46,10 +49,10 @@ bool Taken(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-QString ProposedFileName(const QString& destFolder, const QString& name)
+QString ProposedFileName(const QString& destFolder, const QString& part, const QString& name)
 {
     QString candidate = name;
-    for (int k = 1; Taken(DestinationPath(destFolder, candidate)); ++k)
+    for (int k = 1; Taken(DestinationPath(destFolder, part, candidate)); ++k)
         candidate = CopyName(k, name);
     return candidate;
 }

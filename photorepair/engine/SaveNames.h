@@ -10,18 +10,22 @@ namespace SaveNames {
 inline const char kThumbFolder[] = "Thumbnail Repaired";
 inline const char kHeicFolder[] = "HEIC_Repaired";
 
-bool IsThumbnailName(const QString& name);
-bool IsHeicName(const QString& name);
-// "Thumbnail Repaired/", "HEIC_Repaired/" or nothing.
-QString SubFolderOf(const QString& name);
-// destFolder (ending in "/") + sub-folder + name.
-QString DestinationPath(const QString& destFolder, const QString& name);
+// The part of the save folder an output goes into ("", "Thumbnail
+// Repaired/" or "HEIC_Repaired/"): the part of the run's folder `runFolder`
+// (ending in "/") that the writer put it into, `writtenAt` being the path it
+// wrote. What an output is decides, not its name: a photo's own name may
+// carry a thumbnail's mark. Only an output with no written-at path below
+// `runFolder` is placed by its name.
+QString PartOf(const QString& runFolder, const QString& name, const QString& writtenAt);
+// destFolder (ending in "/") + part + name.
+QString DestinationPath(const QString& destFolder, const QString& part, const QString& name);
 QString CopyName(int number, const QString& name);
 // Something (file, folder or link) stands at the path.
 bool Taken(const QString& path);
 
-// The first "Copy(k)_name", k = 1, 2, ..., that is free in the save folder.
-QString ProposedFileName(const QString& destFolder, const QString& name);
+// The first "Copy(k)_name", k = 1, 2, ..., that is free in that part of the
+// save folder (the name itself when it is free).
+QString ProposedFileName(const QString& destFolder, const QString& part, const QString& name);
 // The first "Copy(k)_name" with no folder of that name in `parent`.
 QString ProposedFolderName(const QString& parent, const QString& name);
 

@@ -97,7 +97,7 @@ void AlreadyExistFileDlg::SetFixedSizeWidget()
 void AlreadyExistFileDlg::InitStart()
 {
     FileNameText->setText(m_app.m_ClashFileName);
-    RenameFileText->setText(SaveNames::ProposedFileName(m_app.m_DestFolderPath, m_app.m_ClashFileName));
+    RenameFileText->setText(SaveNames::ProposedFileName(m_app.m_DestFolderPath, m_app.m_ClashPart, m_app.m_ClashFileName));
     const bool forAll = m_app.m_OutputFileCount != 1;
     RenameAllBtn->setVisible(forAll);
     OverwriteAllBtn->setVisible(forAll);

@@ -1,6 +1,7 @@
 #include "photorepair/results/MessageBox.h"
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
+#include "platform/desktop/TextFit.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -52,12 +53,17 @@ std::function<void(MessageBox*)>& MessageBox::Runner()
     return runner;
 }
 
-void MessageBox::ShowInfo(const QString& text)
+void MessageBox::SetInfo(const QString& text)
 {
     label_5->clear();
     label_5->setPixmap(QPixmap(QStringLiteral(":/res/info.png")));
-    label_2->setText(text);
+    label_2->setText(BreakableText(text, label_2->fontMetrics(), MessageWidth()));
     SetFixedSizeWidget();
+}
+
+void MessageBox::ShowInfo(const QString& text)
+{
+    SetInfo(text);
     Runner()(this);
 }
 
@@ -75,14 +81,20 @@ void MessageBox::SetTexts()
         label_5->clear();
 }
 
-void MessageBox::SetFixedSizeWidget()
+int MessageBox::MessageWidth() const
 {
     const RepairLanguageFlags flags = PhotoLanguage(m_app);
     const bool english = !(flags.bGermanLocale || flags.bFrenchLocale || flags.bItalian ||
                            flags.bSpanish || flags.bChinese || flags.bJapanese);
+    return english ? 331 : 261;
+}
+
+void MessageBox::SetFixedSizeWidget()
+{
+    const bool english = MessageWidth() == 331;
     // A message longer than its place grows downwards, the buttons and the
     // box with it.
-    QRect message = english ? QRect(150, 40, 331, 75) : QRect(150, 40, 261, 75);
+    QRect message(150, 40, MessageWidth(), 75);
     const int grow = std::max(0, label_2->heightForWidth(message.width()) - message.height());
     message.setHeight(message.height() + grow);
     setFixedSize(494, 176 + grow);

@@ -21,7 +21,11 @@ public:
     QPushButton* YesBtn;
     QPushButton* NoBtn;
 
-    // Puts the information icon and `text` into the box and runs it.
+    // Puts the information icon and `text` into the box, each word broken
+    // where it is wider than the message's place and the box grown
+    // downwards to the lines it takes, so that all of it is in sight.
+    void SetInfo(const QString& text);
+    // SetInfo, then runs the box.
     void ShowInfo(const QString& text);
     // Tests replace it to see the box instead of waiting for a person.
     static std::function<void(MessageBox*)>& Runner();
@@ -37,6 +41,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The width of the message's place in the current language.
+    int MessageWidth() const;
+
     RepairDialogStyle::Drag m_drag;
     bool m_bConstructed = false;
 };

@@ -110,18 +110,13 @@ SaveOutcome ResultCopy::DirCopy(const QString& sourceFolder, QTreeWidget* result
 void ResultCopy::CopyOne(const QString& source, const QString& name, const QString& writtenAt,
                          SaveOutcome* outcome)
 {
-    // From where the run wrote it into the same part of the save folder: a
-    // photo's own name may carry the mark of another part.
-    QString part = SaveNames::SubFolderOf(name);
-    if (writtenAt.startsWith(source) && writtenAt.endsWith(QLatin1Char('/') + name)) {
-        const QString writtenPart = writtenAt.mid(source.size()).chopped(name.size());
-        if (writtenPart.isEmpty() || writtenPart == QLatin1String(SaveNames::kThumbFolder) + '/' ||
-            writtenPart == QLatin1String(SaveNames::kHeicFolder) + '/')
-            part = writtenPart;
-    }
+    // From where the run wrote it into the same part of the save folder;
+    // the clash question answers in that part too.
+    const QString part = SaveNames::PartOf(source, name, writtenAt);
     const QString from = source + part + name;
-    QString to = m_app.m_DestFolderPath + part + name;
+    QString to = SaveNames::DestinationPath(m_app.m_DestFolderPath, part, name);
     m_app.m_ClashFileName = name;
+    m_app.m_ClashPart = part;
     if (SaveNames::Taken(to)) {
         SaveFile check(m_app);
         to = check.CheckForFile_FolderNAME(to.toUtf8().constData());

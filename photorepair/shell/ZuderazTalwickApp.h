@@ -76,6 +76,7 @@ public:
     QString m_DestFolderName;         // name of the save folder
     QString m_DestFolderPath;         // path of the save folder, ends with "/"
     QString m_ClashFileName;          // name of the file being copied
+    QString m_ClashPart;              // part of the save folder it goes into ("", "Thumbnail Repaired/", ...)
     QString m_NewFileName;            // name proposed by the clash question
     int m_FolderNameCounter = 0;      // numbers taken by Rename All; runs on for the process
     unsigned short m_SavedFileCount = 0; // files written by the current save

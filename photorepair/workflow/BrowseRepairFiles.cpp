@@ -8,8 +8,6 @@
 #include <QDateTime>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 
 namespace {
@@ -91,10 +89,7 @@ bool BrowseRepair::AlreadyAdded(const QString& path)
 {
     for (int i = 0; i < m_treeFileList->topLevelItemCount(); ++i) {
         if (m_treeFileList->topLevelItem(i)->text(1) == path) {
-            m_MessageBox->label_5->clear();
-            m_MessageBox->label_5->setPixmap(QPixmap(QStringLiteral(":/res/info.png")));
-            m_MessageBox->label_2->setText(QFileInfo(path).fileName() + '\n' +
-                                           tr("File name already added to list."));
+            m_MessageBox->SetInfo(QFileInfo(path).fileName() + '\n' + tr("File name already added to list."));
             m_runModal(m_MessageBox);
             return true;
         }

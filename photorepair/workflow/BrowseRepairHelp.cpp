@@ -138,9 +138,7 @@ void BrowseRepair::onHelpBtnClick()
         failure = tr("The help page could not be opened: no program to show it was found.");
     if (failure.isEmpty())
         return;
-    m_MessageBox->label_5->clear();
-    m_MessageBox->label_5->setPixmap(QPixmap(QStringLiteral(":/res/info.png")));
-    m_MessageBox->label_2->setText(failure);
+    m_MessageBox->SetInfo(failure);
     m_runModal(m_MessageBox);
 }
 
@@ -170,8 +168,7 @@ void BrowseRepair::OnGenerateTicket()
 // box says so rather than claiming that no update exists.
 void BrowseRepair::onUpdateWizard()
 {
-    m_MessageBox->label_5->setPixmap(QPixmap(QStringLiteral(":/res/info.png")));
-    m_MessageBox->label_2->setText(tr("Checking for updates is not available in this build."));
+    m_MessageBox->SetInfo(tr("Checking for updates is not available in this build."));
     m_runModal(m_MessageBox);
 }
 

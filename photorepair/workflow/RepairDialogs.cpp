@@ -2,12 +2,20 @@
 
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/NamedWidget.h"
+#include "platform/desktop/TextFit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
+
+namespace {
+
+// The width of the summary's message in every language.
+constexpr int kMessageWidth = 341;
+
+} // namespace
 
 CompletionMsg::CompletionMsg(QWidget* parent, ZuderazTalwickApp& app)
     : SaveDialogFrame(parent, app, QRect(0, 0, 500, 27))
@@ -40,7 +48,8 @@ void CompletionMsg::SetTexts()
         const int lineEnd = message.indexOf('\n');
         message.insert(lineEnd < 0 ? message.size() : lineEnd, '\n' + m_summary);
     }
-    label_2->setText(message);
+    // The summary names photos, whose names may be wider than the message.
+    label_2->setText(BreakableText(message, label_2->fontMetrics(), kMessageWidth));
     OkBtn_2->setText(tr("OK"));
 }
 
@@ -56,13 +65,13 @@ void CompletionMsg::SetSummary(const QString& summary, bool allRepaired)
 void CompletionMsg::SetFixedSizeWidget()
 {
     const RepairLanguageFlags flags = PhotoLanguage(m_app);
-    QRect message(120, 20, 341, 107);
+    QRect message(120, 20, kMessageWidth, 107);
     if (flags.bFrenchLocale)
-        message = QRect(120, 25, 341, 112);
+        message = QRect(120, 25, kMessageWidth, 112);
     if (flags.bItalian || flags.bSpanish)
-        message = QRect(120, 30, 341, 107);
+        message = QRect(120, 30, kMessageWidth, 107);
     if (flags.bJapanese)
-        message = QRect(120, 35, 341, 107);
+        message = QRect(120, 35, kMessageWidth, 107);
     // The lines are centred in their rectangle. A message that would reach
     // up under the caption strip so starts below it and grows downwards; the
     // OK button stays below its last line, and the dialog grows with them.

@@ -124,7 +124,10 @@ QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& 
             }
             row.status = RepairStatus::Result;
         } else if (heic) {
-            row.path = folder + SaveNames::SubFolderOf(row.name) + row.name;
+            // The writer keeps a rebuilt HEIC in its own folder where it could
+            // make it, whatever its name says.
+            const QString apart = folder + QLatin1String(SaveNames::kHeicFolder) + '/' + row.name;
+            row.path = QFileInfo::exists(apart) ? apart : folder + row.name;
             if (rows.isEmpty()) {
                 row.kind = Tr::tr("Repaired");
                 row.status = RepairStatus::Result;

@@ -1,11 +1,13 @@
 #include "platform/desktop/TextFit.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -52,6 +54,56 @@ void FitHeightToText(QLabel* label)
     else
         label->setMinimumHeight(needed);
     label->resize(label->width(), needed);
+}
+
+namespace {
+
+constexpr QChar kBreakHere(0x200B);
+
+QString BreakableWord(const QString& word, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(word) <= width)
+        return word;
+    QString broken;
+    QString run; // since the last place to break
+    // Whole characters only: a break never parts a surrogate pair or a
+    // letter from its accents.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, word);
+    int from = 0;
+    for (int to = characters.toNextBoundary(); to > 0; to = characters.toNextBoundary()) {
+        const QString character = word.mid(from, to - from);
+        from = to;
+        if (!run.isEmpty() && metrics.horizontalAdvance(run + character) > width) {
+            broken += kBreakHere;
+            run.clear();
+        }
+        broken += character;
+        run += character;
+        if (character == QLatin1String("_") || character == QLatin1String("-") || character == QLatin1String(".")) {
+            broken += kBreakHere;
+            run.clear();
+        }
+    }
+    if (broken.endsWith(kBreakHere))
+        broken.chop(1);
+    return broken;
+}
+
+} // namespace
+
+QString BreakableText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QString result;
+    QString word;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            result += BreakableWord(word, metrics, width) + c;
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return result + BreakableWord(word, metrics, width);
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #pragma once
 
 class QFont;
+class QFontMetrics;
 class QLabel;
+class QString;
 class QStringList;
 class QTreeView;
 class QTreeWidget;
@@ -21,6 +23,14 @@ void FitWidthToText(QWidget* widget);
 
 // Grows a word-wrapped label to the height its text needs at its width.
 void FitHeightToText(QLabel* label);
+
+// A word-wrapped label breaks its lines between words only, so a word wider
+// than the label (a long file name) runs out of sight. This gives each such
+// word of `text` places to break, invisible zero-width spaces after its
+// '_', '-' and '.' and, where a piece is still wider than `width`, before the
+// character that would overflow it, so that the label shows the whole text
+// on as many lines as it takes. Words that fit are left as they are.
+QString BreakableText(const QString& text, const QFontMetrics& metrics, int width);
 
 // Widens `column` of `tree` to the widest of `texts` drawn in `font`, and to
 // what the column's header text needs.

@@ -6,6 +6,7 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -23,9 +24,10 @@ constexpr unsigned char kMicrosoftReserved[16] = {0x16, 0xE3, 0xC9, 0xE3, 0x5C, 
 constexpr unsigned char kApfs[8] = {0xEF, 0x57, 0x34, 0x7C, 0x00, 0x00, 0xAA, 0x11};
 constexpr unsigned char kApfsRecovery[8] = {0x72, 0x76, 0x63, 0x52, 0x00, 0x79, 0xAA, 0x11};
 
-constexpr unsigned char kUnused[16] = {};
-
-constexpr int kEntryBytes = 128;
+// The entry size and count every partitioning tool writes; the header may
+// give others.
+constexpr long long kEntryBytes = 128;
+constexpr long long kEntryCount = 128;
 
 bool Is(const unsigned char* type, const unsigned char* guid, size_t bytes)
 {
@@ -81,50 +83,71 @@ bool NamedBooter(const unsigned char* entry)
     return true;
 }
 
+// A slot no partition uses: its type GUID is all zero. Deleting a partition
+// empties its slot and leaves the others where they are, so used slots can
+// follow unused ones anywhere in the table.
+bool Unused(const unsigned char* entry)
+{
+    static const unsigned char zero[16] = {};
+    return Is(entry, zero, 16);
+}
+
+struct EntryArray
+{
+    long long first = 0;     // byte offset of entry 0 in the area
+    long long stride = 0;    // bytes from one entry to the next
+    long long count = 0;     // entries that lie whole in the area
+};
+
+// The entry array the header at sector 1 describes, as far as the area
+// holds it: its entry count and entry size (a multiple of 8, at least 128
+// bytes, and no larger than the area can hold one of; a header that says
+// otherwise is read as the usual 128 entries of 128 bytes, so a damaged
+// field hides no partition). The array itself is taken at sector 2, where
+// every partitioning tool puts it.
+EntryArray EntriesInArea(const unsigned char* area, long long areaBytes, unsigned int unit)
+{
+    EntryArray array;
+    array.first = 2LL * unit;
+    const unsigned char* header = area + unit;
+    const uint32_t size = LoadLE32(header + 84);
+    const uint32_t count = LoadLE32(header + 80);
+    const bool sane = size >= kEntryBytes && size % 8 == 0 && array.first + size <= areaBytes && count != 0;
+    array.stride = sane ? size : kEntryBytes;
+    const long long room = areaBytes > array.first ? (areaBytes - array.first) / array.stride : 0;
+    array.count = std::min<long long>(sane ? count : kEntryCount, room);
+    return array;
+}
+
 } // namespace
 
 bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* area, long long areaBytes)
 {
     const unsigned int unit = SectorUnit(disk);
-    const long long first = 2LL * unit;
-    if (areaBytes < first + kEntryBytes)
+    if (areaBytes < 2LL * unit)
         return false;
-    const unsigned char* entry0 = area + first;
+    const EntryArray array = EntriesInArea(area, areaBytes, unit);
+    const auto entryAt = [&](long long index) { return area + array.first + index * array.stride; };
 
-    int walk;
-    long long index;
-    if (Is(entry0, kEfiSystem, 16) || Is(entry0, kAppleSiliconBoot, 16)) {
-        walk = 1;
-        index = 1;
-    } else if (Is(entry0, kBasicData, 8) || Is(entry0, kHfsPlus, 8) || Is(entry0, kMicrosoftReserved, 16)
-               || Is(entry0, kApfs, 8)) {
-        // A disk whose first partition holds the data (an APFS container
-        // partitioned without an EFI system partition, too).
-        walk = 2;
-        index = 0;
-    } else if (!Is(entry0, kUnused, 16)) {
-        // Any other first partition (a Linux one, say): the disk is still
-        // described by this table, and every entry is listed from the first.
-        walk = 2;
-        index = 0;
-    } else {
+    // The walk is chosen by the first used entry: an EFI system partition
+    // or Apple-silicon boot container there is not listed itself.
+    long long firstUsed = 0;
+    while (firstUsed < array.count && Unused(entryAt(firstUsed)))
+        ++firstUsed;
+    if (firstUsed == array.count)
         return false;
-    }
+    const unsigned char* lead = entryAt(firstUsed);
+    const int walk = Is(lead, kEfiSystem, 16) || Is(lead, kAppleSiliconBoot, 16) ? 1 : 2;
+    // Any other first partition (Microsoft basic data or reserved, HFS+, an
+    // APFS container partitioned without an EFI system partition, a Linux
+    // one) leaves every entry to be listed from it.
+    long long index = walk == 1 ? firstUsed + 1 : firstUsed;
 
     QString path = DevicePathOf(disk);
-    for (;; ++index) {
-        const long long offset = first + index * kEntryBytes;
-        if (offset + kEntryBytes > areaBytes)
-            break;
-        const unsigned char* entry = area + offset;
-        static const unsigned char zero[16] = {};
-        if (walk == 1 && Is(entry, zero, 16)) {
-            if (entry[16] == 0 && entry[17] == 0)
-                break;
+    for (; index < array.count; ++index) {
+        const unsigned char* entry = entryAt(index);
+        if (Unused(entry))
             continue;
-        }
-        if (entry[0] == 0 && entry[1] == 0)
-            break;
         const bool apfs = Is(entry, kApfs, 8);
         if (walk == 2 && Is(entry, kMicrosoftReserved, 16))
             continue;

@@ -1,12 +1,14 @@
 // The Digital Negative detector: a TIFF in either byte order whose IFD0
-// carries DNGVersion, sized from its raw sub-IFD, its IFDs and XMP packet.
+// carries DNGVersion, sized from every directory it has (IFD0, its chain,
+// the EXIF directory and every sub-IFD: the raw image, previews, the XMP
+// packet and whatever else they name), with the preview of its second sub-IFD
+// and the thumbnail of the camera maker note its private data keeps.
 #include "recovery/carving/CarvedNameText.h"
 #include "recovery/carving/CarvedResult.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/TiffDirectory.h"
+#include "recovery/carving/TiffExtent.h"
 #include "recovery/core/GlobalApp.h"
-
-#include <algorithm>
 
 using namespace TiffDirectory;
 
@@ -15,16 +17,18 @@ namespace {
 constexpr uint64_t kSector = 512;
 
 enum DngTag : uint16_t {
-    RawDataUniqueIdOffset = 0xC62A,
-    LastTileLength = 0xC618,
-    LastTileLengthAlt = 0xC61A,
     DefaultCropSize = 0xC620,
 };
 
-// The 32-bit value just before a file offset, when there is room for it.
-bool ValueBefore(SourceWindow& one, uint64_t offset, bool be, uint32_t& value)
+// The DefaultCropSize entry of the directory at `at`: its value offset and
+// the bytes of its value.
+void FindCropSize(const SourceWindow& w, uint64_t at, bool be, uint64_t& offset, uint64_t& bytes)
 {
-    return offset >= 4 && ReadU32(one, offset - 4, be, value);
+    Entry e;
+    if (FindEntry(w, at, be, DefaultCropSize, e)) {
+        offset = e.value;
+        bytes = ValueBytes(e.type, e.count);
+    }
 }
 
 } // namespace
@@ -48,17 +52,14 @@ bool RawFileSys::DNG(void* record, QString sourcePath, long long startSector)
 
     CarvedNameText::CameraPieces pieces;
     bool dng = false, seenSubIfds = false;
-    uint64_t C = 0, V = 0, P = 0, X = 0, Q = 0;
+    uint64_t C = 0, V = 0, P = 0, E = 0, K = 0, k = 0;
     Walk(A, ifd0, static_cast<uint32_t>(n), be, [&](const Entry& e, uint64_t at) {
         switch (e.tag) {
         case SubIFDs: C = e.count; V = e.value; seenSubIfds = true; break;
-        case RawDataUniqueIdOffset:
-            if (!seenSubIfds)
-                V = e.value;
-            break;
         case DngPrivateData: P = e.value; break;
-        case Xmp: X = e.count; Q = e.value; break;
+        case ExifIfd: E = e.value; break;
         case DngVersion: dng = true; break;
+        case DefaultCropSize: K = e.value; k = ValueBytes(e.type, e.count); break;
         case Make:
         case Model:
         case DateTime: {
@@ -88,84 +89,33 @@ bool RawFileSys::DNG(void* record, QString sourcePath, long long startSector)
         pieces.Join(name, startSector);
         return true;
     };
-    auto addXmp = [&](uint64_t size) { return size <= Q ? size + X : size; };
 
-    uint64_t F = V, G = 0, V2 = 0, K = 0, k = 0;
-    if (!((C < 1 || C > 3) && (V == 0 || seenSubIfds))) {
-        if (!A.Load(V))
-            return finish();
-        F = V;
-        if (C == 2 || C == 3) {
+    // The file ends where the furthest of its parts does.
+    result.SetSize(MeasureTiff(*this, sourcePath, startSector, ifd0, E, be, true).end);
+    if (Stopped())
+        return finish();
+
+    // The raw image is described by the first sub-IFD; without sub-IFDs
+    // (as phones write them) by IFD0 itself, whose crop size was read above.
+    // With two or more, V is the table of their offsets and the second one
+    // holds the preview.
+    uint64_t V2 = 0;
+    if (seenSubIfds && C >= 1 && V != 0) {
+        uint64_t F = V;
+        if (C >= 2) {
+            if (!A.Load(V))
+                return finish();
             F = A.U32(V, be);
             V2 = A.U32(V + 4, be);
-            if (!A.Load(F))
-                return finish();
         }
+        if (!A.Load(F))
+            return finish();
+        K = 0;
+        k = 0;
         const uint64_t m = CountAt(A, F, be);
-        G = 12 * m;
-        if (!seenSubIfds && m == 0) {
-            result.SetSize(addXmp(F < ifd0 ? ifd0 + 12 * n : F));
-            G = 0;
-        } else if (m >= 1 && m <= 99 && !Stopped()) {
-            uint64_t O = 0, Oc = 0, T = 0, U = 0, Wt = 0;
-            bool seenU = false, failed = false;
-            Walk(A, F, static_cast<uint32_t>(m), be, [&](const Entry& e, uint64_t at) {
-                switch (e.tag) {
-                case StripOffsets: O = ScalarOf(A, e, at, be); Oc = e.count; break;
-                case StripByteCounts: {
-                    const uint64_t L = ScalarOf(A, e, at, be), Lc = e.count;
-                    if (Oc < 2 || Lc < 2) {
-                        if (Oc == 1 && Lc == 1)
-                            result.SetSize(O + L);
-                        return false;
-                    }
-                    // Several strips: the last elements of both tables.
-                    const uint64_t tables = Lc * ValueBytes(e.type, 1);
-                    uint32_t lastOffset = 0, lastLength = 0;
-                    if (!ValueBefore(one, O + tables, be, lastOffset) || !ValueBefore(one, e.value + tables, be, lastLength)) {
-                        failed = true;
-                        return false;
-                    }
-                    result.SetSize(uint64_t(lastOffset) + lastLength);
-                    return false;
-                }
-                case TileByteCounts: T = e.value; break;
-                case LastTileLength: U = e.value; seenU = true; break;
-                case LastTileLengthAlt:
-                    if (!seenU)
-                        Wt = e.value;
-                    break;
-                case DefaultCropSize: K = e.value; k = ValueBytes(e.type, e.count); break;
-                default: break;
-                }
-                return true;
-            });
-            if (failed)
-                return finish();
-            if (T != 0) {
-                // Tiles: the last tile offset precedes the byte-count table.
-                uint32_t value = 0;
-                if (!ValueBefore(one, T, be, value))
-                    return finish();
-                uint64_t size = value;
-                const uint64_t lengthEnd = seenU && U != 0 ? U : Wt;
-                if (lengthEnd != 0) {
-                    if (!ValueBefore(one, lengthEnd, be, value))
-                        return finish();
-                    size = addXmp(size + value);
-                }
-                if (F < ifd0)
-                    size += 24 * n + X;
-                result.SetSize(size);
-            }
-        }
+        if (m >= 1 && m <= 99)
+            FindCropSize(A, F, be, K, k);
     }
-
-    // The file reaches at least past its directories and the XMP packet.
-    if (F < ifd0)
-        result.SetSize(std::max(result.Size(), addXmp(ifd0 + 12 * n + 6)));
-    if (result.Size() < F)
-        result.SetSize(addXmp(F + G + 6));
 
     if (K != 0) {
         if (!A.Load(K))
@@ -191,8 +141,6 @@ bool RawFileSys::DNG(void* record, QString sourcePath, long long startSector)
             }
             return true;
         });
-        if (result.Size() <= result.extent.dwPreviewOffset)
-            result.SetSize(uint64_t(result.extent.dwPreviewOffset) + result.extent.dwPreviewLength);
     }
 
     if (P != 0) {

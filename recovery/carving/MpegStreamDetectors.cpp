@@ -19,6 +19,8 @@ constexpr uint64_t kM2tsPacket = 192;
 constexpr uint64_t kM2tsWindowSectors = 8000;
 // Packets whose sync bytes and time stamps show what kind of stream it is.
 constexpr uint64_t kCheckedPackets = 4;
+// Program ids are 13 bits; the highest is that of stuffing packets.
+constexpr unsigned kTransportPids = 8192;
 constexpr uint64_t kAacWindowSectors = 64;
 // Fewer frames in a row than this are a chance match of the sync bits.
 constexpr uint64_t kFewestAdtsFrames = 3;
@@ -142,6 +144,11 @@ bool RawFileSys::MTSFileSize(void* record, QString sourcePath, long long startSe
         rising = StampFollows(w.U32((k - 1) * kM2tsPacket, true), w.U32(k * kM2tsPacket, true));
     // Packets from offset 0: a four-byte arrival time stamp, then the sync
     // byte. The clip ends before the first packet without its sync byte.
+    // One byte in 256 of what follows a clip is that sync byte by chance: a
+    // packet with no synced one behind it is the clip's only where its
+    // program id is one the clip carried before (or the table or stuffing
+    // id a writer may end with).
+    std::array<bool, kTransportPids> carried{};
     uint64_t u = 0;
     while (!StopRequested()) {
         if (!Reach(w, u, kM2tsPacket) || u + kM2tsPacket > w.Base() + w.Valid())
@@ -150,6 +157,11 @@ bool RawFileSys::MTSFileSize(void* record, QString sourcePath, long long startSe
             break;
         const uint32_t t = w.U32(u, true);
         const uint64_t next = u + kM2tsPacket;
+        const unsigned pid = ((w.U8(u + 5) & 0x1Fu) << 8) | w.U8(u + 6);
+        const bool last = Reach(w, next, 5) && next + 5 <= w.Base() + w.Valid() && w.U8(next + 4) != 0x47;
+        if (u != 0 && last && !carried[pid] && pid != 0 && pid != kTransportPids - 1)
+            break;
+        carried[pid] = true;
         u = next;
         if (rising && Reach(w, next, 5) && !StampFollows(t, w.U32(next, true)))
             break;

@@ -35,10 +35,10 @@ bool SignatureAt(const tagAppendHdrFile* r, const unsigned char* sector, uint64_
 }
 
 // The first two bytes of the signatures each index holds: a sector whose
-// bytes at that index's place are none of them needs no look-up there. The
-// indexes are keyed by whole sector bytes (a short signature's bytes and the
-// zeros behind them), so a key's first two bytes are its signature's. Each
-// thread keeps its own table, rebuilt when the indexes are.
+// bytes at that index's place are none of them needs no look-up there. An
+// index holds only signatures at least as long as its key, so a key's first
+// two bytes are its signature's. Each thread keeps its own table, rebuilt
+// when the indexes are.
 struct IndexFirstBytes
 {
     enum Place { Offset0Long, Offset0Short, Offset4, Offset8, Places };

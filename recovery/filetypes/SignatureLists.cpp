@@ -123,24 +123,21 @@ void GlobalApp::CreateHeaderHash()
 
     for (tagAppendHdrFile* r = m_pWorkHeaderHead; r; r = r->pNext) {
         const uint8_t* b = r->bySignature;
-        switch (r->dwSignatureOffset) {
-        case 8:
-            MultiInsert(m_hashHeaderAtOffset8, Key4(b), r);
-            break;
-        case 4:
-            MultiInsert(m_hashHeaderAtOffset4, Key4(b), r);
-            break;
-        case 0:
-            if (r->bySignatureLen >= 3)
-                MultiInsert(m_hashHeaderBy3Bytes, b[0] + 256UL * b[1] + 65536UL * b[2], r);
-            else if (r->bySignatureLen == 2)
-                MultiInsert(m_hashHeaderBy2Bytes, static_cast<unsigned short>(b[0] + 256 * b[1]), r);
-            break;
-        default:
-            if (tagAppendHdrFile* copy = CopyOf(*r, true))
-                AppendDoubly(copy, m_pSignatureListHead, m_pSignatureListTail);
-            break;
-        }
+        const unsigned int offset = r->dwSignatureOffset;
+        const unsigned int length = r->bySignatureLen;
+        // An index key is made of sector bytes: a signature shorter than its
+        // key would be found only where zeros follow it, and a one-byte one
+        // at the start would have no key at all. Those the Preferences accept
+        // (learned ones of three bytes at 4 or 8, typed ones of one or two)
+        // are tried entry by entry with the signatures at other offsets.
+        if ((offset == 4 || offset == 8) && length >= 4)
+            MultiInsert(offset == 4 ? m_hashHeaderAtOffset4 : m_hashHeaderAtOffset8, Key4(b), r);
+        else if (offset == 0 && length >= 3)
+            MultiInsert(m_hashHeaderBy3Bytes, b[0] + 256UL * b[1] + 65536UL * b[2], r);
+        else if (offset == 0 && length == 2)
+            MultiInsert(m_hashHeaderBy2Bytes, static_cast<unsigned short>(b[0] + 256 * b[1]), r);
+        else if (tagAppendHdrFile* copy = CopyOf(*r, true))
+            AppendDoubly(copy, m_pSignatureListHead, m_pSignatureListTail);
         MultiInsert(m_hashHeaderByTypeId, static_cast<unsigned char>(r->byTypeId), r);
     }
 }

@@ -42,10 +42,28 @@ unsigned int HeaderReadBytes(unsigned int multiplier)
 
 } // namespace
 
-bool QSearchVolumeThread::FillVIB(long long sector)
+int QSearchVolumeThread::AlternateHeaderOffset() const
 {
+    // The alternate header lies 1024 bytes before the volume's end: in a
+    // sector of 4096 bytes or more that is past where the primary one lies.
+    const int sector = static_cast<int>(m_nMultiplier) * 512;
+    return sector > 2048 ? sector - 1024 : -1;
+}
+
+long long QSearchVolumeThread::AlternateHeaderStart(long long s, int at, unsigned long long volumeBytes) const
+{
+    const unsigned long long sector = m_nMultiplier * 512ull;
+    const unsigned long long end = static_cast<unsigned long long>(s) * sector + static_cast<unsigned long long>(at) + 1024;
+    if (volumeBytes == 0 || volumeBytes > end || (end - volumeBytes) % sector != 0)
+        return -1;
+    return static_cast<long long>((end - volumeBytes) / sector);
+}
+
+bool QSearchVolumeThread::FillVIB(long long sector, int offset)
+{
+    // Either header lies within the bytes read for the primary one.
     std::vector<unsigned char> bytes(HeaderReadBytes(m_nMultiplier), 0);
-    const int at = HeaderOffset(m_nMultiplier);
+    const int at = offset < 0 ? HeaderOffset(m_nMultiplier) : offset;
     if (Read(sector, bytes.data(), static_cast<unsigned int>(bytes.size())) <= 0 || !IsHfsPlusSignature(&bytes[at]))
         return false;
     std::memcpy(m_VolumeHeader, &bytes[at], sizeof m_VolumeHeader);
@@ -97,14 +115,17 @@ bool QSearchVolumeThread::CheckifValidLostVolume(long long start, unsigned char 
     std::memset(m_VolumeHeader, 0, sizeof m_VolumeHeader);
     bool filled = FillVIB(m_nMultiplier < 2 ? start + 2 : start);
     if (!filled) {
-        const int at = HeaderOffset(m_nMultiplier);
+        // The primary header is damaged: the alternate one, where the
+        // volume's sectors put it, stands for it.
+        const int alternate = AlternateHeaderOffset();
+        const int at = alternate < 0 ? HeaderOffset(m_nMultiplier) : alternate;
         std::vector<unsigned char> bytes(HeaderReadBytes(m_nMultiplier));
         for (long long i = start + S - 8; i < start + S + 8 && !filled; ++i) {
             if (pApp.m_bStopProcess)
                 return false;
             std::fill(bytes.begin(), bytes.end(), 0);
             if (Read(i, bytes.data(), static_cast<unsigned int>(bytes.size())) > 0 && IsHfsPlusSignature(&bytes[at])) {
-                if (!FillVIB(i))
+                if (!FillVIB(i, at))
                     return false;
                 filled = true;
             }

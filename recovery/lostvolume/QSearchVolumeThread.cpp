@@ -174,6 +174,7 @@ void QSearchVolumeThread::SearchVolume(long long total)
     const long long sectorSize = static_cast<long long>(m_nMultiplier) * 512;
     const long long chunk = kChunkBytes / sectorSize;
     const int headerOffset = m_nMultiplier < 2 ? 0 : 1024;
+    const int alternateOffset = AlternateHeaderOffset();
     m_pFirstLost = nullptr;
     for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         if (record->dwParentId == m_nDiskId && record->dwVolumeKind == 1) {
@@ -216,9 +217,12 @@ void QSearchVolumeThread::SearchVolume(long long total)
                                 percent);
             unsigned char* p = buffer.data() + i * sectorSize;
             if ((p[headerOffset] == 'H' && (p[headerOffset + 1] == '+' || p[headerOffset + 1] == 'X'))) {
-                HfsPlusPath(p, s, total);
+                HfsPlusPath(p, s, total, headerOffset);
                 continue;
             }
+            if (alternateOffset > 0 && p[alternateOffset] == 'H'
+                && (p[alternateOffset + 1] == '+' || p[alternateOffset + 1] == 'X'))
+                HfsPlusPath(p, s, total, alternateOffset);
             if (std::memcmp(p + 32, "NXSB", 4) == 0) {
                 ApfsContainerSuperblock(p, s);
                 continue;
@@ -352,18 +356,22 @@ bool QSearchVolumeThread::RecordFromXMatches(long long start, long long sectorCo
     return false;
 }
 
-void QSearchVolumeThread::HfsPlusPath(unsigned char* p, long long s, long long total)
+void QSearchVolumeThread::HfsPlusPath(unsigned char* p, long long s, long long total, int at)
 {
     if (pApp.m_bStopProcess)
         return;
     const long long sectorSize = static_cast<long long>(m_nMultiplier) * 512;
+    // Met where a primary header lies, the header may begin its volume.
+    const bool primaryPlace = at == (m_nMultiplier < 2 ? 0 : 1024);
     const long long start = m_nMultiplier >= 2 ? s : s - 2;
-    if (std::find(m_headerList.begin(), m_headerList.end(), static_cast<unsigned long long>(start))
-        != m_headerList.end())
+    const auto listed = [this](long long sector) {
+        return std::find(m_headerList.begin(), m_headerList.end(), static_cast<unsigned long long>(sector))
+               != m_headerList.end();
+    };
+    if (primaryPlace && listed(start))
         return;
-    const int headerOffset = m_nMultiplier < 2 ? 0 : 1024;
     unsigned char header[512];
-    std::memcpy(header, p + headerOffset, sizeof header);
+    std::memcpy(header, p + at, sizeof header);
     if (!ProgramRunningOnPowerPc)
         Convert_Vib(header);
     const uint32_t blockSize = LoadHost32(header + 40);
@@ -383,23 +391,43 @@ void QSearchVolumeThread::HfsPlusPath(unsigned char* p, long long s, long long t
     if (catalogSize != static_cast<uint64_t>(blockSize) * fork(272, 12)
         || extentsSize != static_cast<uint64_t>(blockSize) * fork(192, 12))
         return;
-    InsertDuplicateVIB(s, p, total);
-    m_headerList.push_back(static_cast<unsigned long long>(start));
     const long long S = n;
-    if (start <= 0 || total - start <= S - 100000 || S <= 52428800 / sectorSize || RecordFromXMatches(start, S))
+    if (primaryPlace) {
+        InsertDuplicateVIB(s, p, total);
+        m_headerList.push_back(static_cast<unsigned long long>(start));
+        if (PlaceHfsPlusVolume(start, S, s, total) != HfsPlacement::NotHere)
+            return;
+    }
+    // No volume begins here: the header is the alternate one of a volume
+    // whose primary header is damaged, which it places by the size it states.
+    const long long closed = AlternateHeaderStart(s, at, static_cast<unsigned long long>(blockSize) * totalBlocks);
+    if (closed < 0 || listed(closed))
         return;
-    if (pApp.m_bStopProcess)
-        return;
-    if (!CheckifValidLostVolume(start, 0, S) || IsHiddenAsSmall(start, S))
-        return;
+    m_headerList.push_back(static_cast<unsigned long long>(closed));
+    PlaceHfsPlusVolume(closed, S, s, total);
+}
+
+QSearchVolumeThread::HfsPlacement QSearchVolumeThread::PlaceHfsPlusVolume(long long start, long long S, long long s,
+                                                                          long long total)
+{
+    const long long sectorSize = static_cast<long long>(m_nMultiplier) * 512;
+    if (start <= 0 || total - start <= S - 100000 || S <= 52428800 / sectorSize)
+        return HfsPlacement::NotHere;
+    if (RecordFromXMatches(start, S) || pApp.m_bStopProcess)
+        return HfsPlacement::Known;
+    if (!CheckifValidLostVolume(start, 0, S))
+        return HfsPlacement::NotHere;
+    if (IsHiddenAsSmall(start, S))
+        return HfsPlacement::Known;
     tagDriveInfo* record = AddLostRecord(VolumeName("Lost Volume"), "HFS+", 0, static_cast<unsigned long long>(start), S, S);
     if (!record)
-        return;
+        return HfsPlacement::Known;
     ++m_nVolumeNumber;
     if (!m_pFirstLost)
         m_pFirstLost = record;
     emit ShowSearchVolume(pApp.m_nLostVolumeCount);
     emit ShowVolumeFound(static_cast<unsigned long>(s / total), 0);
+    return HfsPlacement::Added;
 }
 
 void QSearchVolumeThread::GetApproximateSize(unsigned char* record, long long* size, unsigned char allocated) const

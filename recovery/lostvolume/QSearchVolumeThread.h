@@ -52,8 +52,9 @@ public:
     // Size of a FILE record's $DATA attribute (allocated or initialised).
     void GetApproximateSize(unsigned char* record, long long* size, unsigned char allocated) const;
 
-    // HFS+ confirmation.
-    bool FillVIB(long long sector);
+    // HFS+ confirmation. FillVIB reads the header at `offset` bytes into the
+    // sector read (-1: where the primary header lies for the disk's sectors).
+    bool FillVIB(long long sector, int offset = -1);
     static bool Compare2VIB(const unsigned char* a, const unsigned char* b);
     bool InsertDuplicateVIB(long long headerSector, const unsigned char* sectorBytes, long long total);
     bool CheckifValidLostVolume(long long start, unsigned char kind, long long sectorCount);
@@ -134,7 +135,22 @@ private:
     QString LostFatName(const unsigned char* boot) const;
     QString LostNtfsName(const unsigned char* boot, long long start) const;
     QString LostExFatName(const unsigned char* boot, long long start) const;
-    void HfsPlusPath(unsigned char* sectorBytes, long long s, long long total);
+    // An HFS+ header met `at` bytes into sector s: the volume's primary
+    // header, or its alternate one 1024 bytes before its end.
+    void HfsPlusPath(unsigned char* sectorBytes, long long s, long long total, int at);
+    enum class HfsPlacement
+    {
+        Added,
+        Known,     // recorded before, hidden as small or stopped
+        NotHere,
+    };
+    HfsPlacement PlaceHfsPlusVolume(long long start, long long sectorCount, long long s, long long total);
+    // Where a disk of large sectors holds an alternate header that the test
+    // at the primary header's place does not see; -1 where it does.
+    int AlternateHeaderOffset() const;
+    // The start of the volume that an alternate header met `at` bytes into
+    // sector s closes, by the volume size it states; -1 when none fits.
+    long long AlternateHeaderStart(long long s, int at, unsigned long long volumeBytes) const;
     void MftPath(unsigned char* sectorBytes, long long s, long long total);
     void DirectoryPhase(long long total);
     void ApfsContainerSuperblock(const unsigned char* sectorBytes, long long s);

@@ -19,6 +19,7 @@ class QGridLayout;
 class QMovie;
 class QRemovableRecovery;
 class RemovableSplashWidget;
+struct _CD_DRIVE_RECORD;
 
 // The drive page: every scannable volume, disk image and optical disc as a
 // tile, three to a sliding page, the "Can't Find Volume" tile at the end, the
@@ -126,7 +127,8 @@ public slots:
     void OnScan();
     void OnBack();
     // Back from a window this page opened: the tiles again from the list as
-    // it is now when another page rebuilt or replaced it meanwhile.
+    // it is now when another page rebuilt or replaced it meanwhile, else the
+    // tile shown chosen taken up again.
     void OnThisPage() override;
 
 protected:
@@ -172,6 +174,12 @@ private:
     void SelectTile(CustomDriveWidget* tile, bool withInfo);
     // What a click on the tile selects, once the list may be read.
     void ChooseTile(CustomDriveWidget* tile);
+    // A disk's or volume's record, or an optical drive, as the current source.
+    void TakeRecord(tagDriveInfo* record);
+    void TakeOpticalDrive(_CD_DRIVE_RECORD* drive);
+    // The tile shown chosen as the source Scan takes, the toggle and the
+    // page as they are; nothing is shown chosen once its medium is gone.
+    void TakeUpShownChoice();
     // The tile of the listed record with the saved record's device and name,
     // its page brought into view; null when the list no longer holds it.
     CustomDriveWidget* TileOfSavedRecord(const tagDriveInfo& saved);

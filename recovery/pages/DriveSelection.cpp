@@ -189,10 +189,7 @@ void DriveListWindow::ChooseTile(CustomDriveWidget* tile)
             UnlockEFSDrive(Latin1Text(record->szLogicalVolumeUUID, 64));
             return;
         }
-        pApp.m_bImageSource = record->dwParentId == 0 && IsImageType(record->dwDiskType) ? 1 : 0;
-        pApp.m_pCurrentDrive = record;
-        m_SelectedDriveInfo = *record;
-        m_bChoiceIsVolume = true;
+        TakeRecord(record);
         SelectTile(tile, true);
         m_pScanButton->setEnabled(true);
         m_pForwardButton->setEnabled(true);
@@ -208,15 +205,56 @@ void DriveListWindow::ChooseTile(CustomDriveWidget* tile)
     ResetDeepScan(false);
     ShowCantFindControls(true);
     if (_CD_DRIVE_RECORD* drive = OpticalDriveOf(tile)) {
-        pApp.m_bCDMode = 1;
+        TakeOpticalDrive(drive);
         m_pScanButton->setEnabled(true);
         m_pForwardButton->setEnabled(true);
-        pApp.m_bImageSource = 0;
-        pApp.m_pCDInfo->m_pSelectedDrive = drive;
         SelectTile(tile, true);
         return;
     }
     m_strSelectedDriveId.clear();
+}
+
+void DriveListWindow::TakeRecord(tagDriveInfo* record)
+{
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = record->dwParentId == 0 && IsImageType(record->dwDiskType) ? 1 : 0;
+    pApp.m_pCurrentDrive = record;
+    m_SelectedDriveInfo = *record;
+    m_bChoiceIsVolume = true;
+}
+
+void DriveListWindow::TakeOpticalDrive(_CD_DRIVE_RECORD* drive)
+{
+    pApp.m_pCurrentDrive = nullptr;
+    pApp.m_bCDMode = 1;
+    pApp.m_bImageSource = 0;
+    pApp.m_pCDInfo->m_pSelectedDrive = drive;
+}
+
+void DriveListWindow::TakeUpShownChoice()
+{
+    // The other pages' Back clears the current source, or leaves the
+    // results' own copy of it, while this page keeps its tiles: Scan must
+    // take the tile the page shows chosen, not nothing or another medium.
+    CustomDriveWidget* shown = nullptr;
+    for (CustomDriveWidget* tile : qAsConst(m_listDriveTiles)) {
+        if (tile->m_pDriveButton->isChecked())
+            shown = tile;
+    }
+    if (!shown)
+        return;
+    const QString id = shown->GetCustomDriveID();
+    if (id == QLatin1String(kLostVolumeTileId) || id == QLatin1String(kWholeDiskTileId))
+        return;
+    m_strSelectedDriveId = id;
+    m_bChoiceGone = false;
+    tagDriveInfo* record = RecordOfTile(id);
+    if (record && !(record->dwParentId != 0 && IsLockedCoreStorage(record)))
+        TakeRecord(record);
+    else if (_CD_DRIVE_RECORD* drive = OpticalDriveOf(shown))
+        TakeOpticalDrive(drive);
+    else
+        OnNoSelection();
 }
 
 void DriveListWindow::OnInfoClicked(QString id)

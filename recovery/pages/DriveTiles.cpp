@@ -313,6 +313,8 @@ void DriveListWindow::OnThisPage()
     // gone, and a click would choose whatever record now has that number.
     if (m_nTilesGeneration != DriveListGeneration())
         RefreshStaleTiles();
+    else
+        TakeUpShownChoice();
     MainWindowFrame::OnThisPage();
 }
 

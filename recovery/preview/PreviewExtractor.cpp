@@ -20,7 +20,7 @@
 #include "recovery/saving/FatClusterReader.h"
 #include "recovery/saving/ForeignNtfsVolume.h"
 #include "recovery/saving/MacForkReader.h"
-#include "recovery/saving/NtfsDataReader.h"
+#include "recovery/filesystems/ntfs/NtfsDataReader.h"
 #include "recovery/saving/OpticalFileReader.h"
 #include "recovery/saving/SafeName.h"
 #include "recovery/saving/T2M1FileReaders.h"

@@ -3,6 +3,7 @@
 // scanning and the laboratory service.
 #include "recovery/results/ScanResults.h"
 
+#include "recovery/DiskManager/DiskWatcher.h"
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/imaging/CreateImage.h"
@@ -84,6 +85,12 @@ bool ScanResults::HandOver()
         return false;
     SaveWindowGeometry(this);
     hide();
+    // The window handed to leads back to the start page, never to these
+    // results: their session ends as with Back, so that the drive lists
+    // follow the disks again (a change met meanwhile is taken in now).
+    CleanList();
+    pApp.m_bScanSessionOpen = 0;
+    TakePendingDriveChange();
     return true;
 }
 

@@ -90,6 +90,7 @@ constexpr uint8_t Deleted = 0x01;
 constexpr uint8_t RunListState = 0x02;
 constexpr uint8_t SecondarySource = 0x04;
 constexpr uint8_t Encrypted = 0x08;
+constexpr uint8_t MacCompressed = 0x10;   // an HFS+ file its catalog marks as kept compressed
 }
 
 // qwDataAreaStart of an NTFS record placed by another engine's deep scan.

@@ -21,18 +21,18 @@ void SwapSamples(unsigned char* data, size_t size)
 OpticalFileReader::OpticalFileReader(CDFilesys& engine, const OpticalFileFacts& facts)
     : m_engine(engine)
     , m_facts(facts)
-    , m_list(nullptr, &std::free)
 {
     const bool audio = facts.attributes & OpticalFileFacts::kAudioTrack;
     // What one sector gives: raw audio frames, the 2324 bytes of a whole
     // mode 2 form 2 track, or 2048 bytes of file data.
     m_unit = audio ? 2352 : (facts.attributes & OpticalFileFacts::kWholeTrack) ? 2324 : 2048;
     m_left = uint64_t(std::max<int64_t>(facts.size, 0));
-    uint64_t bytes = 0;
-    m_list.reset(engine.GetClusterList(facts.start, bytes, int64_t(facts.dataOffset) + int64_t(m_left),
-                                       (facts.typeFlags & OpticalFileFacts::kFragmented) ? 1 : 0, facts.attributes));
-    m_sectors = m_list ? bytes / 4 : 0;
-    m_headerDue = audio && m_list;
+    m_pieces = engine.GetPieces(facts.start, facts.dataOffset, facts.size,
+                                (facts.typeFlags & OpticalFileFacts::kFragmented) ? 1 : 0, facts.attributes);
+    // Bytes no piece places are not read: the file then stays incomplete.
+    for (const DiscPiece& piece : m_pieces)
+        m_sectors += (piece.position + piece.length + m_unit - 1) / m_unit - piece.position / m_unit;
+    m_headerDue = audio && !m_pieces.empty();
     if (m_headerDue)
         m_header = CAIFF_FileHeader(static_cast<unsigned long>(m_sectors * 2352));
 }
@@ -47,11 +47,17 @@ bool OpticalFileReader::Next(const unsigned char** data, size_t* size, const Rea
         *size = CAIFF_FileHeader::kSize;
         return true;
     }
-    if (m_ended || !m_list || m_next >= m_sectors || m_left == 0)
+    while (m_piece < m_pieces.size() && m_done >= m_pieces[m_piece].length) {
+        ++m_piece;
+        m_done = 0;
+    }
+    if (m_ended || m_piece >= m_pieces.size() || m_left == 0)
         return false;
     std::fill(std::begin(m_buffer), std::end(m_buffer), 0);
     const bool embedded = m_facts.typeFlags & OpticalFileFacts::kEmbedded;
-    const uint32_t sector = m_list.get()[m_next];
+    const DiscPiece& piece = m_pieces[m_piece];
+    const uint64_t at = piece.position + m_done;
+    const uint32_t sector = uint32_t(at / m_unit);
     if (!m_engine.ReadSectors(sector, 1, m_buffer, embedded, m_facts.attributes, m_facts.sectorMode)) {
         if (onError && !onError(sector)) {
             m_ended = true;
@@ -61,14 +67,16 @@ bool OpticalFileReader::Next(const unsigned char** data, size_t* size, const Rea
         if (!m_engine.ReadSectors(sector, 1, m_buffer, embedded, m_facts.attributes, m_facts.sectorMode))
             ++m_unreadable;
     }
-    const uint64_t from = m_next == 0 ? std::min<uint64_t>(m_facts.dataOffset, m_unit) : 0;
-    uint64_t take = std::min(m_unit - from, m_left);
+    // A piece may start and end inside a sector (blocks smaller than one).
+    const uint64_t from = at % m_unit;
+    const uint64_t step = std::min({m_unit - from, piece.length - m_done, m_left});
+    uint64_t take = step;
     if (embedded)
         take = std::min<uint64_t>(take, pApp.m_nCDReadLength);   // the data the file entry holds
     if (m_facts.attributes & OpticalFileFacts::kAudioTrack)
-        SwapSamples(m_buffer, size_t(take));
-    ++m_next;
-    m_left -= std::min(m_left, m_unit - from);
+        SwapSamples(m_buffer + from, size_t(take));
+    m_done += step;
+    m_left -= step;
     *data = m_buffer + from;
     *size = size_t(take);
     return true;

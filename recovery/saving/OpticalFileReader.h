@@ -1,13 +1,12 @@
 #pragma once
 
 #include "recovery/filesystems/optical/CAIFF_FileHeader.h"
+#include "recovery/filesystems/optical/CDFilesys.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
-
-class CDFilesys;
+#include <vector>
 
 // What the reads of one optical entry need to know of it.
 struct OpticalFileFacts
@@ -26,8 +25,9 @@ struct OpticalFileFacts
 };
 
 // The bytes of a file of an optical disc, sector by sector through the
-// optical reader's sector list: an audio track as an AIFF file (its header,
-// then its samples turned big-endian), any other entry as its data.
+// pieces the optical reader places it in: an audio track as an AIFF file
+// (its header, then its samples turned big-endian), any other entry as its
+// data.
 class OpticalFileReader
 {
 public:
@@ -38,7 +38,7 @@ public:
     OpticalFileReader(CDFilesys& engine, const OpticalFileFacts& facts);
     ~OpticalFileReader();
 
-    bool HasList() const { return m_list != nullptr; }
+    // The sector reads the file takes.
     uint64_t SectorCount() const { return m_sectors; }
     // The next piece of the file; false at its end or when `onError` ended it.
     bool Next(const unsigned char** data, size_t* size, const ReadError& onError = ReadError());
@@ -49,10 +49,11 @@ public:
 private:
     CDFilesys& m_engine;
     OpticalFileFacts m_facts;
-    std::unique_ptr<uint32_t, void (*)(void*)> m_list;
+    std::vector<DiscPiece> m_pieces;
     uint64_t m_sectors = 0;
     uint64_t m_unit = 2048;
-    uint64_t m_next = 0;
+    size_t m_piece = 0;       // the piece read next
+    uint64_t m_done = 0;      // bytes of it read
     uint64_t m_left = 0;
     uint64_t m_unreadable = 0;
     bool m_headerDue = false;

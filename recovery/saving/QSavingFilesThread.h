@@ -62,6 +62,7 @@ struct SavingReport
     QStringList withZerosPaths;           // those files, below "#Root"
     QStringList cutPaths;                 // files kept as far as written, as withZerosPaths
     QStringList failedPaths;              // files that failed and left nothing behind, as withZerosPaths
+    bool withoutKeptBeside = false;       // from a reopened scan that kept no attributes or resource forks
     Stop stop = Stop::None;
     int destinationError = 0;             // errno of a destination that failed
     bool rootMade = true;                 // "#Root" could be made and entered

@@ -69,6 +69,10 @@ bool QSavingFilesThread::SaveAPFSFile(tagNTDIR* entry, unsigned char parentDelet
     if (!BeginVolumeFile(entry, engine != nullptr, &name, &answer))
         return answer;
 
+    // A scan an earlier version saved kept nothing a save makes beside a
+    // file's bytes: the summary says so once.
+    if (pApp.m_bScanInfoLoaded && engine->m_bReopenedWithoutKeptBeside)
+        m_report.withoutKeptBeside = true;
     // A symbolic link is saved as a link to the path it keeps.
     const _APFSExtentsOfFile* kept = pApp.m_hashExtentsById.value(static_cast<uint32_t>(entry->qwEntryId), nullptr);
     if (kept && kept->pLinkTarget)

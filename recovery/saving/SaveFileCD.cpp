@@ -46,11 +46,8 @@ bool QSavingFilesThread::SaveFileCD(tagNTDIR* entry, unsigned char)
     // what was read for that one.
     const std::vector<unsigned char>* known = m_discExtents->Find(facts);
     std::optional<OpticalFileReader> reader;
-    if (!known) {
+    if (!known)
         reader.emplace(*engine, facts);
-        if (!reader->HasList())
-            return false;
-    }
     emit ShowHideProgressTemp(true);
     emit SetProgressTemp(known ? 1ul : static_cast<unsigned long>(reader->SectorCount()));
 

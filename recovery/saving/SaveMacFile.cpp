@@ -96,6 +96,13 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
         ownId ? engine->CompressionAttribute(static_cast<uint32_t>(entry->qwEntryId)) : QByteArray();
     if (!compression.isEmpty())
         return SaveMacCompressedFile(entry, name, compression);
+    // A file its catalog marks compressed whose attribute is not known (a
+    // former catalog met by another engine, a volume without its header):
+    // its forks are not its bytes, and nothing is created.
+    if (entry->bEntryFlags & EntryFlag::MacCompressed) {
+        m_strFailReason = tr("it is compressed and its compression attribute cannot be read");
+        return false;
+    }
     MacForkReader data(*engine, entry->qwEntryId, size, entry->pHfsExtra, kDataFork);
     // Bytes without a run to read them from: nothing is created.
     if (!data.HasRuns())

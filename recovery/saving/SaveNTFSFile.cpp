@@ -3,13 +3,13 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
-#include "recovery/saving/NtfsDataReader.h"
+#include "recovery/filesystems/ntfs/NtfsDataReader.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/SavingEntries.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
-#include <vector>
 
 bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted)
 {
@@ -60,23 +60,28 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
     WriteFinderInfo(entry, target);
     FinishAbortAnswer(copy.lastAnswer);
 
-    const long long first = reader.FirstSector();
-    if (first >= 0) {
-        // Located thumbnails lie at byte offsets of the sectors from the first one.
-        const unsigned int sectorBytes = engine->SectorBytes();
-        const ByteReader readBytes = [engine, first, sectorBytes](unsigned long long offset, unsigned char* out,
-                                                                 unsigned int length) {
-            const long long sector = first + static_cast<long long>(offset / sectorBytes);
-            const unsigned long long skip = offset % sectorBytes;
-            const unsigned long long count = (skip + length + sectorBytes - 1) / sectorBytes;
-            std::vector<unsigned char> buffer(static_cast<size_t>(count) * sectorBytes);
-            if (!engine->ReadSector(sector, buffer.data(), static_cast<unsigned long>(buffer.size())))
-                return false;
-            std::memcpy(out, buffer.data() + skip, length);
-            return true;
-        };
-        SaveThumbnail(entry, name, readBytes);
-    }
+    // Thumbnails located in the file are its bytes as the reader gives them
+    // (its runs, in the order they hold it); one the file does not hold,
+    // past its initialised size, is not written from the old clusters.
+    const ByteReader readBytes = [this, engine, entry](unsigned long long offset, unsigned char* out,
+                                                       unsigned int length) {
+        const unsigned long long end = offset + length;
+        NtfsDataReader part(*engine, *entry, static_cast<long long>(end), false, m_mftWindow.get());
+        if (part.InitializedSize() >= 0 && end > static_cast<unsigned long long>(part.InitializedSize()))
+            return false;
+        unsigned long long at = 0;
+        const unsigned char* piece = nullptr;
+        size_t size = 0;
+        while (at < end && part.Next(&piece, &size)) {
+            const unsigned long long from = std::max(at, offset);
+            const unsigned long long to = std::min<unsigned long long>(at + size, end);
+            if (from < to)
+                std::memcpy(out + (from - offset), piece + (from - at), static_cast<size_t>(to - from));
+            at += size;
+        }
+        return at >= end && part.UnreadableSectors() == 0;
+    };
+    SaveThumbnail(entry, name, readBytes);
     // A record that gives no data for a file with a size, a run list that
     // ends before the size, a failed write or an abort in the middle leave
     // the file incomplete: it is not counted as saved and keeps its mark.

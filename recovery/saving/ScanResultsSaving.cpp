@@ -368,6 +368,9 @@ QString ScanResults::SavingSummary(const SavingReport& report)
         lines << tr("%n file(s) hold zeros where sectors could not be read:", nullptr, count(report.withZeros));
         name(report.withZerosPaths);
     }
+    if (report.withoutKeptBeside)
+        lines << tr("The scan was saved by an earlier version, which kept no resource forks or extended attributes: "
+                    "the files were saved without them.");
     lines << tr("Files that were not saved keep their marks.");
     return lines.join(QLatin1Char('\n'));
 }

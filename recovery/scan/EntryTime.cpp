@@ -305,10 +305,15 @@ EntryTimes SelectEntryTimes(const tagNTDIR& e)
 EntryTimes SelectOpticalEntryTimes(const tagNTDIR& e)
 {
     EntryTimes times;
-    // HFS entries of a disc keep their own seconds; sessions, tracks, boot
-    // images and audio tracks have no recording time.
-    if (e.bDiscFileSystem == 5 || e.qwModifyDate == 0)
+    // Sessions, tracks, boot images and audio tracks have no recording time.
+    if (e.qwModifyDate == 0)
         return times;
+    // HFS entries of a disc keep their own seconds since 1904.
+    if (e.bDiscFileSystem == 5) {
+        GetHFSTime(&times.modified, static_cast<unsigned long>(e.qwModifyDate));
+        times.hasModified = true;
+        return times;
+    }
     GetTimeCD(&times.modified, static_cast<unsigned long>(e.qwModifyTime), static_cast<unsigned long>(e.qwModifyDate));
     times.hasModified = true;
     return times;

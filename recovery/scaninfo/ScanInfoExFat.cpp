@@ -44,9 +44,12 @@ bool ThreadForSavingScanInfo::SaveScanInformationEXFAT()
     PutField64(header, 155, static_cast<quint64>(engine->m_nStartSector));
     PutField64(header, 163, static_cast<quint64>(engine->m_nEndSector));
     PutField64(header, 171, static_cast<quint64>(engine->m_nTotalSectors));
+    // The 16-bit field read by every version stays as it was.
+    PutField32(header, kWideSectorsPerClusterField, static_cast<quint32>(engine->m_nSectorsPerCluster));
     PutField16(header, 205, static_cast<quint16>(engine->m_nSectorsPerCluster));
     PutField16(header, 267, engine->m_nHFSCatalogNodeSize);
-    PutForeignCatalogFields(header, static_cast<quint16>(engine->m_nHFSSectorsPerBlock));
+    PutForeignCatalogFields(header, static_cast<quint16>(engine->m_nHFSSectorsPerBlock),
+                            static_cast<quint64>(engine->m_nStartSector));
     std::memcpy(header.byEngineBuffer, engine->m_HFSRecoveryBlock, sizeof header.byEngineBuffer);
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);

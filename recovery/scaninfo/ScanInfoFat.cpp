@@ -44,7 +44,7 @@ bool ThreadForSavingScanInfo::SaveScanInformation()
     PutField64(header, 163, static_cast<quint64>(engine->m_nEndSector));
     PutField64(header, 171, static_cast<quint64>(engine->m_nTotalSectors));
     PutField16(header, 205, engine->m_nNtfsSectorsPerCluster);
-    PutForeignCatalogFields(header, 8);
+    PutForeignCatalogFields(header, 8, static_cast<quint64>(engine->m_nStartSector));
     std::memcpy(header.byEngineBuffer, engine->m_byBootSectorWork, sizeof header.byEngineBuffer);
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);

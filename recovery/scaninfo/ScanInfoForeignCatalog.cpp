@@ -42,12 +42,17 @@ bool ForEachRecord(ScanInfoReader& reader, const ScanInfoBlock& block, std::size
 
 }  // namespace
 
-void PutForeignCatalogFields(tagScanInfoHeader& header, quint16 defaultSectorsPerBlock)
+void PutForeignCatalogFields(tagScanInfoHeader& header, quint16 defaultSectorsPerBlock, quint64 scannedStart)
 {
     const MacFileSys* engine = HeldCatalog();
     PutField16(header, 211, engine ? static_cast<quint16>(engine->m_nSectorsPerBlock) : defaultSectorsPerBlock);
     if (!engine)
         return;
+    // A volume header met beside the catalog may have placed the former
+    // volume away from the scanned start; it may begin before it.
+    PutField8(header, kHfsPlacedField, 1);
+    PutField64(header, kHfsPlacedStartField, engine->m_nStartSector - scannedStart);
+    PutField64(header, kHfsPlacedSectorsField, engine->m_nTotalSectors);
     PutField16(header, 267, engine->m_nCatalogNodeSize);
     PutField32(header, 281, static_cast<quint32>(engine->m_catalogFragments.Count()));
     PutField32(header, 285, static_cast<quint32>(engine->m_extentsLeaves.size()));
@@ -107,10 +112,22 @@ bool ReadCatalogRecords(ScanInfoReader& reader, unsigned int sectorBytes, std::v
               });
 }
 
-bool RestoreForeignCatalog(ScanInfoReader& reader, const MacFileSys::ForeignVolume& volume)
+bool RestoreForeignCatalog(ScanInfoReader& reader, const MacFileSys::ForeignVolume& scanned)
 {
     if (reader.list29.count == 0)
         return true;
+    MacFileSys::ForeignVolume volume = scanned;
+    if (reader.Field8(kHfsPlacedField) == 1) {
+        // Kept as a distance from the scanned start, so that a disk met at
+        // another offset (an image of the partition) still places it.
+        const auto start = static_cast<long long>(scanned.startSector + reader.Field64(kHfsPlacedStartField));
+        const quint64 sectors = reader.Field64(kHfsPlacedSectorsField);
+        if (start < 0)
+            return false;
+        volume.startSector = static_cast<uint64_t>(start);
+        if (sectors != 0)
+            volume.sectorCount = sectors;
+    }
     const unsigned int sectorBytes = 512 * (volume.sectorMultiplier ? volume.sectorMultiplier : 1);
     std::vector<HfsCatalogFragment> fragments;
     std::vector<HfsExtentsLeaf> leaves;

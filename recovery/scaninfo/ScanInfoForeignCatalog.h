@@ -11,9 +11,11 @@ struct tagScanInfoHeader;
 // scan reads the recovered files as the scan did.
 
 // The recovery's header fields (sectors per block at 211, catalog node size
-// at 267, fragment and extents-leaf counts at 281 and 285), when the HFS+
-// engine stands for such a catalog; `defaultSectorsPerBlock` otherwise.
-void PutForeignCatalogFields(tagScanInfoHeader& header, quint16 defaultSectorsPerBlock);
+// at 267, fragment and extents-leaf counts at 281 and 285, and where the
+// former volume lies from `scannedStart`, the scanned volume's absolute
+// start), when the HFS+ engine stands for such a catalog;
+// `defaultSectorsPerBlock` otherwise.
+void PutForeignCatalogFields(tagScanInfoHeader& header, quint16 defaultSectorsPerBlock, quint64 scannedStart);
 // The fragment and extents-leaf records the fields count, right after the
 // head.
 void WriteForeignCatalog(ScanInfoWriter& writer);
@@ -26,5 +28,6 @@ void WriteCatalogRecords(ScanInfoWriter& writer, const MacFileSys& engine);
 bool ReadCatalogRecords(ScanInfoReader& reader, unsigned int sectorBytes, std::vector<HfsCatalogFragment>& fragments,
                         std::vector<HfsExtentsLeaf>& leaves);
 // Gives the HFS+ engine (made when there is none) the stored catalog on
-// `volume`, the volume of the reloaded scan. True when the file holds none.
+// `volume`, the volume of the reloaded scan, or on the former volume's place
+// in it where the file keeps one. True when the file holds none.
 bool RestoreForeignCatalog(ScanInfoReader& reader, const MacFileSys::ForeignVolume& volume);

@@ -138,7 +138,46 @@ constexpr std::size_t kApfsExtentBytes = 17;
 // com.apple.decmpfs attribute's bytes. Files saved before they were kept
 // hold 0 there, as every unused header byte.
 constexpr unsigned kCompressionCountField = 24;
+// Past what the engines' restores are handed: where the HFS+ volume whose
+// blocks the result's HFS+ files name begins, when a deep scan placed it by
+// a volume header away from the scanned volume's start (repartitioning
+// moves volumes). The byte at kHfsPlacedField is 1 when the two 64-bit
+// fields after it hold the place: sectors from the scanned volume's start
+// to that volume's allocation block 0, and that volume's sector count (0:
+// up to the scanned volume's end). Files saved before it was kept hold 0
+// there, as every unused header byte, and read their blocks from the
+// scanned start as before.
+constexpr unsigned kHfsPlacedField = 2267;
+constexpr unsigned kHfsPlacedStartField = 2268;
+constexpr unsigned kHfsPlacedSectorsField = 2276;
 constexpr std::size_t kMaxCompressionBytes = 65535;
+// APFS and T2/M1: header field of the number of records kept beside the
+// files that follow the compression attributes, what a save makes beside a
+// file's bytes: each a 32-bit entry id and a kind byte, then
+// - kKeptLinkTarget: a 32-bit length and a symbolic link's target path;
+// - kKeptAttribute: a 16-bit name length, the attribute's name, a 32-bit
+//   length and its value;
+// - kKeptAttributeStream: the name as above, the 64-bit size of the data
+//   stream that holds the value and its 64-bit extent count, then its
+//   extents as the files' (holes as extents of block 0).
+// Files saved before they were kept hold 0 there.
+constexpr unsigned kKeptBesideCountField = 28;
+// APFS and T2/M1: header byte that is 1 in files that hold that part, even
+// empty; a file an earlier version saved holds 0, and its files reopen
+// without their link targets, attributes and resource forks.
+constexpr unsigned kKeptBesideMarkField = 40;
+constexpr uint8_t kKeptLinkTarget = 1;
+constexpr uint8_t kKeptAttribute = 2;
+constexpr uint8_t kKeptAttributeStream = 3;
+constexpr std::size_t kMaxKeptValueBytes = 65536;
+constexpr std::size_t kMaxKeptNameBytes = 255;
+// APFS and T2/M1: header field of a block size that the 16-bit one at 211
+// cannot hold (64 KiB); 0 where that one holds it.
+constexpr unsigned kWideBlockSizeField = 32;
+// exFAT: header field of the sectors per cluster in 32 bits, beside the
+// 16-bit one at 205 that cannot hold 65,536 (32 MiB clusters on 512-byte
+// sectors); files saved before it was kept hold 0 there.
+constexpr unsigned kWideSectorsPerClusterField = 48;
 constexpr unsigned kMaxNameUnits = 255;
 
 }  // namespace ScanInfoFormat

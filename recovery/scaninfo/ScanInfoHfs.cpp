@@ -53,6 +53,11 @@ bool ThreadForSavingScanInfo::SaveScanInformationMac()
     // then the entries.
     const quint64 records = engine->m_ntfsRecords.records.size();
     engine->FillScanFileHeader(&header);
+    // The header copies do not place allocation block 0 where a header met
+    // elsewhere (an alternate one, or one a deep scan met beside the
+    // catalog) did.
+    PutField8(header, kHfsPlacedField, 1);
+    PutField64(header, kHfsPlacedStartField, engine->m_nFirstBlockSector);
     PutField32(header, 20, static_cast<quint32>(records));
     PutField32(header, 273, static_cast<quint32>(engine->m_extentsFile.Count()));
     PutField32(header, 277, static_cast<quint32>(engine->m_catalogFile.Count()));
@@ -74,6 +79,8 @@ bool ThreadForSavingScanInfo::RestoreHfs(ScanInfoReader& reader)
     unsigned char head[kEngineHeaderBytes];
     std::memcpy(head, &reader.Header(), sizeof head);
     engine->SetParametersFromScanFile(head);
+    if (reader.Field8(kHfsPlacedField) == 1)
+        engine->m_nFirstBlockSector = reader.Field64(kHfsPlacedStartField);
     std::vector<HfsCatalogFragment> fragments;
     if (!ReadExtents(reader, reader.hfsExtents, engine->m_extentsFile)
         || !ReadExtents(reader, reader.catalogExtents, engine->m_catalogFile)

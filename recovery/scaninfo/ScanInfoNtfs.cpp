@@ -45,7 +45,8 @@ bool ThreadForSavingScanInfo::SaveScanInformationNT()
     PutField64(header, 171, static_cast<quint64>(engine->m_nVolumeSectors));
     PutField16(header, 205, engine->m_nSectorsPerCluster);
     PutField16(header, 267, engine->m_wHfsNodeSize);
-    PutForeignCatalogFields(header, static_cast<quint16>(engine->m_nHfsBlockSectors));
+    PutForeignCatalogFields(header, static_cast<quint16>(engine->m_nHfsBlockSectors),
+                            static_cast<quint64>(engine->m_nVolumeStart));
 
     writer.WriteHead(header, *pApp.m_pCurrentDrive, details);
     WriteForeignCatalog(writer);

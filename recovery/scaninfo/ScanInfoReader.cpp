@@ -176,6 +176,15 @@ bool ScanInfoReader::MapEngineLists()
                 m_pos += length;
         }
         compressionEntries.bytes = static_cast<quint64>(m_pos - compressionEntries.at);
+        // What is kept beside the files, read whole once to be measured.
+        const quint64 kept = Field32(kKeptBesideCountField);
+        keptEntries = ScanInfoBlock{};
+        keptEntries.at = m_pos;
+        keptEntries.count = kept;
+        KeptEntry entry;
+        for (quint64 i = 0; ok && i < kept; ++i)
+            ok = NextKeptEntry(entry);
+        keptEntries.bytes = static_cast<quint64>(m_pos - keptEntries.at);
         break;
     }
     default:
@@ -224,6 +233,40 @@ bool ScanInfoReader::NextCompressionEntry(quint32& id, QByteArray& bytes)
         return false;
     bytes.resize(static_cast<int>(length));
     return Read(bytes.data(), length);
+}
+
+bool ScanInfoReader::NextKeptEntry(KeptEntry& entry)
+{
+    entry = KeptEntry();
+    if (!Read(&entry.id, sizeof entry.id) || !Read(&entry.kind, sizeof entry.kind))
+        return false;
+    if (entry.kind == kKeptAttribute || entry.kind == kKeptAttributeStream) {
+        quint16 nameBytes;
+        if (!Read(&nameBytes, sizeof nameBytes) || nameBytes == 0 || nameBytes > kMaxKeptNameBytes
+            || nameBytes > Left())
+            return false;
+        entry.name.resize(nameBytes);
+        if (!Read(entry.name.data(), nameBytes))
+            return false;
+    }
+    if (entry.kind == kKeptLinkTarget || entry.kind == kKeptAttribute) {
+        quint32 length;
+        if (!Read(&length, sizeof length) || length > kMaxKeptValueBytes || length > Left())
+            return false;
+        entry.value.resize(static_cast<int>(length));
+        return Read(entry.value.data(), length);
+    }
+    if (entry.kind != kKeptAttributeStream)
+        return false;
+    quint64 count;
+    if (!Read(&entry.streamSize, sizeof entry.streamSize) || !Read(&count, sizeof count)
+        || count > Left() / kApfsExtentBytes)
+        return false;
+    entry.extents.resize(static_cast<size_t>(count));
+    for (KeptExtent& e : entry.extents)
+        if (!NextExtent(e.start, e.length, e.flags))
+            return false;
+    return true;
 }
 
 bool ScanInfoReader::NextNode(ScanInfoNode& node)

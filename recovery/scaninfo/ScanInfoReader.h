@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <vector>
+
 class QIODevice;
 
 // One stored found entry. Every pointer of the record is null: the stored
@@ -65,6 +67,25 @@ public:
     // Their compression attributes, walked from SeekTo(compressionEntries):
     // the entry id and the attribute's `length` bytes into `bytes`.
     bool NextCompressionEntry(quint32& id, QByteArray& bytes);
+    // What is kept beside the files, walked from SeekTo(keptEntries): a
+    // link target or an attribute (its value, or its stream's size and
+    // extents) of the entry `id`.
+    struct KeptExtent
+    {
+        quint64 start;
+        quint64 length;
+        quint8 flags;
+    };
+    struct KeptEntry
+    {
+        quint32 id = 0;
+        quint8 kind = 0;            // ScanInfoFormat::kKeptLinkTarget, ...
+        QByteArray name;            // an attribute's
+        QByteArray value;           // a link's target, an attribute kept in its record
+        quint64 streamSize = 0;     // an attribute kept in a stream
+        std::vector<KeptExtent> extents;
+    };
+    bool NextKeptEntry(KeptEntry& entry);
 
     const tagScanInfoHeader& Header() const { return m_header; }
     const tagDriveInfo& Drive() const { return m_drive; }
@@ -83,6 +104,7 @@ public:
     ScanInfoBlock list24, list18;
     ScanInfoBlock extentEntries;                // APFS, T2/M1: count only
     ScanInfoBlock compressionEntries;           // APFS, T2/M1: count only
+    ScanInfoBlock keptEntries;                  // APFS, T2/M1: count only
     qint64 nodesAt = 0;
 
 private:

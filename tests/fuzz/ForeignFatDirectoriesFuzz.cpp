@@ -1,6 +1,7 @@
 // Former FAT directories met in another volume's free space: the bytes are
 // the scanned volume; every sector that starts with the dot entries is a
-// candidate, the cluster size is voted, and the reader lists the tree.
+// candidate, the cluster size is voted, a root the candidates name is sought
+// at a sector the input gives, and the reader lists the tree.
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
@@ -72,7 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FoundFolderTree tree(treeRules);
     BytesVolume volume(bytes);
     pApp.m_bStopProcess = 0;
-    ForeignFatDirectories(rules, tree, volume).AddFATFilesAndFolders(candidates);
+    ForeignFatDirectories reader(rules, tree, volume);
+    // A root met at a sector the input names, before the volume's cluster 2
+    // the vote puts its first child's cluster after, with the FATs in front.
+    for (const FATDirCandidate& c : candidates)
+        if (c.parentCluster == 0) {
+            reader.ReadVotedRoot(static_cast<long long>(data[1] % rules.volumeSectors),
+                                 c.sector - static_cast<long long>(c.ownCluster) * rules.sectorsPerCluster, c.ownCluster);
+            break;
+        }
+    reader.AddFATFilesAndFolders(candidates);
     tree.Clear();
     return 0;
 }

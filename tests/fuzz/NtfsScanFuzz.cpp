@@ -14,7 +14,7 @@
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
-#include "recovery/saving/NtfsDataReader.h"
+#include "recovery/filesystems/ntfs/NtfsDataReader.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
@@ -42,10 +42,9 @@ void ReadFoundFile(NTFileSys& engine, tagNTDIR* entry, bool runningPreview)
     size_t piece = 0;
     while (reader.Next(&data, &piece)) {
     }
-    std::vector<unsigned char> resident(engine.m_nRecordBytes, 0);
     unsigned long length = 0;
     unsigned long clusters = 0;
-    if (engine.GetClusterBuffer(entry, 65536, &length, &clusters, resident.data())) {
+    if (engine.GetClusterBuffer(entry, 65536, &length, &clusters)) {
         std::free(pApp.m_pPreviewData);
         pApp.m_pPreviewData = nullptr;
     }

@@ -81,12 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (r->bAttributes & 0x10)
                 continue;
             ++read;
-            uint64_t bytes = 0;
-            uint32_t* list = reader.GetClusterList(r->qwStartLocation, bytes, r->llFileSize + r->dwReserved60,
-                                                   (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
-            for (uint64_t i = 0; list && i < bytes / 4 && i < kSectorsRead; ++i)
-                reader.ReadSectors(list[i], 1, sector.data(), 0, r->bAttributes, r->bCameraModel);
-            std::free(list);
+            const std::vector<DiscPiece> pieces = reader.GetPieces(r->qwStartLocation, r->dwReserved60, r->llFileSize,
+                                                                   (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
+            const uint64_t unit = (r->bAttributes & 0x40) ? 2352 : (r->bAttributes & 0x80) ? 2324 : 2048;
+            uint64_t sectors = 0;
+            for (const DiscPiece& piece : pieces)
+                for (uint64_t at = piece.position; at < piece.position + piece.length && sectors < kSectorsRead;
+                     at = (at / unit + 1) * unit, ++sectors)
+                    reader.ReadSectors(at / unit, 1, sector.data(), 0, r->bAttributes, r->bCameraModel);
         }
     }
     reader.CleanUp();

@@ -64,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (quint64 i = 0; i < reader.compressionEntries.count; ++i)
             if (!reader.NextCompressionEntry(id, attribute) || attribute.size() > int(ScanInfoFormat::kMaxCompressionBytes))
                 __builtin_trap();
+        // So were the records kept beside the files.
+        reader.SeekTo(reader.keptEntries);
+        ScanInfoReader::KeptEntry kept;
+        for (quint64 i = 0; i < reader.keptEntries.count; ++i)
+            if (!reader.NextKeptEntry(kept) || kept.value.size() > int(ScanInfoFormat::kMaxKeptValueBytes))
+                __builtin_trap();
     }
     ScanInfoNode node;
     while (reader.NextNode(node)) {

@@ -40,9 +40,13 @@ enum : uint16_t {
     DateTimeOriginal = 0x9003,
     PixelX = 0xA002,
     PixelY = 0xA003,
+    CfaRepeatPatternDim = 0x828D,
+    CfaPattern = 0x828E,
     DngVersion = 0xC612,
+    UniqueCameraModel = 0xC614,
     LinearizationTable = 0xC618,
     DefaultCropSize = 0xC620,
+    BaselineExposure = 0xC62A,
     DngPrivateData = 0xC634,
 };
 
@@ -563,8 +567,40 @@ Fixture Arw(const Previews& p, const Options& o)
     return f;
 }
 
+// A DNG as phone cameras write it: the raw image described by IFD0 itself,
+// no sub-directories, an EXIF directory, and (unless left out) BaselineExposure
+// (a signed rational stored after IFD0) among the DNG tags.
+Fixture PhoneDng(const Options& o)
+{
+    const QByteArray make = Or(o.make, "Google"), model = Or(o.model, "Pixel 3");
+    Fixture f = Start(QStringLiteral("DNG"), QStringLiteral("DNG"), make, model, o.date);
+    TiffBuilder b(o.bigEndian);
+    b.TiffHeader();
+    // A picture of 8-bit samples that the raw data fills: readers decode it.
+    Options raw = o;
+    raw.width = 100;
+    raw.height = kRawBytes / raw.width;
+    Entries ifd0 = RawEntries(b, raw, kRawBytes);
+    for (const E& e : Entries{b.Ascii(Make, make), b.Ascii(Model, model), b.Ascii(DateTime, o.date),
+                              b.Shorts(CfaRepeatPatternDim, {2, 2}), {CfaPattern, 1, 4, QByteArray("\x00\x01\x01\x02", 4), {}, 0},
+                              b.Ref(ExifIfd, QStringLiteral("exif")), {DngVersion, 1, 4, QByteArray("\x01\x04\x00\x00", 4), {}, 0},
+                              b.Ascii(UniqueCameraModel, make + ' ' + model), b.Rational(DefaultCropSize, {raw.width, 1, raw.height, 1})})
+        ifd0.push_back(e);
+    if (o.baselineExposure)
+        ifd0.push_back({BaselineExposure, 10, 1, b.U32(static_cast<uint32_t>(-1)) + b.U32(2), {}, 0});
+    std::sort(ifd0.begin(), ifd0.end(), [](const E& a, const E& c) { return a.tag < c.tag; });
+    b.Directory(QStringLiteral("ifd0"), ifd0);
+    b.Directory(QStringLiteral("exif"), {b.Undefined(ExifVersion, "0221"), b.Ascii(DateTimeOriginal, o.date)});
+    AppendRawData(b, o, kRawBytes, 13);
+    Done(f, b.Finish());
+    f.nameText = NameText(o.date, Camera(make, model), raw.width, raw.height);
+    return f;
+}
+
 Fixture Dng(const Previews& p, const Options& o)
 {
+    if (o.rawInIfd0)
+        return PhoneDng(o);
     const QByteArray make = Or(o.make, "Canon"), model = Or(o.model, "Canon EOS 350D DIGITAL");
     Fixture f = Start(QStringLiteral("DNG"), QStringLiteral("DNG"), make, model, o.date);
     const bool be = o.bigEndian;

@@ -23,6 +23,8 @@ struct Options
     int strips = 1;     // raw strips (NEF, ORF, DNG)
     int subIfds = 2;    // NEF: 1, 2 or 3 sub-directories; Kodak: 1 or 2
     bool tiles = false; // DNG: tiled raw data
+    bool rawInIfd0 = false; // DNG: the raw image in IFD0 and no sub-directories, as phones write it
+    bool baselineExposure = true; // DNG with the raw image in IFD0: BaselineExposure among its tags
     bool dngMark = false;
     QByteArray make;    // overrides the format's camera, when given
     QByteArray model;

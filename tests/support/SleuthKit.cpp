@@ -22,6 +22,22 @@ QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset)
     return ParseFlsListing(QString::fromUtf8(fls.readAllStandardOutput()));
 }
 
+QMap<QString, long long> ModifiedWithFls(const QString& image, long long sectorOffset)
+{
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-m"), QString(), QStringLiteral("-o"),
+                                      QString::number(sectorOffset), image});
+    fls.waitForFinished(60000);
+    // Body lines: md5|/path|inode|mode|uid|gid|size|atime|mtime|ctime|crtime.
+    QMap<QString, long long> times;
+    for (const QByteArray& line : fls.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split('|');
+        if (fields.size() >= 11)
+            times.insert(QString::fromUtf8(fields[1]).mid(1), fields[8].toLongLong());
+    }
+    return times;
+}
+
 QList<ListedItem> ParseFlsListing(const QString& listing)
 {
     QList<ListedItem> items;
@@ -117,6 +133,14 @@ QByteArray ReadWithIcat(const QString& image, const QString& inode, long long se
             return file.readAll();
     }
     return RunIcat(image, inode, sectorOffset);
+}
+
+QByteArray ReadPathWithIcat(const QString& image, const QString& path, long long sectorOffset)
+{
+    for (const ListedItem& item : ListWithFls(image, sectorOffset))
+        if (item.path == path)
+            return ReadWithIcat(image, item.inode, sectorOffset);
+    return QByteArray();
 }
 
 QHash<QString, QByteArray> ReadLiveFiles(const QString& image, const QList<ListedItem>& items, long long sectorOffset)

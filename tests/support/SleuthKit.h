@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 // Outside readers of the sleuth kit that the file-system tests check against.
@@ -20,9 +21,14 @@ struct ListedItem
 QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset = 0);
 // The entries of a listing fls -r -p wrote, as ListWithFls gives them.
 QList<ListedItem> ParseFlsListing(const QString& listing);
+// The modification times fls -m gives the files of an image, by path
+// without the leading slash.
+QMap<QString, long long> ModifiedWithFls(const QString& image, long long sectorOffset = 0);
 // icat of one inode. Past a few reads of one volume, its live files come
 // from one tsk_recover run instead of an icat each.
 QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
+// icat of the file fls lists at `path` (deleted or not); empty when none.
+QByteArray ReadPathWithIcat(const QString& image, const QString& path, long long sectorOffset = 0);
 // The bytes of every live file of a listing, by inode: one tsk_recover copies
 // them out (an icat per file made the cases with hundreds of files slow);
 // icat reads what it leaves out.

@@ -33,6 +33,11 @@ int main(int argc, char** argv)
     }
     rfb::Options bigEndian;
     bigEndian.bigEndian = true;
+    rfb::Options phone;
+    phone.rawInIfd0 = true;
+    rfb::Options phoneStrips = phone;
+    phoneStrips.bigEndian = true;
+    phoneStrips.strips = 3;
     const std::vector<std::pair<const char*, rfb::Fixture>> fixtures = {
         {"nikon.nef", rfb::Nef(p)},       {"nikon-mm.nef", rfb::Nef(p, bigEndian)}, {"canon.cr2", rfb::Cr2(p)},
         {"canon.crw", rfb::Crw(p)},       {"olympus.orf", rfb::Orf(p)},             {"sony.sr2", rfb::Sr2(p)},
@@ -41,6 +46,7 @@ int main(int argc, char** argv)
         {"sony.arw", rfb::Arw(p)},        {"adobe.dng", rfb::Dng(p)},               {"adobe-mm.dng", rfb::Dng(p, bigEndian)},
         {"panasonic.rw2", rfb::Rw2(p)},   {"leaf.mos", rfb::Mos(p)},                {"epson.erf", rfb::Erf(p)},
         {"mamiya.mef", rfb::Mef(p)},      {"nikon.nrw", rfb::Nrw(p)},
+        {"phone.dng", rfb::Dng(p, phone)}, {"phone-mm.dng", rfb::Dng(p, phoneStrips)},
     };
     const QString folder = QString::fromLocal8Bit(argv[3]);
     QFile list(folder + QStringLiteral("/raw.list"));

@@ -85,6 +85,42 @@ const QByteArray& pcrTemplate()
     return packet;
 }
 
+constexpr quint64 NoPacket = ~quint64(0);
+
+// The stream's own framing confirms a sync byte: the next packet's sync byte
+// lies one packet on, unless the data end before it.
+bool framed(SourceWindow& data, quint64 at)
+{
+    return data.byteAt(at) == 0x47 && (at + PacketSize >= data.size() || data.byteAt(at + PacketSize) == 0x47);
+}
+
+// The sync position of the first packet of the program at or after `from`
+// that the framing confirms. A time code may hold a sync byte and the start
+// of a packet of the table, and time codes a packet apart share their high
+// bytes, so such a byte can pass the framing too: the packet's own sync byte
+// then follows within the time code's four bytes, and the last one framed
+// there is taken.
+quint64 nextPacket(SourceWindow& data, quint64 from)
+{
+    unsigned char head[4];
+    for (quint64 at = from; at + PacketSize - 4 <= data.size() && !bStopFlag; ++at) {
+        if (data.byteAt(at) != 0x47)
+            continue;
+        data.read(at, reinterpret_cast<char*>(head), 4);
+        if (packetAt(head) == Packet::None || !framed(data, at))
+            continue;
+        quint64 start = at;
+        for (quint64 later = at + 1; later <= at + 4; ++later) {
+            if (framed(data, later))
+                start = later;
+        }
+        data.read(start, reinterpret_cast<char*>(head), 4);
+        if (packetAt(head) != Packet::None)
+            return start;
+    }
+    return NoPacket;
+}
+
 } // namespace
 
 void ThreadVideoRepair::RepairMtsFile()
@@ -114,13 +150,25 @@ void ThreadVideoRepair::RepairMtsFile()
         for (const QByteArray* table : {&patTemplate(), &pmtTemplate(), &sitTemplate(), &pcrTemplate()})
             PutBytes(*table);
     }
-    // Every position is looked at: a damaged start may still hold packets of
-    // the program before its tables would have ended.
-    for (quint64 cursor = 4; cursor < size && !bStopFlag && !m_bWriteFailed; ++cursor) {
+    // Packets follow one another a packet apart; where the next place holds
+    // none of the program (another stream's packet, garbage, the damaged
+    // start) the walk looks at every byte from there for a packet the
+    // framing confirms. A damaged start may still hold packets of the
+    // program before its tables would have ended.
+    quint64 cursor = 4;
+    bool inStep = false;
+    while (!bStopFlag && !m_bWriteFailed) {
+        // A packet cut by the end of the data is not copied.
+        if (inStep && cursor + PacketSize - 4 > size)
+            break;
         m_damaged.read(cursor, reinterpret_cast<char*>(head), 4);
+        if (!inStep || packetAt(head) == Packet::None) {
+            cursor = nextPacket(m_damaged, inStep ? cursor + 1 : cursor);
+            if (cursor == NoPacket)
+                break;
+            m_damaged.read(cursor, reinterpret_cast<char*>(head), 4);
+        }
         const Packet kind = packetAt(head);
-        if (kind == Packet::None || cursor + PacketSize - 4 > size)
-            continue;
         emit setProgressvalue(progress);
         const bool media = kind == Packet::VideoStart || kind == Packet::Video ||
                            kind == Packet::AudioStart || kind == Packet::Audio;
@@ -130,10 +178,9 @@ void ThreadVideoRepair::RepairMtsFile()
             PutBytes(packet);
             progress += PacketSize;
             ++packets;
-            cursor += PacketSize - 5;
-        } else {
-            cursor += PacketSize - 2;
         }
+        cursor += PacketSize;
+        inStep = true;
         if (copyMode)
             continue;
         if (kind == Packet::VideoStart || kind == Packet::AudioStart)

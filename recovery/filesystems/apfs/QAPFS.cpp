@@ -98,6 +98,7 @@ void QAPFS::FreeFolderQueue()
 
 void QAPFS::CleanUp()
 {
+    m_bReopenedWithoutKeptBeside = false;
     FreeList(m_pOmapHead, m_pOmapTail);
     FreeList(m_pLeafSeqHead, m_pLeafSeqTail);
     ReleaseTempRecords();

@@ -126,6 +126,9 @@ public:
 
     // Scan state.
     uint64_t m_nBlockSize = 4096;
+    // A scan reopened from a file an earlier version saved, which kept no
+    // link targets, attributes or resource forks beside the files.
+    bool m_bReopenedWithoutKeptBeside = false;
     unsigned int m_nSectorMultiplier = 1;
     uint64_t m_nFileRecords = 0;
     long long m_nVolumeOmapBlock = 0;

@@ -78,9 +78,11 @@ std::vector<unsigned char> ForeignExFatDirectories::FolderBytes(const Folder& fo
         clusters = table.Chain(folder.cluster, most);
     }
     std::vector<unsigned char> bytes(clusters.size() * clusterBytes, 0);
-    for (size_t i = 0; i < clusters.size(); ++i)
+    for (size_t i = 0; i < clusters.size(); ++i) {
         ReadInsideScannedVolume(m_source, m_rules, sectorOf(clusters[i]), bytes.data() + i * clusterBytes,
                                 static_cast<size_t>(clusterBytes));
+        m_source.TookDirectory(sectorOf(clusters[i]), static_cast<unsigned long>(clusterSector));
+    }
     return bytes;
 }
 

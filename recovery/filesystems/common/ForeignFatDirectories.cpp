@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -142,6 +143,7 @@ ForeignFatGeometry ForeignFatDirectories::Voted(long long dataBase) const
     ForeignFatGeometry g;
     g.sectorsPerCluster = m_rules.sectorsPerCluster;
     g.dataBase = dataBase;
+    g.keyBase = m_rules.votedKeyBase;
     g.placed = m_rules.clusterSizeProven;
     return g;
 }
@@ -188,15 +190,19 @@ std::vector<unsigned char> ForeignFatDirectories::DirectoryBytes(const ForeignFa
     if (g.volume >= 0)
         chain = m_tables[static_cast<size_t>(g.volume)]->Chain(
             static_cast<uint32_t>(cluster), std::max(kDirectoryClusters, kLargestDirectoryBytes / clusterBytes));
-    // A folder whose chain is free (deleted) is taken in its first clusters.
+    // A folder whose chain is free (deleted) is taken in its first clusters,
+    // of which only the first is known to be its own.
     if (chain.empty()) {
         std::vector<unsigned char> bytes(kDirectoryClusters * clusterBytes);
         Read(ClusterSector(g, cluster), bytes.data(), bytes.size());
+        m_source.TookDirectory(ClusterSector(g, cluster), g.sectorsPerCluster);
         return bytes;
     }
     std::vector<unsigned char> bytes(chain.size() * clusterBytes);
-    for (size_t i = 0; i < chain.size(); ++i)
+    for (size_t i = 0; i < chain.size(); ++i) {
         Read(ClusterSector(g, chain[i]), bytes.data() + i * clusterBytes, clusterBytes);
+        m_source.TookDirectory(ClusterSector(g, chain[i]), g.sectorsPerCluster);
+    }
     return bytes;
 }
 
@@ -287,9 +293,73 @@ void ForeignFatDirectories::ReadVolumeRoot(size_t v)
     } else {
         root.resize(static_cast<size_t>(volume.rootDirSectors) * m_rules.sectorBytes);
         Read(volume.RootDirSector(), root.data(), root.size());
+        m_source.TookDirectory(volume.RootDirSector(), volume.rootDirSectors);
     }
     WalkDirectory(root.data(), root.size(), id, g);
     WalkPending();
+}
+
+std::optional<FatBootVolume> ForeignFatDirectories::FatsInFront(long long rootSector, unsigned char sectorsPerCluster)
+{
+    // Two copies end where the root begins; a 16-bit FAT maps at most
+    // 65,536 entries, and FAT16 needs 4085 clusters at least.
+    const long long bytes = m_rules.sectorBytes;
+    std::vector<unsigned char> first(static_cast<size_t>(bytes)), second(static_cast<size_t>(bytes));
+    for (long long n = 1; n <= 131072 / bytes + 1 && rootSector - 2 * n >= 0 && !pApp.m_bStopProcess; ++n) {
+        if (!Read(rootSector - n, second.data(), second.size()) || !IsFatSignature(second.data())
+            || !Read(rootSector - 2 * n, first.data(), first.size()) || first != second)
+            continue;
+        FatBootVolume v;
+        v.start = rootSector - 2 * n;
+        v.kind = n * bytes >= (4085 + 2) * 2 ? 1 : 0;
+        v.sectorsPerCluster = sectorsPerCluster;
+        v.fatCount = 2;
+        v.bytesPerSector = static_cast<uint16_t>(bytes);
+        v.fatSectors = static_cast<uint32_t>(n);
+        const unsigned long long perSector = v.kind == 0 ? bytes * 8 / 12 : bytes / 2;
+        v.addressable = perSector * v.fatSectors * sectorsPerCluster;
+        return v;
+    }
+    return std::nullopt;
+}
+
+bool ForeignFatDirectories::ReadVotedRoot(long long sector, long long dataBase, uint32_t child)
+{
+    ForeignFatGeometry g = Voted(dataBase);
+    if (g.sectorsPerCluster == 0 || m_tree.FindInNewDirList(g.keyBase, 1))
+        return false;
+    const long long clusterTwo = ClusterSector(g, 2);
+    const long long mostRootSectors = (0xFFFFLL * kEntryBytes + m_rules.sectorBytes - 1) / m_rules.sectorBytes;
+    const long long sectors = sector < clusterTwo && clusterTwo - sector <= mostRootSectors
+                                  ? clusterTwo - sector
+                                  : static_cast<long long>(kDirectoryClusters * g.sectorsPerCluster);
+    std::vector<unsigned char> root(static_cast<size_t>(sectors) * m_rules.sectorBytes);
+    Read(sector, root.data(), root.size());
+    bool names = false;
+    for (size_t p = 0; p + kEntryBytes <= root.size() && root[p] != 0 && !names; p += kEntryBytes) {
+        const unsigned char* e = root.data() + p;
+        names = e[0] != 0xE5 && e[11] != kLongName && (e[11] & kFolder)
+                && ((static_cast<uint32_t>(LoadLE16(e + 20)) << 16) | LoadLE16(e + 26)) == child;
+    }
+    if (!names)
+        return false;
+    m_source.TookDirectory(sector, static_cast<unsigned long>(sectors));
+    // The FATs in front of a FAT12 or FAT16 root tell the chains of its
+    // live files, which no vote can.
+    if (sector < clusterTwo)
+        if (std::optional<FatBootVolume> fats = FatsInFront(sector, g.sectorsPerCluster)) {
+            fats->rootDirSectors = static_cast<uint16_t>(clusterTwo - sector);
+            m_tables.push_back(std::make_unique<FormerFatTable>(*fats, m_rules.sectorBytes, [this](long long at, unsigned long count, unsigned char* buffer) {
+                return ReadInsideScannedVolume(m_source, m_rules, at, buffer, count * m_rules.sectorBytes);
+            }));
+            g.volume = static_cast<int>(m_tables.size() - 1);
+            m_source.TookVolume(*fats);
+        }
+    const unsigned long long id = m_source.NextId();
+    m_tree.AddFolder(NewFolderRecord(id, g.keyBase, FatFoldersGroup(m_tree, m_rules), {}, 0, FolderNameFor(0), 1));
+    WalkDirectory(root.data(), root.size(), id, g);
+    WalkPending();
+    return true;
 }
 
 void ForeignFatDirectories::PlaceCandidate(FATDirCandidate& c, const ForeignFatGeometry& g)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FoundFolderTree;
@@ -25,6 +26,13 @@ public:
     virtual void AddFilesEntry(tagNTDIR* entry, QChar* name) = 0;
     virtual void SetMaxProgressValue(unsigned long maximum) = 0;
     virtual void SetProgressValue(unsigned long value) = 0;
+    // The `count` sectors from `sector` on were read as a directory of a
+    // former volume: an engine whose own walks may meet the same sectors
+    // (a former volume of its own kind) leaves them to that volume.
+    virtual void TookDirectory(long long /*sector*/, unsigned long /*count*/) {}
+    // A former FAT volume without its boot sector, placed by its root and
+    // FATs: its savers follow its chains in that FAT.
+    virtual void TookVolume(const FatBootVolume& /*volume*/) {}
 };
 
 // What differs between the engines that read former FAT directories.
@@ -47,6 +55,10 @@ struct ForeignFatRules
     // scanned volume): their directories lie where their own geometry puts
     // them, their roots are read too, and their FATs tell their chains.
     std::vector<FatBootVolume> volumes;
+    // The folders placed by the vote are filed under this key plus their
+    // first cluster: an engine whose own folders are filed by cluster too
+    // gives a key beyond them.
+    unsigned long votedKeyBase = 0;
 };
 
 // The folders of the former volume whose boot sector is number `volume` (the
@@ -96,6 +108,13 @@ public:
     ~ForeignFatDirectories();
 
     void AddFATFilesAndFolders(std::vector<FATDirCandidate>& candidates);
+    // The root directory of the volume the vote places with cluster 0 at
+    // `dataBase`, met from `sector` on (its boot sector gone): read up to the
+    // volume's cluster 2 where it lies in front of it (FAT12 and FAT16), else
+    // in its first clusters (FAT32), and taken only when it names the folder
+    // of cluster `child` among its own. Before the candidates, which its walk
+    // then reaches. Whether it was taken.
+    bool ReadVotedRoot(long long sector, long long dataBase, uint32_t child);
     // Walks the entries of one directory buffer, whose folder is `parentId`,
     // then the subdirectories met on the way; 0 when the buffer ended at an
     // end-of-directory entry, else 1. The geometry is the voted one.
@@ -126,6 +145,9 @@ private:
     // How a file's data lies (see RunOfChain); in one run where no FAT tells.
     FormerRun RunOf(const ForeignFatGeometry& g, unsigned long long first, long long size);
     void ReadVolumeRoot(size_t volume);
+    // The two equal FAT copies that end at `rootSector`, as a volume of
+    // their own whose clusters have `sectorsPerCluster`; nothing when none.
+    std::optional<FatBootVolume> FatsInFront(long long rootSector, unsigned char sectorsPerCluster);
     int WalkDirectory(const unsigned char* buffer, size_t bytes, unsigned long long parentId,
                       const ForeignFatGeometry& g);
     void WalkPending();

@@ -31,6 +31,8 @@ public:
     // Keeps each volume whose FAT confirms a kept sector (once, and only
     // when its sectors are `sectorBytes` long), and forgets the sectors.
     void Confirm(unsigned int sectorBytes, const OneSectorRead& read);
+    // Keeps a FAT volume placed otherwise than by its boot sector.
+    void Adopt(const FatBootVolume& volume) { m_fat.push_back(volume); }
     void Clear();
 
     const std::vector<FatBootVolume>& Fat() const { return m_fat; }

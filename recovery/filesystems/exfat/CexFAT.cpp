@@ -51,6 +51,7 @@ void CexFAT::OnInitialize()
     m_carver.m_pRawFileSys = nullptr;
     m_fatCandidates.clear();
     m_formerVolumes.Clear();
+    m_formerDirectories.clear();
     m_nFATCandidateCount = 0;
     m_ntfsRecords.Clear();
     m_hfsFragments.Reset(SectorBytes(), 0, 0, m_nHFSSectorsPerBlock);
@@ -79,6 +80,7 @@ void CexFAT::CleanUp()
     m_rawHits.m_nRawHitCount = 0;
     m_fatCandidates.clear();
     m_formerVolumes.Clear();
+    m_formerDirectories.clear();
     m_ntfsRecords.records.clear();
     m_nNtfsRecordCount = 0;
     CleanUpTempDirs();

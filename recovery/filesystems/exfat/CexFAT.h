@@ -8,6 +8,7 @@
 #include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
+#include "recovery/filesystems/common/SectorRuns.h"
 #include "recovery/filesystems/common/ExFatEntrySet.h"
 #include "recovery/filesystems/fat/FatRecords.h"
 
@@ -96,6 +97,10 @@ public:
     // NTFS and FAT volumes, and the former FAT folders.
     void FindNTFSSpc();
     void FindFATSpc();
+    // The folders and files of the former FAT and exFAT volumes the search
+    // met, read with their own geometry under "FAT Folders"; the lost
+    // folders the search took in their directories are theirs, and are left
+    // out of this volume's.
     void AddFATFilesAndFolders();
 
     // Found-entry hand-over and the result tree.
@@ -165,8 +170,10 @@ public:
 
     // Directory starts of a former FAT volume met in free clusters.
     std::vector<FATDirCandidate> m_fatCandidates;
-    // Former FAT volumes whose boot sectors the search met in free clusters.
+    // Former FAT and exFAT volumes whose boot sectors the search met in free
+    // clusters, and the sectors their readers took as their directories.
     FormerVolumes m_formerVolumes;
+    SectorRuns m_formerDirectories;
     unsigned long long m_nFATCandidateCount = 0;
 
     // NTFS FILE records met in free clusters, kept for the NTFS saver, and

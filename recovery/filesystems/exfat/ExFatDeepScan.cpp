@@ -61,7 +61,7 @@ void CexFAT::_GetRootDirHandleAdvance()
     SetPhase(4, 4, 6, 6);
     _AdvanceSearch();
     SetPhase(5, 4, 6, 6);
-    if (!m_fatCandidates.empty() || !m_formerVolumes.Fat().empty()) {
+    if (!m_fatCandidates.empty() || !m_formerVolumes.Fat().empty() || !m_formerVolumes.ExFat().empty()) {
         emit ProcessInfo(tr("Searching FAT files and folders"));
         AddFATFilesAndFolders();
         m_fatCandidates.clear();
@@ -182,7 +182,9 @@ std::vector<unsigned char> CexFAT::ReadAllocationBitmap(unsigned long long count
     for (unsigned long i = 0; i < length / sizeof(uint32_t) && !pApp.m_bStopProcess; ++i) {
         unsigned char* target = bitmap.data() + i * clusterBytes;
         // An unreadable bitmap cluster leaves its clusters to be examined.
-        if (!ReadCluster(list[i], 0, target, static_cast<unsigned short>(m_nSectorsPerCluster), 0))
+        // Read by sectors: a cluster of 32 MiB on 512-byte sectors has more
+        // sectors than a cluster read counts.
+        if (!ReadSectors(GetSectorNoForClusterNo(list[i]), static_cast<unsigned long>(m_nSectorsPerCluster), target, 0))
             std::memset(target, 0, clusterBytes);
     }
     std::free(list);

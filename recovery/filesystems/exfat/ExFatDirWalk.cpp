@@ -219,7 +219,9 @@ void CexFAT::TakeEntrySet(const ExFatEntrySet& set, Walk walk, unsigned long fol
     const long long length = static_cast<long long>(std::max(set.validLength, set.dataLength));
 
     if (!(set.attributes & kFolder)) {
-        if (e.llFileSize > 0)
+        // An empty file is a file too, with its name and times: the set of
+        // one that holds no data at all, and keeps a name, is listed.
+        if (e.llFileSize > 0 || (set.hasStream && set.nameUnits > 0 && set.dataLength == 0))
             AddFilesEntry(&e, name);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/EngineFatSource.h"
+#include "recovery/filesystems/common/ForeignExFatDirectories.h"
 #include "recovery/filesystems/common/GroupedFolderTreeRules.h"
 
 void CexFAT::FindFATSpc()
@@ -28,4 +29,12 @@ void CexFAT::AddFATFilesAndFolders()
     rules.groupParent = 1;
     ForeignFatDirectories reader(rules, m_tree, source);
     reader.AddFATFilesAndFolders(m_fatCandidates);
+    ForeignExFatDirectories(rules, m_tree, source, rules.volumes.size()).AddFilesAndFolders(m_formerVolumes.ExFat());
+    for (MyNTDirList* r = m_deletedFolders.head; r;) {
+        MyNTDirList* next = r->pNext;
+        const long long first = GetSectorNoForClusterNo(static_cast<long long>(r->qwCluster));
+        if (first >= 0 && m_formerDirectories.Overlaps(static_cast<uint64_t>(first), m_nSectorsPerCluster))
+            _RemoveIfAnyDeletedFolderInsertedWithSameID(static_cast<long long>(r->qwCluster));
+        r = next;
+    }
 }

@@ -36,7 +36,9 @@ bool CexFAT::SetParametersFromScanFile(void* headerPtr)
     m_nStartSector = static_cast<long long>(LoadLE64(h + 155));
     m_nEndSector = static_cast<long long>(LoadLE64(h + 163));
     m_nTotalSectors = static_cast<long long>(LoadLE64(h + 171));
-    m_nSectorsPerCluster = LoadLE16(h + 205);
+    // Files saved before the 32-bit field at 48 existed hold only the 16 bits at 205.
+    const uint32_t sectorsPerCluster = LoadLE32(h + 48);
+    m_nSectorsPerCluster = sectorsPerCluster ? sectorsPerCluster : LoadLE16(h + 205);
     m_nHFSSectorsPerBlock = LoadLE16(h + 211);
     m_nHFSCatalogNodeSize = LoadLE16(h + 267);
     std::memcpy(m_HFSRecoveryBlock, h + 561, sizeof m_HFSRecoveryBlock);

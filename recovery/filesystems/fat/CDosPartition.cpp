@@ -84,6 +84,7 @@ void CDosPartition::OnInitialize()
     std::memset(m_nSizeVotes, 0, sizeof m_nSizeVotes);
     m_ntfsMftStarts.clear();
     m_formerVolumes.Clear();
+    m_formerDirectories.clear();
     std::memset(m_byBootSectorWork, 0, sizeof m_byBootSectorWork);
     m_madeUpParents.clear();
     m_bRootWalked = false;

@@ -2,12 +2,15 @@
 
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
+#include "recovery/filesystems/common/FatDirCandidates.h"
 #include "recovery/filesystems/common/FolderRecords.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
+#include "recovery/filesystems/common/SectorRuns.h"
 #include "recovery/filesystems/fat/FatRecords.h"
+#include "recovery/results/tagNTDIR.h"
 
 #include <QHash>
 #include <QObject>
@@ -20,9 +23,9 @@
 #include <cstdint>
 #include <vector>
 
+class ForeignFatDirectories;
 class NTFileSys;
 class RawFileSys;
-struct tagNTDIR;
 
 // FAT12/16/32 engine: the quick scan walks the volume's own boot sector, FAT
 // and directories; the deep scan rebuilds a lost geometry and searches the
@@ -69,6 +72,9 @@ public:
     uint32_t* GetClusterList(unsigned long first, unsigned long& length, bool bounded, long long size);
 
     // Directory entries.
+    // A file that holds no data: no first cluster and no size. It is listed
+    // and saved like any other file, with its name and times.
+    static bool IsEmptyFileEntry(const tagRawDirEntry& entry);
     unsigned char VerifyDirEntry(tagRawDirEntry* entry, unsigned long clusterBound, unsigned long* foundCluster,
                                  bool lenientLive = false);
     unsigned char VerifyDirEntry_Extended(tagRawDirEntry* entry, unsigned long clusterBound);
@@ -102,6 +108,10 @@ public:
     void _SearchDirsAdvance();
     bool SearchDisk();
     bool VerifySearchedPartition();
+    // Whether the volume's sound boot sector names other FATs, another data
+    // start or another cluster size than the geometry the dot-entry search
+    // laid out.
+    bool DotLayoutIsAnotherVolumes();
     unsigned char ParseDirsLists();
     bool GetInitialInfoAndValidate();
     void FindNTFSSpc();
@@ -171,10 +181,16 @@ public:
     // HFS+ catalog and extents nodes of a former volume met by the cluster
     // search; their folders and files join the tree.
     HfsFragmentCollector m_hfsFragments;
-    // Former exFAT volumes whose boot sectors the cluster search met: their
-    // folders and files join the tree under "FAT Folders".
+    // Former FAT and exFAT volumes whose boot sectors the cluster search
+    // met, and the directories of former FAT volumes it met (their "."
+    // names a cluster of another geometry than this volume's): their folders
+    // and files join the tree under "FAT Folders", read with their own
+    // geometry; the sectors read so are m_formerDirectories.
     FormerVolumes m_formerVolumes;
-    void AddFormerExFatVolumes();
+    std::vector<FATDirCandidate> m_fatCandidates;
+    SectorRuns m_formerDirectories;
+    void AddFormerVolumes();
+    void ReadFormerRoot(ForeignFatDirectories& reader, unsigned char formerClusterSectors);
 
     // Folders found by the walks and the result tree built from them.
     FoundFolderTree m_tree;
@@ -224,8 +240,34 @@ private:
                              unsigned char strict, tagNTDIR& entry);
     bool DeletedCandidateMatches(unsigned long cluster, int row, bool folder, unsigned char* sector);
     bool ClusterIsLostDirectory(const unsigned char* cluster, unsigned long bound);
+    // A cluster that looks like a lost directory, read: the made-up folder
+    // "Broken<cluster>" it becomes, its files and its folder entries.
+    struct BrokenFolder
+    {
+        struct Entry
+        {
+            tagNTDIR entry;
+            std::vector<QChar> name;   // NUL-terminated
+        };
+        unsigned long id = 0;
+        unsigned long long cluster = 0;
+        std::vector<Entry> files;
+        std::vector<Entry> folders;
+    };
+    BrokenFolder ReadBrokenFolder(unsigned char* data, unsigned long long cluster, size_t clusterBytes,
+                                  unsigned long bound);
+    // Its folder joins the tree, its files the hand-over; each folder entry
+    // not yet known by its start cluster goes to `onFolder`.
+    void TakeBrokenFolder(BrokenFolder& folder, const std::function<void(const tagNTDIR&, const QChar*)>& onFolder);
     void AddBrokenFolder(unsigned char* data, unsigned long long cluster, size_t clusterBytes, unsigned long bound,
                          const std::function<void(const tagNTDIR&, const QChar*)>& onFolder);
+    // The broken folders of the cluster search wait until the former
+    // volumes are read: one that lies in their directories is theirs, and
+    // read with this volume's geometry its files would get other bytes.
+    std::vector<BrokenFolder> m_brokenFolders;
+    void TakeBrokenFoldersOfThisVolume();
+    void AddLostFolder(const tagNTDIR& folder, const QChar* name);
+    bool m_bFormerCandidates = false;   // the cluster search takes former FAT directories
     // `markedOnly`: only the clusters the FAT marks as used are searched.
     void WalkClusterSearch(bool rootBad, bool markedOnly = false);
     bool ReadChunk(int fd, long long sector, unsigned char* buffer, unsigned int count);

@@ -44,6 +44,13 @@ void CDosPartition::ProbeClusterSectors(unsigned long long c, unsigned char* dat
             s += TakeNtfsSector(relative + s, sector, data + clusterBytes, descriptor);
             continue;
         }
+        // A directory that begins inside a cluster is one of a former
+        // volume of smaller clusters.
+        if (m_bFormerCandidates && IsFatDirectoryStart(sector)) {
+            m_fatCandidates.push_back(FatDirectoryCandidate(sector, relative + s));
+            ++s;
+            continue;
+        }
         m_formerVolumes.TakeSector(relative + s, sector, sectorBytes);
         if (!carve || ZeroStart(sector)) {
             ++s;

@@ -29,6 +29,8 @@ void CDosPartition::_AdvanceSearch()
         _SearchDirs_RootBad();
     else
         _SearchDirs();
+    AddFormerVolumes();
+    TakeBrokenFoldersOfThisVolume();
     _AddDeletedFilesAndFolders(1);
 }
 
@@ -44,7 +46,8 @@ void CDosPartition::_SearchDirs_RootBad()
     // nothing names those files, and nothing was found in the free clusters.
     // The clusters in use are searched for known file types too.
     if (!pApp.m_bStopProcess && pApp.m_nEntriesFound == 0 && !m_tree.m_folders.head && !m_deletedFolders.head
-        && !m_rawHits.m_pRawHitHead && m_hfsFragments.Empty() && m_nNtfsVotes == 0)
+        && m_brokenFolders.empty() && m_fatCandidates.empty() && m_formerVolumes.Fat().empty()
+        && m_formerVolumes.ExFat().empty() && !m_rawHits.m_pRawHitHead && m_hfsFragments.Empty() && m_nNtfsVotes == 0)
         WalkClusterSearch(true, true);
 }
 
@@ -74,7 +77,11 @@ void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
         m_hfsFragments.Reset(SectorBytes(), static_cast<uint64_t>(m_nStartSector),
                              static_cast<uint64_t>(m_nTotalSectors), 8);
         m_formerVolumes.Clear();
+        m_fatCandidates.clear();
+        m_formerDirectories.clear();
+        m_brokenFolders.clear();
     }
+    m_bFormerCandidates = !fallback;
     const int fd = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
     unsigned long long skipTo = 0;   // clusters a carved file covers
 
@@ -104,8 +111,16 @@ void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
             }
             unsigned char* data = buffer.data() + (c - first) * clusterBytes;
             if (!fallback && DirectoryStart(data)) {
-                if (DotCluster(data) != c)
+                // A directory whose "." names another cluster belongs to a
+                // former volume of another geometry, as may the rest of the
+                // cluster, where its clusters are smaller.
+                if (DotCluster(data) != c) {
+                    if (marked)
+                        m_fatCandidates.push_back(FatDirectoryCandidate(data, GetSectorNoForClusterNo(static_cast<long long>(c))));
+                    else
+                        ProbeClusterSectors(c, data, fd, skipTo);
                     continue;
+                }
                 const unsigned long parentCluster = DotCluster(data + 32);
                 unsigned long long fatValue = 0;
                 if (m_nLinkingMode != 2 && !FatEntry(c, fatValue))
@@ -135,13 +150,12 @@ void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
                 ProbeClusterSectors(c, data, fd, skipTo);
                 continue;
             }
-            AddBrokenFolder(data, c, clusterBytes, static_cast<unsigned long>(end), [this](const tagNTDIR& folder, const QChar* folderName) {
-                const auto start = static_cast<unsigned long>(folder.qwStartLocation);
-                m_deletedFolders.Append(NewFolderRecordOf(folder, start, folderName, 1));
-                if (start < m_nClusterMapSize)
-                    m_pClusterMap[start] = 1;
-                m_hashDeletedClusters.insert(start, static_cast<unsigned long>(folder.qwEntryId));
-            });
+            m_brokenFolders.push_back(ReadBrokenFolder(data, c, clusterBytes, static_cast<unsigned long>(end)));
+            // Its folders are not searched again as folders of their own.
+            for (const BrokenFolder::Entry& folder : m_brokenFolders.back().folders)
+                if (folder.entry.qwStartLocation < m_nClusterMapSize
+                    && !_FindInNewDirList(static_cast<unsigned long>(folder.entry.qwStartLocation), 1))
+                    m_pClusterMap[folder.entry.qwStartLocation] = 1;
         }
     }
     if (fd > 0)
@@ -156,4 +170,25 @@ void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
         // records lie against the MFT's own run may prove it.
         m_nNtfsSectorsPerCluster = NtfsClusterSizeFromRecords(m_pNtfsRecordTable, m_nNtfsRecordCount,
                                                               m_ntfsMftStarts, SectorBytes());
+}
+
+void CDosPartition::AddLostFolder(const tagNTDIR& folder, const QChar* name)
+{
+    const auto start = static_cast<unsigned long>(folder.qwStartLocation);
+    m_deletedFolders.Append(NewFolderRecordOf(folder, start, name, 1));
+    if (start < m_nClusterMapSize)
+        m_pClusterMap[start] = 1;
+    m_hashDeletedClusters.insert(start, static_cast<unsigned long>(folder.qwEntryId));
+}
+
+void CDosPartition::TakeBrokenFoldersOfThisVolume()
+{
+    for (BrokenFolder& broken : m_brokenFolders) {
+        const long long first = GetSectorNoForClusterNo(static_cast<long long>(broken.cluster));
+        if (first >= 0 && m_formerDirectories.Overlaps(static_cast<uint64_t>(first), m_nSectorsPerCluster))
+            continue;
+        TakeBrokenFolder(broken, [this](const tagNTDIR& folder, const QChar* name) { AddLostFolder(folder, name); });
+    }
+    m_brokenFolders.clear();
+    m_brokenFolders.shrink_to_fit();
 }

@@ -2,6 +2,7 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/BootSectorVolumes.h"
 #include "recovery/filesystems/common/DirectorySectors.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -52,9 +54,14 @@ void CDosPartition::_SearchDirsAdvance()
         SelectInitialLinkingMode();
     } else {
         const bool fromDots = SearchDisk();
-        if (!fromDots || !m_bDotGeometryAccepted) {
+        if (!fromDots || !m_bDotGeometryAccepted || DotLayoutIsAnotherVolumes()) {
             // A geometry that no candidate of the dot-entry search passed yields
-            // to a sound boot sector; it stands only when there is none.
+            // to a sound boot sector; it stands only when there is none. So
+            // does one laid out from FATs other than those the volume's own
+            // boot sector names, or with cluster 2 elsewhere: its folders are
+            // those of a volume formatted before this one further in, or of a
+            // disk image kept in one of its files (whose folders can outnumber
+            // the volume's own), which are read as such.
             const unsigned char spc = m_nSectorsPerCluster, type = m_nFatType, copies = m_nFatCount;
             const unsigned long long fatSectors = m_nFatSectors, rootCluster = m_nRootCluster;
             const int reserved = m_nReservedSectors, rootSectors = m_nRootDirSectors;
@@ -85,8 +92,20 @@ void CDosPartition::_SearchDirsAdvance()
     _AdvanceSearch();
     if (m_nFatType != 2)
         _LoadAndRename16BitRoot();
-    AddFormerExFatVolumes();
     CreateTreeFromFoundData(false);
+}
+
+bool CDosPartition::DotLayoutIsAnotherVolumes()
+{
+    std::vector<unsigned char> boot(SectorBytes(), 0);
+    if (!ReadSectors(0, 1, boot.data(), 0))
+        return false;
+    const std::optional<FatBootVolume> own = FatVolumeOfBootSector(boot.data(), 0, SectorBytes(), [this](long long sector, unsigned char* buffer) {
+        return ReadSectors(sector, 1, buffer, 0);
+    });
+    return own && own->bytesPerSector == SectorBytes()
+           && (static_cast<long long>(own->reservedSectors) != m_nReservedSectors || own->DataStart() != DataAreaStart()
+               || own->sectorsPerCluster != m_nSectorsPerCluster);
 }
 
 bool CDosPartition::SearchDisk()

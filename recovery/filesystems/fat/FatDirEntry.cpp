@@ -37,6 +37,11 @@ void AppendLongNamePart(const unsigned char* entry, std::vector<char16_t>& name)
 
 }  // namespace
 
+bool CDosPartition::IsEmptyFileEntry(const tagRawDirEntry& e)
+{
+    return e.attributes != kLongName && !(e.attributes & (kVolumeLabel | kFolder)) && EntryCluster(e) == 0 && e.size == 0;
+}
+
 unsigned char CDosPartition::VerifyDirEntry(tagRawDirEntry* e, unsigned long clusterBound, unsigned long* foundCluster,
                                             bool lenientLive)
 {
@@ -137,8 +142,12 @@ bool CDosPartition::FillDirEntry(unsigned char* buffer, unsigned long offset, vo
     if (raw->attributes == kLongName || (raw->attributes & kVolumeLabel))
         return false;
     const unsigned long cluster = EntryCluster(*raw);
-    if (cluster >= m_nFatEntryCount || cluster < 2)
+    const bool empty = IsEmptyFileEntry(*raw);
+    if (cluster >= m_nFatEntryCount || (cluster < 2 && !empty))
         return false;
+    // An empty file has no first sector to tell a folder by: it is a file.
+    if (empty && raw->attributes == 0)
+        entry->bAttributes = kArchive;
     entry->qwStartLocation = cluster;
     entry->qwEntryId = m_nNextId++;
     if (m_nFatType == 2) {
@@ -226,6 +235,9 @@ bool CDosPartition::FillDirEntry(unsigned char* buffer, unsigned long offset, vo
     if (!deleted && !(entry->bEntryFlags & 0x01))
         return true;
     entry->bEntryFlags |= 0x01;
+    // A deleted empty file had no cluster to look for.
+    if (empty)
+        return true;
     return ResolveDeletedEntry(*raw, extension, ownCluster, strict, *entry);
 }
 

@@ -87,9 +87,9 @@ void CDosPartition::WalkDirectory(const PendingDirectory& directory)
         if (i == 0 && (directory.deleted || !firstUnreadable) && buffer[0] != '.' && buffer[32] != '.')
             break;
         // A chain whose first cluster held nothing is not followed: it is
-        // counted by the entries accepted there, folders included, by the
-        // start of a long name that goes on in the next cluster, and by
-        // sectors that could not be read.
+        // counted by the entries accepted there, folders and empty files
+        // included, by the start of a long name that goes on in the next
+        // cluster, and by sectors that could not be read.
         if (i == 1 && acceptedInFirst == 0)
             break;
         if (m_bDeepSearch && m_nLinkingMode != 2 && m_pClusterMap && list[i] < m_nClusterMapSize)

@@ -186,8 +186,7 @@ private:
                 return false;
             layout.copies = copies;
             layout.fatSectors = size;
-            layout.rootSectors = static_cast<int>(area - copies * size);
-            return true;
+            return RootFits(area - copies * size, layout);
         }
         if (clusters == 0)
             return false;
@@ -202,7 +201,17 @@ private:
                 break;
             }
         }
-        layout.rootSectors = static_cast<int>(area - layout.fatSectors);
+        return RootFits(area - layout.fatSectors, layout);
+    }
+
+    // The root directory's entry count is a 16-bit field: a data start
+    // further on than that allows lies in another volume (one formatted
+    // before this one, met further into the disk).
+    bool RootFits(unsigned long long sectors, Layout& layout) const
+    {
+        if (sectors > (0xFFFFull * 32 + m_bytes - 1) / m_bytes)
+            return false;
+        layout.rootSectors = static_cast<int>(sectors);
         return true;
     }
 
@@ -246,6 +255,21 @@ bool CDosPartition::VerifySearchedPartition()
         return a.votes != b.votes ? a.votes > b.votes : a.k > b.k;
     });
 
+    std::vector<uint32_t> hitSectors(n);
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(&hitSectors[i], m_pDotHits + i * sizeof(DotEntryHit) + offsetof(DotEntryHit, dwSector),
+                    sizeof(uint32_t));
+    // A folder begins in a cluster: a layout that puts one of them in its
+    // FATs or its fixed root directory cannot be the volume's. Thus the
+    // folders of a disk image kept in one of the volume's files, which can
+    // outnumber the volume's own, do not lay it out past the volume's root
+    // and first files.
+    const auto ownsEveryFolder = [&hitSectors](long long fatStart, long long base) {
+        return std::none_of(hitSectors.begin(), hitSectors.end(), [&](uint32_t sector) {
+            return static_cast<long long>(sector) >= fatStart && static_cast<long long>(sector) < base;
+        });
+    };
+
     LayoutSearch search(*this);
     long long bound = 0;
     for (const Candidate& c : candidates)
@@ -256,7 +280,7 @@ bool CDosPartition::VerifySearchedPartition()
             if (pApp.m_bStopProcess)
                 break;
             Layout layout;
-            if (!search.Solve(c.base, c.k, fatStart, m_nTotalSectors, layout))
+            if (!ownsEveryFolder(fatStart, c.base) || !search.Solve(c.base, c.k, fatStart, m_nTotalSectors, layout))
                 continue;
             m_nSectorsPerCluster = static_cast<unsigned char>(c.k);
             m_nFatType = layout.type;

@@ -110,15 +110,12 @@ bool CDosPartition::ReadChunk(int fd, long long sector, unsigned char* buffer, u
     return any;
 }
 
-// A cluster that looks like a lost directory becomes a made-up folder
-// "Broken<cluster>": its files are handed over at once, and each folder entry
-// (not yet known by its start cluster) goes to `onFolder`.
-void CDosPartition::AddBrokenFolder(unsigned char* data, unsigned long long cluster, size_t clusterBytes,
-                                    unsigned long bound,
-                                    const std::function<void(const tagNTDIR&, const QChar*)>& onFolder)
+CDosPartition::BrokenFolder CDosPartition::ReadBrokenFolder(unsigned char* data, unsigned long long cluster,
+                                                            size_t clusterBytes, unsigned long bound)
 {
-    const auto id = static_cast<unsigned long>(m_nNextId++);
-    m_tree.AddFolder(NewFolderRecord(id, cluster, 1, {}, 0x01, tr("Broken") + QString::number(cluster), 1));
+    BrokenFolder broken;
+    broken.id = static_cast<unsigned long>(m_nNextId++);
+    broken.cluster = cluster;
     QChar name[261];
     for (size_t offset = 0; offset + 32 <= clusterBytes && !pApp.m_bStopProcess; offset += 32) {
         if (data[offset] == 0 || data[offset] == '.')
@@ -126,7 +123,7 @@ void CDosPartition::AddBrokenFolder(unsigned char* data, unsigned long long clus
         tagNTDIR entry;
         std::memset(&entry, 0, sizeof entry);
         entry.bEntryFlags = 0x01;
-        entry.qwParentId = id;
+        entry.qwParentId = broken.id;
         entry.bFileSystem = 1;
         std::fill(std::begin(name), std::end(name), QChar());
         auto* raw = reinterpret_cast<tagRawDirEntry*>(data + offset);
@@ -134,13 +131,32 @@ void CDosPartition::AddBrokenFolder(unsigned char* data, unsigned long long clus
             || !FillDirEntry(data, static_cast<unsigned long>(offset), &entry, -1, name, 0, 1))
             continue;
         entry.bFileSystem = 1;
-        const auto start = static_cast<unsigned long>(entry.qwStartLocation);
-        if (!(entry.bAttributes & 0x10)) {
-            if (start < m_nClusterMapSize)
-                m_pClusterMap[start] = 1;
-            AddFilesEntry(&entry, name);
-        } else if (!_FindInNewDirList(start, 1)) {
-            onFolder(entry, name);
-        }
+        const bool folder = entry.bAttributes & 0x10;
+        if (!folder && entry.qwStartLocation < m_nClusterMapSize)
+            m_pClusterMap[entry.qwStartLocation] = 1;
+        (folder ? broken.folders : broken.files).push_back({entry, std::vector<QChar>(std::begin(name), std::end(name))});
     }
+    return broken;
+}
+
+void CDosPartition::TakeBrokenFolder(BrokenFolder& broken,
+                                     const std::function<void(const tagNTDIR&, const QChar*)>& onFolder)
+{
+    m_tree.AddFolder(NewFolderRecord(broken.id, broken.cluster, 1, {}, 0x01, tr("Broken") + QString::number(broken.cluster), 1));
+    for (BrokenFolder::Entry& file : broken.files)
+        AddFilesEntry(&file.entry, file.name.data());
+    for (const BrokenFolder::Entry& folder : broken.folders)
+        if (!_FindInNewDirList(static_cast<unsigned long>(folder.entry.qwStartLocation), 1))
+            onFolder(folder.entry, folder.name.data());
+}
+
+// A cluster that looks like a lost directory becomes a made-up folder
+// "Broken<cluster>": its files are handed over at once, and each folder entry
+// (not yet known by its start cluster) goes to `onFolder`.
+void CDosPartition::AddBrokenFolder(unsigned char* data, unsigned long long cluster, size_t clusterBytes,
+                                    unsigned long bound,
+                                    const std::function<void(const tagNTDIR&, const QChar*)>& onFolder)
+{
+    BrokenFolder broken = ReadBrokenFolder(data, cluster, clusterBytes, bound);
+    TakeBrokenFolder(broken, onFolder);
 }

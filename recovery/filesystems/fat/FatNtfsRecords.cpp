@@ -150,7 +150,7 @@ void CDosPartition::TakeNtfsRecord(long long sector, unsigned int slot, unsigned
     if (r.bResident && r.wPosition && r.wPosition + 18u <= kRecordBytes) {
         size = LoadLE16(record + r.wPosition + 16);
     } else {
-        ntfs.GetSizeOfDeletedMetaData(record, &size, 0);
+        size = ntfs.DataAttributeLength(record);
         if (size == 0 && r.wPosition) {
             tagRoffset walk = r;
             ntfs.GetSizeFromRunInfo(record, &size, &walk);

@@ -14,8 +14,16 @@
 namespace {
 
 constexpr uint8_t kFolder = 0x10;
+constexpr uint8_t kLongName = 0x0F;
 constexpr unsigned long kLostFoldersId = 0x7FFFFFFF;
 constexpr unsigned long kRootId = 1;
+
+// A root entry to read: one with a first cluster, or an empty file, which
+// the verification passes over as having none.
+bool RootEntryToRead(unsigned char verdict, const tagRawDirEntry& raw)
+{
+    return verdict == 1 || (verdict == 2 && CDosPartition::IsEmptyFileEntry(raw));
+}
 
 }  // namespace
 
@@ -125,7 +133,7 @@ void CDosPartition::_Load16BitRoot()
         std::memset(&entry, 0, sizeof entry);
         std::fill(std::begin(name), std::end(name), QChar());
         auto* raw = reinterpret_cast<tagRawDirEntry*>(root.data() + offset);
-        if (VerifyDirEntry(raw, bound, nullptr, !m_bDeepSearch) != 1
+        if (!RootEntryToRead(VerifyDirEntry(raw, bound, nullptr, !m_bDeepSearch), *raw)
             || !FillDirEntry(root.data(), static_cast<unsigned long>(offset), &entry, -1, name, 0, 0))
             continue;
         entry.bFileSystem = 1;
@@ -176,6 +184,9 @@ void CDosPartition::_FillRootEntriesForClusterNo(unsigned long rootCluster)
             std::memset(&entry, 0, sizeof entry);
             std::fill(std::begin(name), std::end(name), QChar());
             auto* raw = reinterpret_cast<tagRawDirEntry*>(buffer.data() + offset);
+            // A long name may fill a whole cluster: its file's entry is in the next.
+            if (raw->attributes == kLongName)
+                ++accepted;
             unsigned long found = 0;
             if (VerifyDirEntry(raw, bound, &found, !m_bDeepSearch) == 0
                 || !FillDirEntry(buffer.data(), static_cast<unsigned long>(offset), &entry,
@@ -282,7 +293,7 @@ void CDosPartition::_LoadAndRename16BitRoot()
         std::memset(&entry, 0, sizeof entry);
         std::fill(std::begin(name), std::end(name), QChar());
         auto* raw = reinterpret_cast<tagRawDirEntry*>(root.data() + offset);
-        if (VerifyDirEntry(raw, bound, nullptr) != 1
+        if (!RootEntryToRead(VerifyDirEntry(raw, bound, nullptr), *raw)
             || !FillDirEntry(root.data(), static_cast<unsigned long>(offset), &entry, -1, name, 0, 0))
             continue;
         entry.bFileSystem = 1;

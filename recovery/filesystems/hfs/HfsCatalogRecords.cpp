@@ -113,6 +113,7 @@ Step ReadPlus(const unsigned char* node, uint32_t nodeSize, uint32_t offset, Cat
     r.kind = CatalogRecordKind::File;
     r.modifyDate = LoadBE32(d + 16);
     r.accessDate = LoadBE32(d + 24);
+    r.ownerFlags = d[41];
     r.linkTarget = LoadBE32(d + 44);
     std::memcpy(r.finderInfo, d + 48, 16);
     std::memcpy(r.extendedFinderInfo, d + 64, 16);

@@ -20,6 +20,7 @@ struct CatalogRecord
     uint32_t modifyDate = 0;
     uint32_t accessDate = 0;     // HFS: the modification date
     uint32_t linkTarget = 0;     // HFS+ files: inode or folder of a hard link
+    uint8_t ownerFlags = 0;      // HFS+ files: the BSD owner flags (kHfsCompressedFlag)
     unsigned char finderInfo[16] = {};
     unsigned char extendedFinderInfo[16] = {};
     uint64_t dataSize = 0;
@@ -30,6 +31,10 @@ struct CatalogRecord
     // up to a zero byte. Never changed here; "/" and control characters stay.
     QString name;
 };
+
+// The owner flag of an HFS+ file kept compressed: its bytes are decoded from
+// its com.apple.decmpfs attribute (and, by that, its resource fork).
+constexpr uint8_t kHfsCompressedFlag = 0x20;
 
 // Names longer than this leave their node: no catalog key holds one.
 constexpr uint32_t kMaxCatalogNameLength = 260;

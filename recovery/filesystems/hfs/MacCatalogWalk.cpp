@@ -287,6 +287,8 @@ void MacFileSys::TakeFile(const CatalogRecord& r)
     entry.qwModifyDate = r.modifyDate;
     entry.qwCreateDate = r.accessDate;
     entry.qwCreateTime = r.createDate;
+    if (!classic && (r.ownerFlags & kHfsCompressedFlag))
+        entry.bEntryFlags |= EntryFlag::MacCompressed;
     uint64_t size = r.dataSize;
     if (!classic && size == 0 && r.dataExtents[0].start != 0) {
         for (const HfsExtent& e : r.dataExtents) {

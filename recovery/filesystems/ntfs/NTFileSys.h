@@ -150,6 +150,12 @@ public:
     // record; -1 when its record gives none (data in the record, or in
     // extension records).
     long long InitializedDataSize(const tagNTDIR& entry, NtfsMftWindow* window);
+    // The length of the file whose non-resident $DATA attribute `record`
+    // holds: its data size (past its initialised size, in a file written in
+    // part or a sparse one, it reads as zeros, which the saver gives), else
+    // the initialised size when the data size does not fit the volume; 0
+    // for none. Leaves the attribute's place as GetSizeOfDeletedMetaData does.
+    long long DataAttributeLength(unsigned char* record);
     unsigned long GetStartCluster(unsigned char* record, void* roffset);
     unsigned long GetNumberOfClustersInMFT(unsigned char* record, void* roffset, unsigned long* firstCluster);
     void GetSizeFromRunInfo(unsigned char* record, long long* size, void* roffset);
@@ -199,8 +205,11 @@ public:
                          NtfsMftWindow* window = nullptr);
     void* GetClusterListPreview(void* entry, unsigned long* runBytes, unsigned long* clusters,
                                 unsigned char* residentData);
-    bool GetClusterBuffer(void* entry, long long bytes, unsigned long* outLength, unsigned long* clusters,
-                          unsigned char* residentData);
+    // The first `bytes` of a found file's data in one buffer left in
+    // m_pPreviewData (whole clusters, zero past the data), read by the
+    // saver's reader: `outLength` gets the bytes of data, `clusters` the
+    // clusters the buffer holds.
+    bool GetClusterBuffer(void* entry, long long bytes, unsigned long* outLength, unsigned long* clusters);
     static bool NTFSDecompress(unsigned char* out, unsigned long* outLength, unsigned char* in,
                                unsigned long inLength);
     // Serves the two calls above for FILE records that another engine's deep

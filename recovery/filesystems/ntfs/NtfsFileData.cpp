@@ -3,6 +3,7 @@
 #include "recovery/filesystems/ntfs/Lznt1.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsCompressedRuns.h"
+#include "recovery/filesystems/ntfs/NtfsDataReader.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -179,78 +180,38 @@ void* NTFileSys::GetClusterListPreview(void* entryPtr, unsigned long* runBytes, 
     return table;
 }
 
-bool NTFileSys::GetClusterBuffer(void* entryPtr, long long bytes, unsigned long* outLength, unsigned long* clusters,
-                                 unsigned char* residentData)
+bool NTFileSys::GetClusterBuffer(void* entryPtr, long long bytes, unsigned long* outLength, unsigned long* clusters)
 {
     auto* entry = static_cast<tagNTDIR*>(entryPtr);
     if (!entry || !outLength || !clusters)
         return false;
     *outLength = 0;
     *clusters = 0;
-    unsigned long runBytes = 0;
-    unsigned long allClusters = 0;
-    auto* runs = static_cast<unsigned char*>(GetClusterListPreview(entry, &runBytes, &allClusters, residentData));
-    const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * SectorBytes();
-    if (bytes <= 0 || (runs && clusterBytes == 0)) {
-        std::free(runs);
-        return false;
-    }
     std::free(pApp.m_pPreviewData);
     pApp.m_pPreviewData = nullptr;
-    if (!runs) {
-        if (!residentData || runBytes == 0)
-            return false;
-        const unsigned int copy = std::max(UnitBytes(), m_nRecordBytes);
-        pApp.m_pPreviewData = static_cast<unsigned char*>(std::calloc(1, copy));
-        if (!pApp.m_pPreviewData)
-            return false;
-        std::memcpy(pApp.m_pPreviewData, residentData, m_nRecordBytes);
-        return true;
-    }
-    // Clusters wanted: all of a folder's, else those that hold `bytes`; never
-    // more than the volume has.
-    const unsigned long long volumeClusters = static_cast<unsigned long long>(m_nVolumeSectors) / m_nSectorsPerCluster;
-    unsigned long long wanted = (entry->bAttributes & 0x10) ? allClusters
-                                                            : (static_cast<unsigned long long>(bytes) + clusterBytes - 1)
-                                                                  / clusterBytes;
-    wanted = std::min(wanted, volumeClusters);
-    const unsigned long long wantBytes = wanted * clusterBytes;
-    pApp.m_pPreviewData = static_cast<unsigned char*>(std::calloc(1, std::max<unsigned long long>(wantBytes, 1)));
-    if (!pApp.m_pPreviewData) {
-        std::free(runs);
+    const unsigned long long clusterBytes = static_cast<unsigned long long>(m_nSectorsPerCluster) * SectorBytes();
+    if (bytes <= 0 || clusterBytes == 0)
         return false;
-    }
-    std::vector<unsigned char> cluster(clusterBytes);
-    auto readClusters = [&](uint64_t start, uint32_t count, uint8_t* out) {
-        if (start + count > volumeClusters)
-            return false;
-        return ReadVolume(static_cast<long long>(start * m_nSectorsPerCluster), count * m_nSectorsPerCluster, out);
-    };
-    unsigned long long placed = 0;
-    if (entry->bEntryFlags & EntryFlag::RunListState) {
-        std::vector<uint8_t> data;
-        placed = NtfsCompressedRuns::Read(reinterpret_cast<const tagNTCompRun*>(runs), runBytes / sizeof(tagNTCompRun),
-                                          static_cast<uint32_t>(clusterBytes), wantBytes, readClusters, data);
-        // An empty result has no buffer to copy from.
-        if (placed)
-            std::memcpy(pApp.m_pPreviewData, data.data(), placed);
-    } else {
-        const auto* table = reinterpret_cast<const tagNTRun*>(runs);
-        int64_t start = 0;
-        for (size_t i = 0; i < runBytes / sizeof(tagNTRun) && placed < wantBytes; ++i) {
-            start = Ntfs::RunStart(start, table[i].dwOffset, table[i].bOffsetWidth, table[i].bMarker);
-            for (uint32_t c = 0; c < table[i].dwLength && placed < wantBytes; ++c) {
-                // A sparse run leaves its clusters zero, so what follows stays in place.
-                if (table[i].bOffsetWidth != 0 && start >= 0)
-                    readClusters(static_cast<uint64_t>(start) + c, 1, pApp.m_pPreviewData + placed);
-                placed += clusterBytes;
-            }
-        }
-    }
-    std::free(runs);
-    *outLength = static_cast<unsigned long>(placed);
+    // The file's first bytes as the saver reads them, through its reader:
+    // sparse runs and what lies past the initialised size as zeros,
+    // compressed units expanded, unreadable sectors as zeros.
+    NtfsDataReader reader(*this, *entry, bytes, true);
+    std::vector<unsigned char> data;
+    const unsigned char* piece = nullptr;
+    size_t size = 0;
+    while (reader.Next(&piece, &size))
+        data.insert(data.end(), piece, piece + size);
+    if (data.empty())
+        return false;
+    const unsigned long long wanted = (data.size() + clusterBytes - 1) / clusterBytes;
+    // Whole clusters, as the callers have always been given them.
+    pApp.m_pPreviewData = static_cast<unsigned char*>(std::calloc(1, wanted * clusterBytes));
+    if (!pApp.m_pPreviewData)
+        return false;
+    std::memcpy(pApp.m_pPreviewData, data.data(), data.size());
+    *outLength = static_cast<unsigned long>(data.size());
     *clusters = static_cast<unsigned long>(wanted);
-    return placed != 0;
+    return true;
 }
 
 bool NTFileSys::NTFSDecompress(unsigned char* out, unsigned long* outLength, unsigned char* in, unsigned long inLength)

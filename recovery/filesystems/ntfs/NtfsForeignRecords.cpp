@@ -96,7 +96,7 @@ void NTFileSys::TakeForeignRecords(ForeignNtfsRecords& state, ForeignNtfsTarget&
         if (r.bResident == 1 && r.wPosition + 0x14u <= kRecordBytes)
             size = LoadLE32(record + r.wPosition + 0x10);
         else
-            ntfs.GetSizeOfDeletedMetaData(record, &size, 0);
+            size = ntfs.DataAttributeLength(record);
         if (size == 0 && r.wPosition != 0 && r.bResident != 1)
             ntfs.GetSizeFromRunInfo(record, &size, &r);
         QString name = ListedName(ntfs, record);

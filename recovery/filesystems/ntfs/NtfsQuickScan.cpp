@@ -38,10 +38,7 @@ bool NTFileSys::RecordFileSize(unsigned char* rec, const tagRoffset& roffset, lo
         return true;
     }
     const unsigned char list = m_bHasAttributeList;
-    // The file is its data size long: past its initialised size (a file
-    // written in part, a sparse one) it reads as zeros, which the saver gives.
-    GetSizeOfDeletedMetaData(rec, size, 0);
-    *size = std::max(*size, DataSizes(rec).first);
+    *size = DataAttributeLength(rec);
     if (*size == 0 && list) {
         // The data lies in extension records: the one that starts the data
         // (lowest cluster 0) holds its size.
@@ -54,8 +51,7 @@ bool NTFileSys::RecordFileSize(unsigned char* rec, const tagRoffset& roffset, lo
             unsigned char* extension = unit.data() + offset;
             if (read && NtfsRecord::Fixup(extension, RecordLimit())
                 && NtfsRecord::BelongsTo(extension, ref->dwRecord, base)) {
-                GetSizeOfDeletedMetaData(extension, size, 0);
-                *size = std::max(*size, DataSizes(extension).first);
+                *size = DataAttributeLength(extension);
                 if (m_wDataAttrPos == 0 || LoadLE64(extension + m_wDataAttrPos + 16) != 0)
                     *size = 0;
             }

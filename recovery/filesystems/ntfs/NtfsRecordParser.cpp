@@ -2,6 +2,7 @@
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -391,6 +392,13 @@ std::pair<long long, long long> NTFileSys::DataSizes(const unsigned char* record
     if (!record || m_wDataAttrPos == 0)
         return {-1, -1};
     return {fits(LoadLE64(record + m_wDataAttrPos + 48)), fits(LoadLE64(record + m_wDataAttrPos + 56))};
+}
+
+long long NTFileSys::DataAttributeLength(unsigned char* record)
+{
+    long long size = 0;
+    GetSizeOfDeletedMetaData(record, &size, 0);
+    return std::max(size, DataSizes(record).first);
 }
 
 long long NTFileSys::InitializedDataSize(const tagNTDIR& entry, NtfsMftWindow* window)

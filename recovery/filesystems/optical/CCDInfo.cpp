@@ -193,13 +193,15 @@ void CCDInfo::CleanUP()
     m_mountsRead = false;
 }
 
-bool CCDInfo::AddFragment(uint64_t key, uint64_t total, const std::vector<std::pair<uint64_t, uint64_t>>& pieces)
+bool CCDInfo::AddFragment(uint64_t total, const std::vector<std::pair<uint64_t, uint64_t>>& pieces)
 {
+    if (pieces.empty())
+        return false;
     auto* fragment = static_cast<_CD_FRAGMENT_RECORD*>(std::calloc(1, sizeof(_CD_FRAGMENT_RECORD)));
     if (!fragment)
         return false;
     const size_t count = pieces.size();
-    fragment->qwKey = key;
+    fragment->qwKey = pieces.front().first;
     fragment->qwTotal = total;
     fragment->dwCount = uint32_t(count);
     fragment->pStarts = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));

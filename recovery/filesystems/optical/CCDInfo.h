@@ -55,9 +55,12 @@ public:
     _CD_DRIVE_RECORD* m_pSelectedDrive = nullptr;
     _CD_SESSION_TRACK_LBA_INFO* m_pDiscInfoTail = nullptr;
     _CD_SESSION_TRACK_LBA_INFO* m_pTocTail = nullptr;
-    // Files of a disc in several pieces, by their first sector: the pieces
-    // (first sector, bytes) a save reads in turn. False when no memory.
-    bool AddFragment(uint64_t key, uint64_t total, const std::vector<std::pair<uint64_t, uint64_t>>& pieces);
+    // Files of a disc in several pieces, by the place of their first byte:
+    // the pieces (place of their first byte, counted in bytes from the
+    // disc's first sector, and their bytes) a save reads in turn. A block
+    // smaller than a sector lets a piece start inside one. False when no
+    // memory or no piece.
+    bool AddFragment(uint64_t total, const std::vector<std::pair<uint64_t, uint64_t>>& pieces);
     _CD_FRAGMENT_RECORD* m_pFragmentHead = nullptr;
     _CD_FRAGMENT_RECORD* m_pFragmentTail = nullptr;
     int m_nDevice = 0;

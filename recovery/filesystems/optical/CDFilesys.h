@@ -2,7 +2,7 @@
 
 #include "recovery/filesystems/optical/IsoRecords.h"
 #include "recovery/filesystems/optical/IsoRecordingDates.h"
-#include "recovery/filesystems/optical/SectorRuns.h"
+#include "recovery/filesystems/common/SectorRuns.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,6 +17,14 @@
 #include <vector>
 
 struct tagNTDIR;
+
+// One run of a file's bytes on a disc: its first byte's place, counted in
+// bytes of the file's sectors from the disc's first sector, and its bytes.
+struct DiscPiece
+{
+    uint64_t position = 0;
+    uint64_t length = 0;
+};
 
 // The reader of one optical disc: walks the sessions and tracks that CCDInfo
 // found on the selected drive, adds them and the ISO 9660, Joliet, Rock Ridge
@@ -52,8 +60,12 @@ public:
     // The savers' read: `out` holds count x 2352 bytes.
     bool ReadSectors(uint64_t sector, uint64_t count, unsigned char* out, int embeddedCheck, unsigned char flags,
                      unsigned char kind);
-    // The sectors of a file (the caller frees the array); `bytes` receives 4 x their number.
-    uint32_t* GetClusterList(uint64_t start, uint64_t& bytes, int64_t size, int fragmented, unsigned char flags);
+    // Where the `size` bytes of a file lie: from `dataOffset` in sector
+    // `start` on, or, for a file kept in pieces (`fragmented`), in its
+    // pieces; never more than the disc holds. `flags` are the entry's
+    // attributes (audio, whole track), which set the bytes of a sector.
+    std::vector<DiscPiece> GetPieces(uint64_t start, uint32_t dataOffset, int64_t size, int fragmented,
+                                     unsigned char flags) const;
     const QList<uint64_t>& BadSectors() const { return m_badSectors; }
 
     bool CheckForReadSector(uint32_t sector) const;

@@ -397,8 +397,8 @@ void HFSFileSys::DecodeRecord(const unsigned char* key, const unsigned char* dat
         if (extents.size() > 1 && pApp.m_pCDInfo) {
             std::vector<std::pair<uint64_t, uint64_t>> pieces;
             for (const auto& extent : extents)
-                pieces.emplace_back(BlockPosition(extent.start) / 4, uint64_t(extent.count) * m_nBlockSize);
-            if (pApp.m_pCDInfo->AddFragment(entry.qwStartLocation, size, pieces))
+                pieces.emplace_back(BlockPosition(extent.start) * 512, uint64_t(extent.count) * m_nBlockSize);
+            if (pApp.m_pCDInfo->AddFragment(size, pieces))
                 entry.bTypeFlags |= 0x10;
         }
     } else if (folder) {

@@ -506,7 +506,10 @@ uint64_t CDFilesys::MultiExtentPieces(const unsigned char* buffer, uint64_t leng
 void CDFilesys::KeepPieces(const std::vector<std::pair<uint32_t, uint64_t>>& pieces, uint64_t total, tagNTDIR* entry)
 {
     CCDInfo* info = pApp.m_pCDInfo;
-    if (info && info->AddFragment(entry->qwStartLocation, total, {pieces.begin(), pieces.end()}))
+    std::vector<std::pair<uint64_t, uint64_t>> places;
+    for (const auto& piece : pieces)
+        places.emplace_back(uint64_t(piece.first) * kSector, piece.second);
+    if (info && info->AddFragment(total, places))
         entry->bTypeFlags |= 0x10;
 }
 

@@ -155,7 +155,8 @@ struct _CD_DRIVE_RECORD
     _CD_MOUNTED_VOLUME_INFO* pMountedVolumes;
 };
 
-// One file's fragments on a UDF disc, for the savers' sector lists.
+// One file's fragments on a disc, for the savers' reads: places in bytes
+// from the disc's first sector, the key that of the file's first byte.
 struct _CD_FRAGMENT_RECORD
 {
     _CD_FRAGMENT_RECORD* pNext;

@@ -204,41 +204,38 @@ bool CDFilesys::ReadSectors(uint64_t sector, uint64_t count, unsigned char* out,
     return ok;
 }
 
-uint32_t* CDFilesys::GetClusterList(uint64_t start, uint64_t& bytes, int64_t size, int fragmented,
-                                    unsigned char flags)
+std::vector<DiscPiece> CDFilesys::GetPieces(uint64_t start, uint32_t dataOffset, int64_t size, int fragmented,
+                                            unsigned char flags) const
 {
-    bytes = 0;
     // Audio sectors are saved raw, whole mode 2 form 2 tracks with their 2324 bytes a sector.
     const uint64_t z = (flags & 0x40) ? kRaw : (flags & 0x80) ? kForm2 : kCooked;
-    const uint64_t total = size > 0 ? uint64_t(size) : 0;
-    uint64_t sectors = (total + z - 1) / z;
-    // A file spans no more sectors than its disc holds: a damaged entry that
-    // claims more would have a list of that length allocated and filled.
+    uint64_t left = size > 0 ? uint64_t(size) : 0;
+    // A file holds no more than its disc: a damaged entry that claims more
+    // is read only as far as the disc goes.
     const _CD_DRIVE_RECORD* drive = pApp.m_pCDInfo ? pApp.m_pCDInfo->m_pSelectedDrive : nullptr;
     if (drive && drive->llDiscSectors > 0)
-        sectors = std::min(sectors, uint64_t(drive->llDiscSectors));
-    auto* list = static_cast<uint32_t*>(std::calloc(size_t(std::max<uint64_t>(sectors, 1)), sizeof(uint32_t)));
-    if (!list)
-        return nullptr;
-    uint64_t stored = 0;
+        left = std::min(left, uint64_t(drive->llDiscSectors) * z);
+    std::vector<DiscPiece> pieces;
+    const uint64_t first = start * z + dataOffset;
     if (!fragmented) {
-        for (int64_t left = int64_t(total); left > 0 && stored < sectors; left -= int64_t(z)) {
-            list[stored] = uint32_t(start + stored);
-            ++stored;
-        }
-    } else if (pApp.m_pCDInfo) {
-        for (const _CD_FRAGMENT_RECORD* f = pApp.m_pCDInfo->m_pFragmentHead; f; f = f->pNext) {
-            if (f->qwKey != start)
-                continue;
-            for (uint32_t i = 0; i < f->dwCount && stored < sectors; ++i) {
-                uint64_t remaining = f->pLengths ? f->pLengths[i] : 0;
-                for (uint64_t s = f->pStarts ? f->pStarts[i] : 0; remaining > 0 && stored < sectors; ++s) {
-                    list[stored++] = uint32_t(s);
-                    remaining -= std::min(remaining, z);
-                }
-            }
-        }
+        if (left > 0)
+            pieces.push_back({first, left});
+        return pieces;
     }
-    bytes = stored * 4;
-    return list;
+    if (!pApp.m_pCDInfo)
+        return pieces;
+    // The record of the file's first byte; the views of a disc that list the
+    // same file keep one each, all alike.
+    for (const _CD_FRAGMENT_RECORD* f = pApp.m_pCDInfo->m_pFragmentHead; f; f = f->pNext) {
+        if (f->qwKey != first || !f->pStarts || !f->pLengths)
+            continue;
+        for (uint32_t i = 0; i < f->dwCount && left > 0; ++i) {
+            const uint64_t length = std::min(f->pLengths[i], left);
+            if (length > 0)
+                pieces.push_back({f->pStarts[i], length});
+            left -= length;
+        }
+        break;
+    }
+    return pieces;
 }

@@ -236,9 +236,11 @@ void UDFileSys::KeepExtents(const FileEntry& file, tagNTDIR* entry)
     CCDInfo* info = pApp.m_pCDInfo;
     if (!info)
         return;
+    // Each piece at its own byte: with blocks smaller than a sector, a
+    // piece may start anywhere in one.
     std::vector<std::pair<uint64_t, uint64_t>> pieces;
     for (const auto& extent : file.extents)
-        pieces.emplace_back(extent.position / kSectorBytes, extent.length);
-    if (info->AddFragment(entry->qwStartLocation, file.size, pieces))
+        pieces.emplace_back(extent.position, extent.length);
+    if (info->AddFragment(file.size, pieces))
         entry->bTypeFlags |= 0x10;
 }

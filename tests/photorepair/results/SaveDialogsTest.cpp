@@ -17,6 +17,7 @@ TEST(AlreadyExistFileDlg, OffersAnswersForAllOnlyAfterSeveralOutputs)
     ZuderazTalwickApp app;
     app.m_DestFolderPath = tree.Path() + '/';
     app.m_ClashFileName = QStringLiteral("a_[T1].jpg");
+    app.m_ClashPart = QStringLiteral("Thumbnail Repaired/");
     tree.Write("Thumbnail Repaired/a_[T1].jpg", "x");
     tree.Write("Thumbnail Repaired/Copy(1)_a_[T1].jpg", "x");
     for (unsigned short outputs : {1, 2}) {
@@ -81,4 +82,26 @@ TEST(MessageBox, MessageAreaNarrowsOutsideEnglish)
     german.bGermanLocale = true;
     MessageBox other(nullptr, german);
     EXPECT_EQ(other.label_2->width(), 261);
+}
+
+TEST(MessageBox, ALongNameWrapsWithinTheMessageInEveryLanguage)
+{
+    const QString name = "IMG_20231224_183015_holiday_at_grandmothers_house_christmas_eve_HDR_final.jpg";
+    for (bool english : {true, false}) {
+        SCOPED_TRACE(english ? "English" : "German");
+        ZuderazTalwickApp app;
+        app.bEnLocale = english;
+        app.bGermanLocale = !english;
+        MessageBox box(nullptr, app);
+        const auto runner = MessageBox::Runner();
+        QString shown;
+        MessageBox::Runner() = [&](MessageBox* b) { shown = b->label_2->text(); };
+        box.ShowInfo("These files could not be saved:\n" + name + '\n' + name);
+        MessageBox::Runner() = runner;
+        EXPECT_EQ(shown.remove(QChar(0x200B)), "These files could not be saved:\n" + name + '\n' + name);
+        EXPECT_LE(box.label_2->minimumSizeHint().width(), box.label_2->width());
+        EXPECT_LE(box.label_2->heightForWidth(box.label_2->width()), box.label_2->height());
+        EXPECT_LT(box.label_2->geometry().bottom(), box.YesBtn->geometry().top());
+        EXPECT_TRUE(box.rect().contains(box.YesBtn->geometry()));
+    }
 }

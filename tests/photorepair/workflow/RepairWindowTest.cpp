@@ -282,6 +282,121 @@ TEST(RepairWindow, PhotoNamedLikeAThumbnailIsListedAsRepaired)
     EXPECT_EQ(DifferingPixels(out + "party_[T4].jpg", JpegFixture("q75t.jpg")), 0);
 }
 
+// A photo named like the thumbnail of an earlier save, repaired and saved
+// into that save's folder, which holds both that photo and the thumbnail of
+// the same name: every answer to the clash acts on the photo's own place and
+// on nothing else, and a second save asks again.
+TEST(RepairWindow, AClashOfAPhotoNamedLikeAThumbnailReplacesNothingElse)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    f.AddByDialog({f.tree.Write("photos/holiday_[T1].jpg", DamageTables(ReadFile(JpegFixture("q75t.jpg"))))});
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    // Several outputs: the answers "for all" are offered.
+    ASSERT_NE(f.app.m_OutputFileCount, 1);
+    f.chosenFolder = f.tree.MakeDir("saved");
+    const QString out = f.chosenFolder + "/RepairedFiles/";
+    const QString photo = "holiday_[T1].jpg";
+    const QString otherThumb = "Thumbnail Repaired/holiday_[T1].jpg";
+    const QString ownThumb = "Thumbnail Repaired/holiday_[T1]_[T1].jpg";
+    enum Outcome { Replaced, Renamed, Kept };
+    struct Case
+    {
+        const char* answer; // "Escape": the Escape key; "": closed by the window manager
+        Outcome outcome;
+    } cases[] = {
+        {"OverwriteBtn", Replaced}, {"OverwriteAllBtn", Replaced}, {"RenameBtn", Renamed},
+        {"RenameAllBtn", Renamed},  {"SkipBtn", Kept},             {"SkipAllBtn", Kept},
+        {"Escape", Kept},           {"", Kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.answer ? c.answer : "window manager's close");
+        ASSERT_TRUE(QDir(out).removeRecursively() || !QFileInfo::exists(out));
+        f.tree.Write("saved/RepairedFiles/" + photo, "photo of an earlier save");
+        f.tree.Write("saved/RepairedFiles/" + otherThumb, "thumbnail of holiday.jpg");
+        // Every output of the run ticked again, as for a second save.
+        if (f.window->m_treeRepairList->topLevelItem(0)->child(0)->checkState(0) != Qt::Checked)
+            f.window->checkBox1_2->click();
+        f.answers.insert("Dialog", "OverwriteBtn");
+        f.answers.insert("AlreadyExistFileDlg", c.answer);
+        const int asked = f.shown.count("AlreadyExistFileDlg");
+        f.window->SaveRepairBtn_2->click();
+        EXPECT_EQ(f.shown.count("AlreadyExistFileDlg"), asked + 1);
+
+        const QStringList files = FilesIn(out);
+        QString renamed;
+        for (const QString& file : files) {
+            if (file.startsWith("Copy(") && file.endsWith(")_" + photo))
+                renamed = file;
+        }
+        QStringList expected = {photo, otherThumb, ownThumb};
+        if (c.outcome == Renamed)
+            expected << renamed;
+        expected.sort();
+        EXPECT_EQ(files.join(", ").toStdString(), expected.join(", ").toStdString());
+        EXPECT_EQ(c.outcome == Renamed, !renamed.isEmpty());
+        EXPECT_EQ(ReadFile(out + otherThumb), "thumbnail of holiday.jpg");
+        if (c.outcome == Replaced)
+            EXPECT_EQ(DifferingPixels(out + photo, JpegFixture("q75t.jpg")), 0);
+        else
+            EXPECT_EQ(ReadFile(out + photo), "photo of an earlier save");
+        if (c.outcome == Renamed)
+            EXPECT_EQ(DifferingPixels(out + renamed, JpegFixture("q75t.jpg")), 0);
+        EXPECT_EQ(QImageReader(out + ownThumb).size(), QSize(40, 30));
+    }
+}
+
+namespace {
+
+// Where a word-wrapped message is all in sight: no piece wider than its
+// label, no line below it, the label inside its dialog above `button`.
+void ExpectMessageInSight(QDialog* dialog, QLabel* text, QWidget* button)
+{
+    EXPECT_LE(text->minimumSizeHint().width(), text->width());
+    EXPECT_LE(text->heightForWidth(text->width()), text->height());
+    EXPECT_TRUE(dialog->rect().contains(text->geometry()));
+    EXPECT_LT(text->geometry().bottom(), button->geometry().top());
+    EXPECT_TRUE(dialog->rect().contains(button->geometry()));
+}
+
+} // namespace
+
+// The notice of a photo added twice names it whole, however long its name
+// and whether or not it has places to break: every line within the message's
+// place, the box grown downwards to hold them above its button. The run's
+// summary names the photos whole too.
+TEST(RepairWindow, NoticesShowALongFileNameWhole)
+{
+    WindowFixture f;
+    const QStringList names = {
+        "IMG_20231224_183015_holiday_at_grandmothers_house_christmas_eve_HDR_edited_final_v3.jpg",
+        "DSC00000000000000000000000000000000000000000000000000000000000000000000000000001.jpg",
+        "photo.jpg",
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = f.tree.Write("photos/" + name, ReadFile(JpegFixture("q90.jpg")));
+        f.AddByDialog({path});
+        const int before = f.messages.size();
+        f.AddByDialog({path});
+        ASSERT_EQ(f.messages.size(), before + 1);
+        EXPECT_EQ(f.messages.last().remove(QChar(0x200B)), name + "\nFile name already added to list.");
+        MessageBox* box = f.window->m_MessageBox;
+        f.Shot(box, "already-added-" + QString::number(name.size()));
+        ExpectMessageInSight(box, box->label_2, box->YesBtn);
+    }
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    f.window->StartRepairFilesBtn->click();
+    ASSERT_TRUE(f.WaitForCompletion());
+    CompletionMsg* summary = f.window->CompletionMsgObj;
+    const QString said = summary->label_2->text().remove(QChar(0x200B));
+    for (const QString& name : names)
+        EXPECT_TRUE(said.contains(name)) << said.toStdString();
+    f.Shot(summary, "summary-long-names");
+    ExpectMessageInSight(summary, summary->label_2, summary->OkBtn_2);
+}
+
 // A repaired photo that does not fit where the run writes its outputs (a
 // 4 KiB tmpfs of the test's own) is no repair: the cut copy goes and the
 // row says why.

@@ -101,3 +101,21 @@ TEST(ResultRows, StopEndsTheRowsWhereItIsSeen)
     EXPECT_TRUE(stopped);
     EXPECT_EQ(rows.size(), 1);
 }
+
+// A rebuilt HEIC lies in its own folder, or in the run's folder where that
+// folder could not be made, whatever a mark in its name says.
+TEST(ResultRows, ARebuiltHeicIsListedWhereItsWriterPutIt)
+{
+    TestTree tree;
+    const QString folder = tree.Path() + '/';
+    tree.Write("HEIC_Repaired/holiday_[T1].heic", "rebuilt");
+    tree.Write("beside.heic", "rebuilt where its folder could not be made");
+    for (const QString& path : {QStringLiteral("HEIC_Repaired/holiday_[T1].heic"), QStringLiteral("beside.heic")}) {
+        const QString name = QFileInfo(path).fileName();
+        SCOPED_TRACE(name.toStdString());
+        bool stopped = true;
+        const auto rows = MakeResultRows(name, {name}, {}, folder, [] { return false; }, &stopped);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].path.toStdString(), (folder + path).toStdString());
+    }
+}

@@ -210,6 +210,41 @@ TEST_F(VolumeSearch, GptWithLinuxPartitionsListsEveryPartitionWithItsFileSystem)
     }
 }
 
+// A GPT header whose entry size or entry count is damaged: the table is read
+// as the usual 128 entries of 128 bytes, bounded by what was read, and lists
+// the volumes of the undamaged disk (an entry size no entry of which fits
+// the first sectors hid every one of them).
+TEST_F(VolumeSearch, GptHeaderWithADamagedEntryFieldListsTheSameVolumes)
+{
+    const QString original = ImagePath(QStringLiteral("gpt.img"));
+    QList<std::pair<long long, long long>> want;
+    for (const tagDriveInfo* v : Search(original))
+        want << std::pair<long long, long long>(+v->llStartSector, +v->llSectorCount);
+    ASSERT_EQ(want.size(), 4);
+    const struct
+    {
+        const char* what;
+        int offset;   // in the header
+        uint32_t value;
+    } cases[] = {{"entry size of 1 MiB", 84, 1u << 20}, {"entry count of 2^32 - 1", 80, 0xFFFFFFFFu}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestTree tree;
+        const QString disk = tree.Path(QStringLiteral("disk.img"));
+        ASSERT_TRUE(QFile::copy(original, disk));
+        QFile file(disk);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(512 + c.offset));
+        const uint32_t value = qToLittleEndian(c.value);
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(&value), 4), 4);
+        file.close();
+        QList<std::pair<long long, long long>> listed;
+        for (const tagDriveInfo* v : Search(disk))
+            listed << std::pair<long long, long long>(+v->llStartSector, +v->llSectorCount);
+        EXPECT_EQ(listed, want);
+    }
+}
+
 TEST_F(VolumeSearch, AppleMapWithPlainHfsAndFreeSpace)
 {
     const QString image = ImagePath(QStringLiteral("apm-hfs.img"));

@@ -132,6 +132,12 @@ std::vector<Case> Cases()
         {"DNG", rfb::Dng(p)},
         {"DNG big-endian, 40 strips", rfb::Dng(p, With([](rfb::Options& o) { o.bigEndian = true; o.strips = 40; }))},
         {"DNG tiles", rfb::Dng(p, With([](rfb::Options& o) { o.tiles = true; }))},
+        // Phones describe the raw image in IFD0 and write no sub-IFDs.
+        {"DNG raw in IFD0", rfb::Dng(p, With([](rfb::Options& o) { o.rawInIfd0 = true; }))},
+        {"DNG raw in IFD0, big-endian, 3 strips",
+         rfb::Dng(p, With([](rfb::Options& o) { o.rawInIfd0 = true; o.bigEndian = true; o.strips = 3; }))},
+        {"DNG raw in IFD0, no BaselineExposure",
+         rfb::Dng(p, With([](rfb::Options& o) { o.rawInIfd0 = true; o.baselineExposure = false; }))},
         {"RW2", rfb::Rw2(p)},
         {"MOS", rfb::Mos(p)},
         {"ERF", rfb::Erf(p)},
@@ -202,6 +208,7 @@ struct Written
     QString file;
     QString format;
     uint32_t previewOffset = 0, previewLength = 0, thumbnailOffset = 0, thumbnailLength = 0;
+    QString nameText;
 };
 
 std::vector<Written> ReadWrittenList()
@@ -213,7 +220,8 @@ std::vector<Written> ReadWrittenList()
     while (!list.atEnd()) {
         const QStringList f = QString::fromUtf8(list.readLine()).trimmed().split(QLatin1Char(' '));
         if (f.size() >= 8)
-            written.push_back({f[0], f[1], f[4].toUInt(), f[5].toUInt(), f[6].toUInt(), f[7].toUInt()});
+            written.push_back({f[0], f[1], f[4].toUInt(), f[5].toUInt(), f[6].toUInt(), f[7].toUInt(),
+                               f.mid(8).join(QLatin1Char(' '))});
     }
     return written;
 }
@@ -267,7 +275,7 @@ std::vector<QByteArray> ReportedImages(const QJsonObject& tags)
 TEST(RawFixtureBuilderTest, ExiftoolReadsEveryWrittenFileWithTheValuesTheTestsExpect)
 {
     const std::vector<Written> written = ReadWrittenList();
-    ASSERT_EQ(written.size(), 20u);
+    ASSERT_EQ(written.size(), 22u);
     const QJsonArray files = Exiftool({QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-n")}, written);
     const QJsonArray images = Exiftool({QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-b"),
                                         QStringLiteral("-PreviewImage"), QStringLiteral("-JpgFromRaw"),
@@ -292,8 +300,11 @@ TEST(RawFixtureBuilderTest, ExiftoolReadsEveryWrittenFileWithTheValuesTheTestsEx
             else if (it.key().endsWith(QLatin1String(":ModifyDate")))
                 dates << it.value().toString();
         }
-        // Camera and date as the builder wrote them (the same in every variant of a format).
-        const auto same = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.fixture.format == w.format; });
+        // Camera and date as the builder wrote them (the same in every variant
+        // of a format from one camera).
+        const auto same = std::find_if(cases.begin(), cases.end(), [&](const Case& k) {
+            return k.fixture.format == w.format && k.fixture.nameText == w.nameText;
+        });
         ASSERT_NE(same, cases.end());
         const rfb::Fixture& f = same->fixture;
         EXPECT_TRUE(makes.contains(QString::fromUtf8(f.make))) << makes.join(QLatin1Char('|')).toStdString();

@@ -91,7 +91,8 @@ TEST_F(CarverTest, SignatureLookupPrecedence)
     both.replace(100, 4, "CCCC");
     both.replace(200, 4, "DDDD");
     EXPECT_EQ(Candidates(both), (QList<unsigned char>{40}));
-    EXPECT_TRUE(Candidates(QByteArray("Q")).isEmpty());
+    // A one-byte signature is found too, where nothing longer is.
+    EXPECT_EQ(Candidates(QByteArray("Q")), (QList<unsigned char>{50}));
     EXPECT_EQ(Candidates(QByteArray("TWN!")), (QList<unsigned char>{60, 60}));
     // A signature that would run past the sector end is never compared.
     QByteArray edge(512, '\0');

@@ -284,6 +284,19 @@ TEST_F(MediaDetectorTest, TransportStreamClipsEndWhereTheTimeStampsDrop)
     CandidateRecord loose;
     ASSERT_TRUE(m_fs.MTSFileSize(&loose.entry, Place(unordered), 8, &exact));
     EXPECT_EQ(loose.entry.llFileSize, clip.size());
+    // Noise behind the clip whose byte at a packet's sync place is the sync
+    // byte by chance, of a program id the clip never carried, with no
+    // synced packet behind it: no part of the clip.
+    QByteArray noise(3 * 192, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 131 + 17) % 251);
+    noise[4] = '\x47';
+    noise[5] = '\x0A';
+    noise[6] = '\xBC';
+    noise[192 + 4] = '\x12';
+    CandidateRecord chance;
+    ASSERT_TRUE(m_fs.MTSFileSize(&chance.entry, Place(unordered + noise), 8, &exact));
+    EXPECT_EQ(chance.entry.llFileSize, clip.size());
 }
 
 TEST_F(MediaDetectorTest, AdtsFramesAreWalkedToTheEndOfTheLastFrame)

@@ -1,5 +1,6 @@
 #include "CarvingTestSupport.h"
 #include "DocumentTestSupport.h"
+#include "ImageCarve.h"
 
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/carving/RawFileSys.h"
@@ -27,55 +28,6 @@
 namespace {
 
 constexpr unsigned long long kPhotosRoot = 2149481801ull;
-
-struct SinkEntry
-{
-    tagNTDIR record;
-    QString name;
-    tagExtentInfo extent{};
-};
-
-// Keeps what the scan hands to the results.
-class RecordingSink : public RawTreeSink
-{
-public:
-    void AddDirTreeRootItem(unsigned int code) override
-    {
-        ++roots;
-        rootCode = code;
-    }
-    void SetDirToTree(tagNTDIR* record, QChar* name, unsigned int) override
-    {
-        SinkEntry e{*record, QString(name, NameUnits(name))};
-        if (record->pCarveExtra)
-            e.extent = *record->pCarveExtra;
-        e.record.pCarveExtra = nullptr;
-        (record->bAttributes & 0x20 ? files : folders).push_back(e);
-        if ((record->bAttributes & 0x20) && onFile)
-            onFile();
-    }
-    void ProcessInfo(const QString& text) override { infos << text; }
-    void SetStatusMsg(bool) override {}
-    void FileFoundForPID() override { ++fileFoundSignals; }
-    void SetMaxProgressValue(unsigned long) override {}
-    void SetProgressValue(unsigned long) override {}
-
-    const SinkEntry* FolderById(unsigned long long id) const
-    {
-        for (const SinkEntry& f : folders)
-            if (f.record.qwEntryId == id)
-                return &f;
-        return nullptr;
-    }
-
-    int roots = 0;
-    unsigned int rootCode = 0;
-    std::vector<SinkEntry> folders;
-    std::vector<SinkEntry> files;
-    QStringList infos;
-    int fileFoundSignals = 0;
-    std::function<void()> onFile;
-};
 
 QByteArray ReadAt(const QString& path, long long offset, long long size)
 {
@@ -115,14 +67,7 @@ protected:
     }
     void Scan(const QString& image, unsigned int multiplier, bool fromImage, long long sectors = -1)
     {
-        pApp.m_strSourcePath = image;
-        m_fs.SetPhysicalSectorSize(multiplier, false);
-        m_carver.m_nSectorMultiplier = multiplier;
-        m_carver.m_bFromImage = fromImage;
-        WholeDiskScan scan(m_carver, m_sink);
-        scan.m_nStartSector = 0;
-        scan.m_nSectorCount = sectors >= 0 ? sectors : QFile(image).size() / (512 * multiplier);
-        scan.SearchPhysicalDiskForKnownFileTypes();
+        CarveImage(m_carver, m_fs, m_sink, image, multiplier, fromImage, sectors);
     }
 
     // Scans a placed-file image whole: each file is carved once from its
@@ -294,7 +239,7 @@ TEST_F(WholeDiskTest, CameraRawFilesAreCarvedWithTheShippedSignatureTable)
     ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
     const QString image = FixtureFile(QStringLiteral("raw-camera/raw-camera.img"));
     const std::vector<PlacedRaw> placed = ReadRawManifest();
-    ASSERT_EQ(placed.size(), 21u);
+    ASSERT_EQ(placed.size(), 23u);
     for (const unsigned int multiplier : {1u, 8u}) {
         SCOPED_TRACE("x" + std::to_string(multiplier));
         m_sink = RecordingSink();

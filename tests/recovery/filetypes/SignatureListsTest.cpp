@@ -47,14 +47,19 @@ TEST_F(SignatureIndexes, LookupCases)
             EXPECT_NE(r->byTypeId, 200);
     EXPECT_TRUE(pApp.m_hashHeaderByTypeId.contains(static_cast<unsigned char>(200)));
 
-    EXPECT_EQ(pApp.m_hashHeaderAtOffset4.value(16961UL)->byTypeId, 201);
     EXPECT_EQ(pApp.m_hashHeaderAtOffset8.value(0x45564157UL)->byTypeId, 202);
+    EXPECT_EQ(pApp.m_hashHeaderAtOffset4.size(), 1);
 
-    ASSERT_NE(pApp.m_pSignatureListHead, nullptr);
-    EXPECT_EQ(pApp.m_pSignatureListHead, pApp.m_pSignatureListTail);
-    EXPECT_EQ(pApp.m_pSignatureListHead->byTypeId, 203);
-    EXPECT_EQ(+pApp.m_pSignatureListHead->dwListed, 1u);
-    EXPECT_NE(pApp.m_pSignatureListHead, pApp.m_hashHeaderByTypeId.value(static_cast<unsigned char>(203)));
+    // Signatures shorter than the key of their place, and those at other
+    // offsets, are tried one by one, in the order of the list.
+    QList<int> listed;
+    for (const tagAppendHdrFile* r = pApp.m_pSignatureListHead; r; r = r->pNext) {
+        listed << r->byTypeId;
+        EXPECT_EQ(+r->dwListed, 1u);
+        EXPECT_NE(r, pApp.m_hashHeaderByTypeId.value(r->byTypeId));
+    }
+    EXPECT_EQ(listed, (QList<int>{200, 201, 203}));
+    EXPECT_EQ(pApp.m_pSignatureListTail->byTypeId, 203);
 
     EXPECT_EQ(MultiValues(pApp.m_hashHeaderByTypeId, static_cast<unsigned char>(236)).size(), 3);
     EXPECT_EQ(pApp.m_hashHeaderByTypeId.value(static_cast<unsigned char>(236)), pApp.m_pWorkHeaderTail);

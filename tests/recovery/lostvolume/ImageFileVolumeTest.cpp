@@ -11,11 +11,6 @@
 // file its reader copies out and, of a live image, nothing but the image file.
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
-#include "recovery/filesystems/apfs/QAPFS.h"
-#include "recovery/filesystems/exfat/CexFAT.h"
-#include "recovery/filesystems/fat/CDosPartition.h"
-#include "recovery/filesystems/hfs/MacFileSys.h"
-#include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/lostvolume/SearchLostVolumeRows.h"
 #include "recovery/results/ScanResults.h"
@@ -37,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -79,7 +75,9 @@ QMap<QString, QByteArray> Reference(const QString& folder)
 struct Tally
 {
     int outerSaved = 0;    // files of the outer volume's reader saved at their path with its bytes
+    int outerInFolders = 0;   // files of its folders saved with its bytes at any path
     int innerSaved = 0;    // saved files named as a file of the image
+    int saved = 0;
     QStringList wrong;     // saved with bytes other than their own
 };
 
@@ -89,17 +87,7 @@ protected:
     void SetUp() override
     {
         LostVolumeWindow::SetUp();
-        // The engines the program makes at its start.
-        if (!pApp.m_pMacFileSys)
-            pApp.m_pMacFileSys = new MacFileSys;
-        if (!pApp.m_pAPFSEngine)
-            pApp.m_pAPFSEngine = new QAPFS;
-        if (!pApp.m_pExFAT)
-            pApp.m_pExFAT = new CexFAT;
-        if (!pApp.m_pNTFileSys)
-            pApp.m_pNTFileSys = new NTFileSys;
-        if (!pApp.m_pDosPartition)
-            pApp.m_pDosPartition = new CDosPartition;
+        MakeEngines();
         const ImageFileCase& c = GetParam();
         const QString kind = QLatin1String(c.kind);
         m_disk = Fixture(kind + (c.deleted ? QStringLiteral("-deleted.img") : QStringLiteral("-live.img")));
@@ -156,6 +144,7 @@ protected:
         const QString root = QStringLiteral("/#Root/");
         while (walk.hasNext()) {
             const QString path = walk.next();
+            ++tally.saved;
             const QByteArray ours = Bytes(path);
             const QString name = walk.fileName();
             const int at = path.indexOf(root);
@@ -172,6 +161,12 @@ protected:
             }
             if (m_outer.contains(below) && m_outer.value(below) == ours)
                 ++tally.outerSaved;
+            for (auto it = m_outer.constBegin(); it != m_outer.constEnd(); ++it) {
+                if (it.key().contains(QLatin1Char('/')) && QFileInfo(it.key()).fileName() == name && it.value() == ours) {
+                    ++tally.outerInFolders;
+                    break;
+                }
+            }
         }
         GoBack(*results);
         return tally;
@@ -189,10 +184,22 @@ protected:
     // live image, which is saved as the file it is.
     void Expect(const Tally& tally, bool outerVolume)
     {
-        EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " saved with bytes other than their own: "
+        EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " of " << tally.saved
+                                           << " saved with bytes other than their own: "
                                            << tally.wrong.join(QLatin1String(", ")).toStdString();
         if (!outerVolume)
             return;
+        if (QLatin1String(GetParam().kind).endsWith(QLatin1String("-wiped")) && !GetParam().search) {
+            // Without its boot sector the drive list cannot tell the
+            // volume's kind: the scan of a volume of no known kind reads its
+            // folders as those of a former FAT volume, whose root stays
+            // unread without a boot sector.
+            const int inFolders = static_cast<int>(std::count_if(m_outer.keyBegin(), m_outer.keyEnd(), [](const QString& path) {
+                return path.contains(QLatin1Char('/'));
+            }));
+            EXPECT_EQ(tally.outerInFolders, inFolders) << "of the outer volume's files in folders saved with their bytes";
+            return;
+        }
         EXPECT_EQ(tally.outerSaved, m_outer.size()) << "of the outer volume's files saved with their bytes";
         if (!GetParam().deleted) {
             EXPECT_EQ(tally.innerSaved, 0) << "files of the live image saved as the outer volume's own";
@@ -241,7 +248,8 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
 std::vector<ImageFileCase> Cases()
 {
     std::vector<ImageFileCase> cases;
-    for (const char* kind : {"hfsplus-on-hfsplus", "fat-on-ntfs", "ntfs-on-exfat", "apfs-on-apfs", "iso-on-fat"}) {
+    for (const char* kind : {"hfsplus-on-hfsplus", "fat-on-ntfs", "ntfs-on-exfat", "apfs-on-apfs", "iso-on-fat",
+                             "fat-on-fat16", "fat-on-fat16-wiped", "fat-on-fat32", "exfat-on-exfat"}) {
         for (const bool deleted : {false, true}) {
             for (const bool search : {false, true})
                 cases.push_back({kind, deleted, search});

@@ -60,6 +60,12 @@ void PrintTo(const Disk& disk, std::ostream* out)
 
 class DamagedDisks : public LostVolumeWindow, public ::testing::WithParamInterface<Disk>
 {
+protected:
+    void SetUp() override
+    {
+        LostVolumeWindow::SetUp();
+        MakeEngines();
+    }
 };
 
 TEST_P(DamagedDisks, EveryVolumeIsOneRowAndItsFilesAreSavedAsIcatReadsThem)
@@ -99,7 +105,8 @@ TEST_P(DamagedDisks, EveryVolumeIsOneRowAndItsFilesAreSavedAsIcatReadsThem)
     ASSERT_TRUE(m_window->m_pScanButton->isEnabled());
     QTest::mouseClick(m_window->m_pScanButton, Qt::LeftButton);
     // The scan's engine sets the window it fills: read it once the scan has ended.
-    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
+    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000))
+        << m_person.notices.join(QLatin1Char('\n')).toStdString();
     ScanResults* results = pApp.m_pResultsWindow;
     ASSERT_NE(results, nullptr);
     CompletionDialog()->close();
@@ -155,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Rebuilt from its folders, at its start.
         Disk{"fat16noboot", {{"FAT", 2048, 0}}, 0, ""},
         // A container with its one checkpoint.
-        Disk{"apfsfresh", {{"APFS", 2048, 262144}}, -1, "FRESHAPFS"}),
+        Disk{"apfsfresh", {{"APFS", 2048, 262144}}, -1, "FRESHAPFS"},
+        // Placed by its alternate header and the volume size it states.
+        Disk{"hfsprimary", {{"HFS+", 2048, 131072}}, 0, ""}),
     [](const ::testing::TestParamInfo<Disk>& info) { return std::string(info.param.name); });
 
 // The preference hides volumes of 512 MB or less; the end notice and the

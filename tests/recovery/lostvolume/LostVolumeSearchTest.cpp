@@ -71,6 +71,19 @@ protected:
         m_thread.SearchVolume(m_thread.DiskSectorCount());
     }
 
+    // Searches m_image afresh as a disk of `multiplier` × 512-byte sectors.
+    void SearchWithSectors(unsigned int multiplier)
+    {
+        FreeDriveList();
+        dwGlobalId = 1;
+        tagDriveInfo* disk = MakeDiskRecord(m_image, dwGlobalId++);
+        disk->dwSectorMultiplier = multiplier;
+        AppendToDriveList(disk);
+        pApp.m_pCurrentDrive = disk;
+        m_thread.PrepareSearch();
+        m_thread.SearchVolume(m_thread.DiskSectorCount());
+    }
+
     const tagDriveInfo* Found(unsigned long long start, const QString& fileSystem) const
     {
         for (const tagDriveInfo* record : LostRecords()) {
@@ -224,14 +237,27 @@ TEST_F(LostVolumeSearch, FindsTheHfsPlusVolumeAtEverySectorSize)
     const long long hfsLength = (RangeEnd(Recorded(m_image, 530432), QStringLiteral("Block Range")) + 1) * 2048;
     for (const unsigned int multiplier : {2u, 4u}) {
         SCOPED_TRACE(multiplier * 512);
-        FreeDriveList();
-        dwGlobalId = 1;
-        tagDriveInfo* disk = MakeDiskRecord(m_image, dwGlobalId++);
-        disk->dwSectorMultiplier = multiplier;
-        AppendToDriveList(disk);
-        pApp.m_pCurrentDrive = disk;
-        m_thread.PrepareSearch();
-        m_thread.SearchVolume(m_thread.DiskSectorCount());
+        SearchWithSectors(multiplier);
+        const long long sector = multiplier * 512ll;
+        const tagDriveInfo* hfs = Found(static_cast<unsigned long long>(hfsBytes / sector), QStringLiteral("HFS+"));
+        ASSERT_NE(hfs, nullptr);
+        EXPECT_EQ(int64_t{hfs->llSectorCount}, hfsLength / sector);
+    }
+}
+
+// An HFS+ volume whose primary header is zeroed is placed by its alternate
+// header, 1024 bytes before its end, and the volume size that header states:
+// at 512- and 1024-byte sectors it is met where a primary header would lie, at
+// 4096 bytes past that place.
+TEST_F(LostVolumeSearch, PlacesAnHfsPlusVolumeByItsAlternateHeader)
+{
+    m_image = QStringLiteral(SUITE_FIXTURE_DIR "/damaged-disks/hfsprimary.img");
+    const long long hfsBytes = 2048ll * 512;
+    const long long hfsLength = 131072ll * 512;
+    for (const unsigned int multiplier : {1u, 2u, 4u, 8u}) {
+        SCOPED_TRACE(multiplier * 512);
+        SearchWithSectors(multiplier);
+        ASSERT_EQ(LostRecords().size(), 1u);
         const long long sector = multiplier * 512ll;
         const tagDriveInfo* hfs = Found(static_cast<unsigned long long>(hfsBytes / sector), QStringLiteral("HFS+"));
         ASSERT_NE(hfs, nullptr);

@@ -6,6 +6,11 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/SettingsStores.h"
 #include "recovery/core/SmallDiskLimit.h"
+#include "recovery/filesystems/apfs/QAPFS.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
+#include "recovery/filesystems/fat/CDosPartition.h"
+#include "recovery/filesystems/hfs/MacFileSys.h"
+#include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/saving/QSavingMainWindow.h"
@@ -114,6 +119,20 @@ void LostVolumeWindow::Open(const QString& image, bool hideSmall, bool deepScanS
     m_window = new SearchLostVolume(nullptr);
     m_window->show();
     m_window->ShowDriveList();
+}
+
+void LostVolumeWindow::MakeEngines()
+{
+    if (!pApp.m_pMacFileSys)
+        pApp.m_pMacFileSys = new MacFileSys;
+    if (!pApp.m_pAPFSEngine)
+        pApp.m_pAPFSEngine = new QAPFS;
+    if (!pApp.m_pExFAT)
+        pApp.m_pExFAT = new CexFAT;
+    if (!pApp.m_pNTFileSys)
+        pApp.m_pNTFileSys = new NTFileSys;
+    if (!pApp.m_pDosPartition)
+        pApp.m_pDosPartition = new CDosPartition;
 }
 
 QTreeWidgetItem* LostVolumeWindow::DiskRow(const QString& image) const

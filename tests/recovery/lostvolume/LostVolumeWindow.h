@@ -53,6 +53,8 @@ protected:
     // Lists the disk image `image` (a path) as the machine's only disk and
     // opens the window on it; `deepScanSwitch` offers the Deep Scan switch.
     void Open(const QString& image, bool hideSmall, bool deepScanSwitch = false);
+    // The scan engines the program makes at its start.
+    static void MakeEngines();
     // The disk's row.
     QTreeWidgetItem* DiskRow(const QString& image) const;
     // Picks the disk's row, presses Search and waits for the end notice: the

@@ -1,11 +1,12 @@
-// Files found by their signatures, saved as a person saves them: a FAT16
-// volume whose JPEG photo, PNG picture, BMP with a colour profile behind its
-// pixels, PDF document, SQLite database and tar of three files were copied
-// in, deleted and formatted over, deep scanned from the drive page of the data
-// edition, or scanned whole from the photo edition's whole-disk page (its
-// pictures only); everything found recovered twice, and once stopped in the
-// middle of the photo and recovered again; and a volume of its size with
-// other pictures scanned and saved first, then, after Back, the source.
+// Files found by their signatures, saved as a person saves them: the camera
+// RAW files of a card scanned whole from the photo edition's whole-disk page;
+// and a FAT16 volume whose JPEG photo, PNG picture, BMP with a colour profile
+// behind its pixels, PDF document, SQLite database and tar of three files
+// were copied in, deleted and formatted over, deep scanned from the drive page
+// of the data edition, or scanned whole from the photo edition's whole-disk
+// page (its pictures only); everything found recovered twice, and once stopped
+// in the middle of the photo and recovered again; and a volume of its size
+// with other pictures scanned and saved first, then, after Back, the source.
 // Every saved file is compared with the file that was copied in.
 #include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
@@ -70,56 +71,14 @@ struct CarvedPath
     bool partitioned = false;  // the volume as the partition of an MBR disk
 };
 
-class CarvedSaving : public ::testing::TestWithParam<CarvedPath>
+// The scans and saves of the cases below: the photo edition's whole-disk
+// page, or the data edition's deep scan of a volume on the drive page.
+class CarvedScans : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        StartDataEditionIn(m_state.Folder());
-        if (GetParam().photo)
-            pApp.m_nEdition = 32;
-        // The signature records the program ships in its resources.
-        pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
-        const QString disks = m_state.Folder() + QStringLiteral("/disks");
-        QDir().mkpath(disks);
-        // The other volume is listed first.
-        m_image = disks + QStringLiteral("/b-source.img");
-        ASSERT_TRUE(QFile::copy(
-            CarvingFixture(GetParam().partitioned ? QStringLiteral("carving-mbr.img") : QStringLiteral("carving.img")),
-            m_image));
-        m_originals = Originals(QStringLiteral("files"));
-        if (GetParam().secondDisk) {
-            m_other = disks + QStringLiteral("/a-other.img");
-            ASSERT_TRUE(QFile::copy(CarvingFixture(QStringLiteral("other.img")), m_other));
-            m_otherOriginals = Originals(QStringLiteral("files-other"));
-        }
-        ASSERT_EQ(m_originals.size(), GetParam().photo ? 3 : 6);
-        m_imageHash = FileHash(m_image);
-        DiskFacts::SetImageFolder(disks);
-        BuildDriveList();
-    }
-    // The files copied into a volume; the photo edition looks for pictures alone.
-    static QMap<QString, QByteArray> Originals(const QString& folder)
-    {
-        QMap<QString, QByteArray> originals;
-        for (const QString& name : QDir(CarvingFixture(folder)).entryList(QDir::Files))
-            originals.insert(name, FileBytes(CarvingFixture(folder + QLatin1Char('/') + name)));
-        if (GetParam().photo) {
-            for (const char* other : {"document.pdf", "database.db", "archive.tar"})
-                originals.remove(QLatin1String(other));
-        }
-        return originals;
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
-        PutAwayPages();
-    }
-
     // The volume of `image` deep scanned from the drive page, or its disk
-    // scanned from the whole-disk page, to its end.
-    ScanResults* Scan(const QString& image)
+    // scanned from the whole-disk page (`photo`), to its end.
+    ScanResults* Scan(const QString& image, bool photo)
     {
         DriveListWindow* page = pApp.m_pDriveListWindow;
         if (!page) {
@@ -128,7 +87,7 @@ protected:
             page->show();
         }
         QWidget* from = page;
-        if (GetParam().photo) {
+        if (photo) {
             ScanPhysicalDisk* wholeDisk = pApp.m_pScanPhysicalDisk;
             if (!wholeDisk || !wholeDisk->isVisible()) {
                 CustomDriveWidget* special = page->m_listDriveTiles.last();
@@ -176,10 +135,6 @@ protected:
 
     // The saved files against the originals: a find may be part of another
     // file (a picture inside the document), never other bytes.
-    CarvedTally Compare(const QString& folder, const QStringList& messages) const
-    {
-        return Compare(folder, messages, m_originals);
-    }
     static CarvedTally Compare(const QString& folder, const QStringList& messages,
                                const QMap<QString, QByteArray>& originals)
     {
@@ -204,16 +159,134 @@ protected:
     }
 
     WidgetTestState m_state;
-    QString m_image;
-    QByteArray m_imageHash;
     // The advice of the last scan's completion notice; empty when it gives none.
     QString m_advice;
+};
+
+class CarvedSaving : public CarvedScans, public ::testing::WithParamInterface<CarvedPath>
+{
+protected:
+    void SetUp() override
+    {
+        StartDataEditionIn(m_state.Folder());
+        if (GetParam().photo)
+            pApp.m_nEdition = 32;
+        // The signature records the program ships in its resources.
+        pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+        const QString disks = m_state.Folder() + QStringLiteral("/disks");
+        QDir().mkpath(disks);
+        // The other volume is listed first.
+        m_image = disks + QStringLiteral("/b-source.img");
+        ASSERT_TRUE(QFile::copy(
+            CarvingFixture(GetParam().partitioned ? QStringLiteral("carving-mbr.img") : QStringLiteral("carving.img")),
+            m_image));
+        m_originals = Originals(QStringLiteral("files"));
+        if (GetParam().secondDisk) {
+            m_other = disks + QStringLiteral("/a-other.img");
+            ASSERT_TRUE(QFile::copy(CarvingFixture(QStringLiteral("other.img")), m_other));
+            m_otherOriginals = Originals(QStringLiteral("files-other"));
+        }
+        ASSERT_EQ(m_originals.size(), GetParam().photo ? 3 : 6);
+        m_imageHash = FileHash(m_image);
+        DiskFacts::SetImageFolder(disks);
+        BuildDriveList();
+    }
+    // The files copied into a volume; the photo edition looks for pictures alone.
+    static QMap<QString, QByteArray> Originals(const QString& folder)
+    {
+        QMap<QString, QByteArray> originals;
+        for (const QString& name : QDir(CarvingFixture(folder)).entryList(QDir::Files))
+            originals.insert(name, FileBytes(CarvingFixture(folder + QLatin1Char('/') + name)));
+        if (GetParam().photo) {
+            for (const char* other : {"document.pdf", "database.db", "archive.tar"})
+                originals.remove(QLatin1String(other));
+        }
+        return originals;
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
+        PutAwayPages();
+    }
+
+    ScanResults* Scan(const QString& image) { return CarvedScans::Scan(image, GetParam().photo); }
+    using CarvedScans::Compare;
+    CarvedTally Compare(const QString& folder, const QStringList& messages) const
+    {
+        return CarvedScans::Compare(folder, messages, m_originals);
+    }
+
+    QString m_image;
+    QByteArray m_imageHash;
     QMap<QString, QByteArray> m_originals;
     QString m_other;
     QMap<QString, QByteArray> m_otherOriginals;
 };
 
+// The camera-RAW card of the carving tests: noise with the test-side RAW
+// files and two TIFFs placed at 4096-byte boundaries (raw-camera.manifest
+// names them), scanned whole by the photo edition.
+class CarvedCameraRaw : public CarvedScans
+{
+protected:
+    void SetUp() override
+    {
+        StartDataEditionIn(m_state.Folder());
+        pApp.m_nEdition = 32;
+        pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
+        const QString card = QStringLiteral(SUITE_FIXTURE_DIR "/carving/raw-camera/");
+        const QString disks = m_state.Folder() + QStringLiteral("/disks");
+        QDir().mkpath(disks);
+        m_image = disks + QStringLiteral("/raw-camera.img");
+        ASSERT_TRUE(QFile::copy(card + QStringLiteral("raw-camera.img"), m_image));
+        QFile manifest(card + QStringLiteral("raw-camera.manifest"));
+        ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+        while (!manifest.atEnd()) {
+            const QString name = QString::fromUtf8(manifest.readLine()).section(QLatin1Char(' '), 0, 0);
+            m_originals.insert(name, FileBytes(card + QStringLiteral("raw/") + name));
+        }
+        m_imageHash = FileHash(m_image);
+        DiskFacts::SetImageFolder(disks);
+        BuildDriveList();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(FileHash(m_image), m_imageHash) << "the source image was written";
+        PutAwayPages();
+    }
+
+    QString m_image;
+    QByteArray m_imageHash;
+    QMap<QString, QByteArray> m_originals;
+};
+
 } // namespace
+
+// Every file of the card is found and Recover saves it once with the bytes
+// written in: the DNGs of both layouts (raw image in a sub-IFD, or in IFD0
+// as phones write it) among them. Thumbnails located in a file are saved
+// beside it as parts of it.
+TEST_F(CarvedCameraRaw, EveryFileOfTheCardIsSavedWithTheBytesWrittenIn)
+{
+    ScanResults* results = Scan(m_image, true);
+    ASSERT_NE(results, nullptr);
+    int carved = 0;
+    for (const FoundItem& item : FoundItems())
+        carved += item.folder ? 0 : 1;
+    Person person;
+    const QString into = m_state.Folder() + QStringLiteral("/saved");
+    RecoverInto(results, into, person);
+    const CarvedTally tally = Compare(into, person.messages, m_originals);
+    std::printf("[ figure ] camera-RAW card: %d found, %d claimed saved, %d files written, %d of %d originals whole\n",
+                carved, tally.claimed, tally.files, static_cast<int>(tally.whole.size()),
+                static_cast<int>(m_originals.size()));
+    for (const QString& name : m_originals.keys())
+        EXPECT_EQ(tally.whole.value(name), 1) << name.toStdString();
+    EXPECT_EQ(tally.unequal, QStringList()) << "other bytes were saved";
+    EXPECT_EQ(carved, static_cast<int>(m_originals.size()));
+    EXPECT_EQ(tally.claimed, carved) << Joined(person.messages);
+}
 
 TEST_P(CarvedSaving, SignatureFindsSaveWithTheOriginalsBytes)
 {

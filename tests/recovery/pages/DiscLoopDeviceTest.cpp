@@ -2,7 +2,8 @@
 // it: it is a disc on the drive page, its scan shows the disc's views,
 // and Recover saves a view's files with the bytes the outside readers give.
 // UDF volumes of every revision, block size and medium mkudffs formats save
-// whole, as udfclient reads them back.
+// whole, as udfclient reads them back, files in pieces on blocks smaller
+// than a sector too.
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -361,11 +362,12 @@ TEST_P(DiscLoopDeviceUdf, ViewSavesEveryFileAsUdfclientReadsIt)
     EXPECT_EQ(QStringList(saved.keys()), QStringList(expected.keys()));
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_TRUE(saved.value(it.key()) == it.value()) << it.key().toStdString();
-    // Each file takes the modification time its entry records, as 7z
-    // extracts it (udfclient leaves the time of extraction; 7z reads no
-    // volume of 4096-byte blocks nor of a packet-written medium).
+    // Each file takes the bytes and modification time 7z extracts
+    // (udfclient leaves the time of extraction; 7z reads no volume of
+    // 1024- or 4096-byte blocks nor of a packet-written medium).
     const std::set<std::string> unreadBy7z{"udf-hd-201-4096-long.img", "udf-cdrw-201-2048-inicb.img",
-                                           "udf-cdrw-150-2048-inicb.img", "udf-dvdrw-201-2048-short.img"};
+                                           "udf-cdrw-150-2048-inicb.img", "udf-dvdrw-201-2048-short.img",
+                                           "udf-hd-201-1024-pieces.img"};
     QTemporaryDir timed;
     if (!unreadBy7z.count(udf.image)) {
         ASSERT_EQ(QProcess::execute(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-tudf"),
@@ -376,7 +378,7 @@ TEST_P(DiscLoopDeviceUdf, ViewSavesEveryFileAsUdfclientReadsIt)
         const QMap<QString, Landed> extracted = LandedFiles(timed.path());
         ASSERT_EQ(QStringList(landed.keys()), QStringList(extracted.keys()));
         for (auto it = extracted.cbegin(); it != extracted.cend(); ++it)
-            EXPECT_EQ(landed.value(it.key()).modified, it->modified) << it.key().toStdString();
+            EXPECT_EQ(landed.value(it.key()), *it) << it.key().toStdString();
     }
 
     pApp.m_pResultsWindow->hide();
@@ -390,6 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Filled("udf-hd-150-2048-long", "H150B2K"), Filled("udf-cdrw-201-2048-inicb", "CRW201"),
                       Filled("udf-cdrw-150-2048-inicb", "CRW150"), Filled("udf-dvdrw-201-2048-short", "DRW201"),
                       Filled("udf-dvdram-201-2048-long", "RAM201"),
+                      // Files in pieces that start and end inside sectors.
+                      Filled("udf-hd-201-512-pieces", "H201P512"), Filled("udf-hd-201-1024-pieces", "H201P1K"),
                       // genisoimage's bridge: UDF beside ISO 9660, with a Greek name.
                       UdfImage{"udftree.iso", "UDFTREE", "tree"}),
     ImageTestName<UdfImage>);

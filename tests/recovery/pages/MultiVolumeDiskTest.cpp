@@ -127,9 +127,27 @@ protected:
         return nullptr;
     }
 
+    // Back from `results`, Load Scan, the saved scan `scanFile` and Recover:
+    // the reopened results, settled and all marked, else null.
+    ScanResults* Reopened(ScanResults* results, const QString& scanFile)
+    {
+        ClickBack(results, false);
+        if (!WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000))
+            return nullptr;
+        LoadScanWindow* load = ChooseSavedScan(m_page, scanFile);
+        if (!load)
+            return nullptr;
+        QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
+        if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
+            return nullptr;
+        CompletionDialog()->close();
+        ScanResults* reopened = pApp.m_pResultsWindow;
+        return reopened && ResultsSettled(reopened) && MarkAll(reopened) ? reopened : nullptr;
+    }
+
     // Scan clicked on the tile of `image`; the results once the scan ended
     // with its completion dialog (closed then), else null.
-    ScanResults* Scan(const QString& image, ShownMessages& messages)
+    ScanResults* Scan(const QString& image, ShownMessages& messages, bool deep = false)
     {
         CustomDriveWidget* tile = TileOf(image);
         if (!tile) {
@@ -137,6 +155,10 @@ protected:
             return nullptr;
         }
         QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
+        if (deep) {
+            m_page->m_pDeepScanSwitch->setValue(100);
+            m_page->OnSetSliderImage();
+        }
         QTest::mouseClick(m_page->m_pScanButton, Qt::LeftButton);
         ScanResults* results = pApp.m_pResultsWindow;
         const auto ended = [&messages] {
@@ -157,6 +179,28 @@ class TwoDisks : public ServedDisks
 {
 protected:
     QString Folder() const override { return TwoDiskFolder(); }
+};
+
+// Disks on which a former volume lies in the free space of another, served
+// by links: an HFS+ volume 20 MiB in formatted over by an exFAT one
+// (make_former_volume_sweep.sh), and an NTFS volume repartitioned into an
+// HFS+ one that starts after it did (make_former_ntfs_disks.sh).
+class FormerVolumeDisks : public ServedDisks
+{
+protected:
+    static QString Fixtures() { return QStringLiteral(SUITE_FIXTURE_DIR "/former-volumes"); }
+    static QString NtfsFixtures() { return QStringLiteral(SUITE_FIXTURE_DIR "/former-ntfs"); }
+    QString Folder() const override
+    {
+        static const QString folder = [] {
+            static TestTree tree;
+            const QString made = tree.MakeDir(QStringLiteral("former-volumes"));
+            QFile::link(Fixtures() + QStringLiteral("/hfs-in-exfat.img"), made + QStringLiteral("/hfs-in-exfat.img"));
+            QFile::link(NtfsFixtures() + QStringLiteral("/hfs-after.img"), made + QStringLiteral("/hfs-after.img"));
+            return made;
+        }();
+        return folder;
+    }
 };
 
 class TablelessDisk : public ServedDisks
@@ -400,17 +444,8 @@ TEST_F(TablelessDisk, ScannedAgainAndReopenedTheFormerVolumesAreSavedAlike)
     const QString scanFile = m_state.Folder() + QStringLiteral("/tableless.scan");
     ASSERT_TRUE(MarkAll(second));
     ASSERT_TRUE(SaveScanInto(second, scanFile));
-    ClickBack(second, false);
-    ASSERT_TRUE(WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000));
-    LoadScanWindow* load = ChooseSavedScan(m_page, scanFile);
-    ASSERT_NE(load, nullptr);
-    QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000));
-    CompletionDialog()->close();
-    ScanResults* reopened = pApp.m_pResultsWindow;
+    ScanResults* reopened = Reopened(second, scanFile);
     ASSERT_NE(reopened, nullptr);
-    ASSERT_TRUE(ResultsSettled(reopened));
-    ASSERT_TRUE(MarkAll(reopened));
     Person person;
     RecoverInto(reopened, m_state.Folder() + QStringLiteral("/reopened"), person);
     const Saved saved = Compare(m_state.Folder() + QStringLiteral("/reopened"));
@@ -420,4 +455,121 @@ TEST_F(TablelessDisk, ScannedAgainAndReopenedTheFormerVolumesAreSavedAlike)
                 static_cast<int>(m_live.size() - saved.missing.size()), static_cast<int>(m_live.size()));
     EXPECT_EQ(saved.unequal, QStringList()) << Joined(person.messages);
     EXPECT_EQ(saved.missing, QStringList()) << Joined(saved.written);
+}
+
+// The exFAT volume of a disk on which an HFS+ volume lay further in, deep
+// scanned from its tile: the former volume's files, placed by its volume
+// header, are saved with its bytes; so they are again once that scan has
+// been saved, reopened through Load Scan and recovered, the place of the
+// former volume kept in the saved scan.
+TEST_F(FormerVolumeDisks, ReopenedTheFormerHfsVolumesFilesAreSavedWithItsBytes)
+{
+    ASSERT_TRUE(m_page && m_page->isVisible());
+    const QString disk = Folder() + QStringLiteral("/hfs-in-exfat.img");
+    const QString listing = QString::fromLatin1(FileBytes(Fixtures() + QStringLiteral("/hfs-in-exfat.img.former")));
+    ASSERT_TRUE(listing.startsWith(QLatin1String("hfs "))) << listing.toStdString();
+    const long long start = listing.section(QLatin1Char(' '), 1, 1).trimmed().toLongLong();
+    QMultiHash<QString, QByteArray> theirs;   // by name
+    for (const ListedItem& item : ListWithFls(disk, start)) {
+        const QString name = item.path.section(QLatin1Char('/'), -1);
+        if (!item.folder && !item.deleted && !name.startsWith(QLatin1Char('$')))
+            theirs.insert(name, ReadWithIcat(disk, item.inode, start));
+    }
+    ASSERT_GT(theirs.size(), 20);
+
+    // Of the files saved into `into`, those that bear a former file's name:
+    // how many, and how many of them hold one such file's bytes.
+    const auto compare = [&theirs](const QString& into, int& equal) {
+        int named = 0;
+        equal = 0;
+        for (QDirIterator it(into, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            const QString name = QFileInfo(path).fileName();
+            if (!theirs.contains(name))
+                continue;
+            ++named;
+            if (theirs.values(name).contains(FileBytes(path)))
+                ++equal;
+            else
+                ADD_FAILURE() << path.toStdString() << " saved with other bytes";
+        }
+        return named;
+    };
+
+    ShownMessages messages;
+    ScanResults* results = Scan(disk, messages, true);
+    ASSERT_NE(results, nullptr) << messages.Joined().toStdString();
+    messages.timer.stop();
+    ASSERT_TRUE(MarkAll(results));
+    const QString scanFile = m_state.Folder() + QStringLiteral("/former-hfs.scan");
+    ASSERT_TRUE(SaveScanInto(results, scanFile));
+    ASSERT_TRUE(ResultsSettled(results));
+    Person scanned;
+    RecoverInto(results, m_state.Folder() + QStringLiteral("/scanned"), scanned);
+    int equalScanned = 0;
+    const int namedScanned = compare(m_state.Folder() + QStringLiteral("/scanned"), equalScanned);
+
+    ScanResults* reopened = Reopened(results, scanFile);
+    ASSERT_NE(reopened, nullptr);
+    Person person;
+    RecoverInto(reopened, m_state.Folder() + QStringLiteral("/reopened"), person);
+    int equalReopened = 0;
+    const int namedReopened = compare(m_state.Folder() + QStringLiteral("/reopened"), equalReopened);
+    std::printf("[ figure ] former HFS+ files saved equal to the outside reader: %d of %d from the scan, %d of %d "
+                "from the reopened scan (%d files)\n",
+                equalScanned, namedScanned, equalReopened, namedReopened, static_cast<int>(theirs.size()));
+    EXPECT_EQ(namedScanned, theirs.size());
+    EXPECT_EQ(namedReopened, namedScanned) << Joined(person.messages);
+}
+
+// The HFS+ volume of a disk repartitioned over an NTFS volume, deep scanned
+// from its tile, Back, and deep scanned again in the same run: each time the
+// former volume's FILE records are listed under "NTFS Folders", and the
+// second scan's Recover saves them with the bytes icat reads of the NTFS
+// volume as it was.
+TEST_F(FormerVolumeDisks, ADeepScanAgainListsTheFormerNtfsFilesAgain)
+{
+    ASSERT_TRUE(m_page && m_page->isVisible());
+    const QString disk = Folder() + QStringLiteral("/hfs-after.img");
+    const QString original = NtfsFixtures() + QStringLiteral("/ntfs-former.img");
+    QMultiHash<QString, QByteArray> theirs;   // by name
+    for (const ListedItem& item : ListWithFls(original, 0)) {
+        const QString name = item.path.section(QLatin1Char('/'), -1);
+        if (!item.folder && !item.deleted && !name.startsWith(QLatin1Char('$')))
+            theirs.insert(name, ReadWithIcat(original, item.inode, 0));
+    }
+    ASSERT_EQ(theirs.size(), 5);
+    const auto listedNtfsFiles = [] {
+        int files = 0;
+        for (const FoundItem& item : FoundItems())
+            files += !item.folder && item.path.contains(QLatin1String("NTFS Folders/")) ? 1 : 0;
+        return files;
+    };
+
+    ShownMessages messages;
+    ScanResults* first = Scan(disk, messages, true);
+    ASSERT_NE(first, nullptr) << messages.Joined().toStdString();
+    const int firstListed = listedNtfsFiles();
+    ClickBack(first, false);
+    ASSERT_TRUE(WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000));
+    ScanResults* second = Scan(disk, messages, true);
+    ASSERT_NE(second, nullptr) << messages.Joined().toStdString();
+    messages.timer.stop();
+    const int secondListed = listedNtfsFiles();
+    ASSERT_TRUE(MarkAll(second));
+    Person person;
+    const QString into = m_state.Folder() + QStringLiteral("/again");
+    RecoverInto(second, into, person);
+    int equal = 0;
+    for (QDirIterator it(into, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("/NTFS Folders/")) && theirs.values(QFileInfo(path).fileName()).contains(FileBytes(path)))
+            ++equal;
+    }
+    std::printf("[ figure ] former NTFS files listed: %d by the first deep scan, %d by the second; %d of %d saved "
+                "equal to the outside reader\n",
+                firstListed, secondListed, equal, static_cast<int>(theirs.size()));
+    EXPECT_GE(firstListed, theirs.size());
+    EXPECT_EQ(secondListed, firstListed);
+    EXPECT_EQ(equal, theirs.size()) << Joined(person.messages);
 }

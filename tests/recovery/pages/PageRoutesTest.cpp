@@ -474,24 +474,53 @@ struct Route
     Page to;
 };
 
+// Empty when the current source is the medium shown chosen as `shownName`
+// and the action that takes it is enabled, else what went wrong.
+QString Takes(const QString& shownName, bool enabled)
+{
+    const tagDriveInfo* current = pApp.m_pCurrentDrive;
+    if (!current)
+        return QStringLiteral("\"%1\" shown chosen, nothing taken").arg(shownName);
+    if (!InDriveList(current))
+        return QStringLiteral("\"%1\" chose a record of a list that is gone").arg(shownName);
+    if (NameOf(current) != shownName && ImagePathOf(*current) != shownName)
+        return QStringLiteral("\"%1\" chose %2").arg(shownName, MediumOf(current));
+    if (!enabled)
+        return QStringLiteral("\"%1\" chosen, its action disabled").arg(shownName);
+    return QString();
+}
+
+// The same for the drive page's `tile`: "Can't Find Volume" leads on to a
+// page of disks, with Next.
+QString DriveTileTaken(DriveListWindow* drive, CustomDriveWidget* tile, const QString& name)
+{
+    if (tile == drive->m_listDriveTiles.last())
+        return drive->m_strSelectedDriveId == tile->GetCustomDriveID() && drive->m_pScanButton->isEnabled()
+                       && drive->m_pScanButton->text() == QLatin1String("Next")
+                   ? QString()
+                   : QStringLiteral("\"%1\" not chosen for Next").arg(name);
+    return Takes(name, drive->m_pScanButton->isEnabled());
+}
+
+// What Scan takes on the drive page as it comes back, before any click: the
+// tile shown chosen; empty when it is so, or nothing is shown chosen.
+QString DrivePageTakesWhatItShows()
+{
+    auto* drive = Walk::Shown<DriveListWindow>();
+    for (int i = 0; drive && i < drive->m_listDriveTiles.size(); ++i) {
+        CustomDriveWidget* tile = drive->m_listDriveTiles.at(i);
+        if (tile->m_pDriveButton->isChecked())
+            return DriveTileTaken(drive, tile, TileNames(*drive).at(i));
+    }
+    return QString();
+}
+
 // The row, tile or saved scan the page shows chosen (else the one a person
 // would click first), clicked; empty when the page's action then takes that
 // medium, else what went wrong.
 QString ChoiceActs(Page page)
 {
     QWidget* window = TheShownPage();
-    const auto takes = [](const QString& shownName, bool enabled) -> QString {
-        const tagDriveInfo* current = pApp.m_pCurrentDrive;
-        if (!current)
-            return QStringLiteral("a click on \"%1\" chose nothing").arg(shownName);
-        if (!InDriveList(current))
-            return QStringLiteral("\"%1\" chose a record of a list that is gone").arg(shownName);
-        if (NameOf(current) != shownName && ImagePathOf(*current) != shownName)
-            return QStringLiteral("\"%1\" chose %2").arg(shownName, MediumOf(current));
-        if (!enabled)
-            return QStringLiteral("\"%1\" chosen, its action disabled").arg(shownName);
-        return QString();
-    };
     switch (page) {
     case Page::Drive: {
         auto* drive = static_cast<DriveListWindow*>(window);
@@ -503,13 +532,7 @@ QString ChoiceActs(Page page)
         if (!tile)
             return QStringLiteral("no tile \"%1\"").arg(name);
         QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
-        // "Can't Find Volume" leads on to a page of disks, with Next.
-        if (tile == drive->m_listDriveTiles.last())
-            return drive->m_strSelectedDriveId == tile->GetCustomDriveID() && drive->m_pScanButton->isEnabled()
-                           && drive->m_pScanButton->text() == QLatin1String("Next")
-                       ? QString()
-                       : QStringLiteral("\"%1\" not chosen for Next").arg(name);
-        return takes(name, drive->m_pScanButton->isEnabled());
+        return DriveTileTaken(drive, tile, name);
     }
     case Page::CreateImage: {
         auto* create = static_cast<CreateImage*>(window);
@@ -519,7 +542,7 @@ QString ChoiceActs(Page page)
         if (!row)
             return QStringLiteral("no row IMGSRC");
         ClickRow(create->m_pDriveTree, row);
-        return takes(row->text(0).trimmed(), create->m_pCreateButton->isEnabled());
+        return Takes(row->text(0).trimmed(), create->m_pCreateButton->isEnabled());
     }
     case Page::ImageCreated:
     case Page::LoadImage: {
@@ -533,7 +556,7 @@ QString ChoiceActs(Page page)
                                                                                    : QStringLiteral("no row");
         const QString shown = row->parent() ? row->text(ImageScanPage::NameColumn) : row->toolTip(ImageScanPage::NameColumn);
         ClickRow(tree, row);
-        return takes(shown, image->m_pScanButton->isEnabled());
+        return Takes(shown, image->m_pScanButton->isEnabled());
     }
     case Page::LostVolume: {
         auto* lost = static_cast<SearchLostVolume*>(window);
@@ -547,7 +570,7 @@ QString ChoiceActs(Page page)
         ClickRow(tree, row);
         const bool enabled = lost->m_pSearchButton->isVisible() ? lost->m_pSearchButton->isEnabled()
                                                                 : lost->m_pScanButton->isEnabled();
-        const QString result = takes(shown, enabled);
+        const QString result = Takes(shown, enabled);
         // An image row shows the file's name over its folder.
         if (!result.isEmpty() && pApp.m_pCurrentDrive && InDriveList(pApp.m_pCurrentDrive)
             && shown.startsWith(QFileInfo(ImagePathOf(*pApp.m_pCurrentDrive)).fileName()))
@@ -563,7 +586,7 @@ QString ChoiceActs(Page page)
         if (!row)
             return QStringLiteral("no row");
         ClickRow(tree, row);
-        return takes(row->text(0).trimmed(), whole->m_pScanButton->isEnabled());
+        return Takes(row->text(0).trimmed(), whole->m_pScanButton->isEnabled());
     }
     case Page::LoadScan: {
         auto* load = static_cast<LoadScanWindow*>(window);
@@ -609,6 +632,10 @@ std::vector<Route> Routes()
     const auto entry = [](QAction* MainWindowFrame::*action) {
         return [action](Walk&) { Walk::Trigger(Walk::Entry(TheShownPage(), action)); };
     };
+    // The results' Resume entries, through their actions.
+    const auto resultsEntry = [](QAction* ScanResults::*action) {
+        return [action](Walk&) { Walk::Trigger(Walk::Shown<ScanResults>()->*action); };
+    };
     const auto back = [](Walk&) { Walk::Back(); };
     const auto act = [](Walk& walk) { walk.Act(); };
     const auto cantFind = [](Walk& walk) { walk.CantFindVolume(); };
@@ -629,6 +656,16 @@ std::vector<Route> Routes()
          },
          Page::Results},
         {"Back from the results", 48, Page::Results, back, Page::Drive},
+        // Scan again what the page shows chosen, then the results' Resume
+        // entries and Back to the drive page.
+        {"scan the volume shown chosen", 48, Page::Drive, act, Page::Results},
+        {"Resume: Load Scan from the results", 48, Page::Results, resultsEntry(&ScanResults::m_actLoadScan),
+         Page::LoadScan},
+        {"Back from Load Scan opened by the results", 48, Page::LoadScan, back, Page::Drive},
+        {"scan the volume shown chosen after Load Scan", 48, Page::Drive, act, Page::Results},
+        {"Resume: Create Image from the results", 48, Page::Results, resultsEntry(&ScanResults::m_actCreateImage),
+         Page::CreateImage},
+        {"Back from Create Image opened by the results", 48, Page::CreateImage, back, Page::Drive},
         {"a disk put in on the drive page", 48, Page::Drive, [](Walk& walk) { walk.PutExtraIn(); }, Page::Drive},
         {"Resume: Load Scan from the drive page", 48, Page::Drive, entry(&MainWindowFrame::m_pLoadScanAction),
          Page::LoadScan},
@@ -810,11 +847,15 @@ void WalkAllRoutes(unsigned char edition)
             // the page of disks that "Can't Find Volume" opens come back to it.
             if (from == Page::Drive && to != Page::Drive && to != Page::Results && to != disksPage)
                 walk.m_chosenTile.clear();
-            // A rebuild never changes the choice to another disk.
-            if (to == Page::Drive)
+            // A rebuild never changes the choice to another disk, and what
+            // the page shows chosen is what Scan takes without a new click.
+            if (to == Page::Drive) {
                 check(Walk::ShownChoice() == walk.m_chosenTile,
                       "the drive page shows \"" + Walk::ShownChoice().toStdString() + "\" chosen, not \""
                           + walk.m_chosenTile.toStdString() + "\"");
+                const QString unclicked = DrivePageTakesWhatItShows();
+                check(unclicked.isEmpty(), "before a click: " + unclicked.toStdString());
+            }
             const QString choice = ChoiceActs(to);
             check(choice.isEmpty(), choice.toStdString());
             if (to == Page::Drive)

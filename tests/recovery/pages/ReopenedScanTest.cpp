@@ -19,6 +19,7 @@
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/PasswordDialogs.h"
@@ -45,6 +46,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,9 +57,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +106,9 @@ struct Reopening
     // folder, or the manifest (paths and MD5 sums) of an encrypted volume.
     std::string reference{};
     std::string password{};   // typed whenever the volume's password is asked
+    // The saved APFS scan is made over into the file an earlier version
+    // wrote, which kept nothing beside the files' extents.
+    bool savedEarlier = false;
 };
 
 void PrintTo(const Reopening& row, std::ostream* os)
@@ -118,6 +125,55 @@ QByteArray SavedBytes(const QString& path)
     QByteArray target(4096, '\0');
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), static_cast<size_t>(target.size()));
     return length < 0 ? QByteArray() : target.left(static_cast<int>(length));
+}
+
+// Makes a saved APFS scan over into the file an earlier version wrote:
+// without the records kept beside the files, their count and their mark.
+void AsSavedByAnEarlierVersion(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ScanInfoReader reader(file);
+    ASSERT_TRUE(reader.ReadHeader(ScanInfoIdentity()) && reader.ReadDriveAndDetails() && reader.MapEngineLists());
+    const ScanInfoBlock kept = reader.keptEntries;
+    ASSERT_GT(kept.count, 0u);
+    ASSERT_TRUE(file.seek(0));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.remove(static_cast<int>(kept.at), static_cast<int>(kept.bytes));
+    const quint32 none = 0;
+    std::memcpy(bytes.data() + ScanInfoFormat::kKeptBesideCountField, &none, sizeof none);
+    bytes[ScanInfoFormat::kKeptBesideMarkField] = 0;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The lines of a save's summaries that name a file (indented by two spaces).
+QStringList NamedFiles(const QStringList& messages)
+{
+    QStringList named;
+    for (const QString& message : messages)
+        for (const QString& line : message.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("  ")))
+                named << line;
+    return named;
+}
+
+// The extended attributes of a saved file (not of a link's target), by name.
+QMap<QByteArray, QByteArray> UserAttributes(const QString& path)
+{
+    QMap<QByteArray, QByteArray> attributes;
+    const QByteArray file = QFile::encodeName(path);
+    QByteArray names(65536, '\0');
+    const ssize_t length = ::llistxattr(file.constData(), names.data(), static_cast<size_t>(names.size()));
+    for (const QByteArray& name : names.left(length < 0 ? 0 : static_cast<int>(length)).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t size = ::lgetxattr(file.constData(), name.constData(), value.data(), static_cast<size_t>(value.size()));
+        attributes.insert(name, value.left(size < 0 ? 0 : static_cast<int>(size)));
+    }
+    return attributes;
 }
 
 // The first listed volume record of the disk served from `image`, or the
@@ -359,17 +415,21 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
     // Save Scan: the file dialog, then the notice.
     const QString scanFile = m_state.Folder() + QStringLiteral("/reopened.scan");
     ASSERT_TRUE(SaveScanInto(results, scanFile));
+    if (row.savedEarlier)
+        ASSERT_NO_FATAL_FAILURE(AsSavedByAnEarlierVersion(scanFile));
 
     // What the scan itself saves, deleted and carved finds too: the reopened
     // scan must save the same files with the same bytes.
     const bool savesAfterReload = row.path == Reopening::Reopened || row.path == Reopening::NamesSwapped
                                   || row.path == Reopening::LostVolume || row.path == Reopening::LoadImage;
     QTemporaryDir before;
+    QStringList namedByTheScan;   // the files its summary names as not saved whole
     if (savesAfterReload) {
         ASSERT_TRUE(ResultsSettled(results));
         Person first;
         first.renameAll = true;
         RecoverInto(results, before.path(), first);
+        namedByTheScan = NamedFiles(first.messages);
     }
 
     // Back to the drive page, Load Scan, the saved scan, Recover.
@@ -525,33 +585,59 @@ TEST_P(ReopenedScan, SavesTheScannedDisksBytesBesideATwinOfItsSize)
         }
     }
     int same = 0;
-    if (savesAfterReload) {
-        // A saved APFS scan keeps a file's extents, not its attributes: links
-        // and resource forks (the "._" files beside their files) are saved
-        // only by the scan itself.
-        const bool apfs = QString::fromStdString(row.scanned).contains(QLatin1String("apfs"));
-        QStringList first;
-        for (const QString& path : SavedPaths(before.path()))
-            if (!apfs || (!QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink()
-                          && !path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("._"))))
-                first << path;
-        EXPECT_EQ(saved, first) << "the reopened scan saved other files than the scan";
-        // Each link the scan saved is named by the reopened scan's summary,
-        // with the reason it could not be saved.
+    if (row.savedEarlier) {
+        // The file an earlier version saved kept only the files' extents:
+        // links and resource forks (the "._" files) are not saved again,
+        // each link is named with the reason, and the summary says once why
+        // the other files come without their forks and attributes.
         const QString summary = person.messages.join(QLatin1Char('\n'));
-        int links = 0;
-        for (const QString& path : SavedPaths(before.path()))
-            if (apfs && QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink()) {
-                ++links;
-                const QString named = QStringLiteral("  ") + path + QStringLiteral(": a saved scan keeps no link target");
-                EXPECT_TRUE(summary.contains(named)) << named.toStdString() << "\n" << summary.toStdString();
-            }
-        // The Mac's volume holds one.
-        if (row.scanned == "macvol/apfs-mac.img")
+        QStringList expected, links;
+        for (const QString& path : SavedPaths(before.path())) {
+            if (QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink())
+                links << path;
+            else if (!path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("._")))
+                expected << path;
+        }
+        EXPECT_EQ(saved, expected) << "the reopened scan saved other files than the scan";
+        EXPECT_FALSE(links.isEmpty());
+        for (const QString& link : links) {
+            const QString named = QStringLiteral("  ") + link + QStringLiteral(": a saved scan keeps no link target");
+            EXPECT_TRUE(summary.contains(named)) << named.toStdString() << "\n" << summary.toStdString();
+        }
+        EXPECT_TRUE(summary.contains(QStringLiteral("The scan was saved by an earlier version, which kept no resource "
+                                                    "forks or extended attributes: the files were saved without them.")))
+            << summary.toStdString();
+        for (const QString& path : expected)
+            if (saved.contains(path)
+                && SavedBytes(into.path() + QLatin1Char('/') + path) == SavedBytes(before.path() + QLatin1Char('/') + path))
+                ++same;
+            else
+                ADD_FAILURE() << "not what the scan saved: " << path.toStdString();
+    } else if (savesAfterReload) {
+        // A saved scan keeps what a save makes beside a file's bytes: the
+        // reopened scan saves every file the scan saved, links and resource
+        // forks (the "._" files beside their files) too, with the same
+        // bytes, link targets and attributes, and names no file as not saved
+        // whole that the scan itself saved whole.
+        const QStringList first = SavedPaths(before.path());
+        EXPECT_EQ(saved, first) << "the reopened scan saved other files than the scan";
+        const QString summary = person.messages.join(QLatin1Char('\n'));
+        EXPECT_EQ(NamedFiles(person.messages), namedByTheScan) << summary.toStdString();
+        int links = 0, forks = 0;
+        for (const QString& path : first) {
+            links += QFileInfo(before.path() + QLatin1Char('/') + path).isSymLink() ? 1 : 0;
+            forks += path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("._")) ? 1 : 0;
+        }
+        // The Mac's volume holds a link and a resource fork.
+        if (row.scanned == "macvol/apfs-mac.img") {
             EXPECT_GT(links, 0) << summary.toStdString();
+            EXPECT_GT(forks, 0) << summary.toStdString();
+        }
         for (const QString& path : first)
-            if (saved.contains(path) && SavedBytes(into.path() + QLatin1Char('/') + path)
-                                             == SavedBytes(before.path() + QLatin1Char('/') + path))
+            if (saved.contains(path)
+                && SavedBytes(into.path() + QLatin1Char('/') + path) == SavedBytes(before.path() + QLatin1Char('/') + path)
+                && UserAttributes(into.path() + QLatin1Char('/') + path)
+                       == UserAttributes(before.path() + QLatin1Char('/') + path))
                 ++same;
             else
                 ADD_FAILURE() << "not what the scan saved: " << path.toStdString();
@@ -646,6 +732,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 0, Reopening::Reopened, true},
                       Reopening{"ApfsNamesSwapped", "macvol/apfs-mac.img", "macvol/hfsplus-mac.img", 0,
                                 Reopening::NamesSwapped, false, "macvol/apfs-mac.ref"},
+                      // The Mac's volume reopened from a file an earlier version saved.
+                      Reopening{"ApfsSavedEarlier", "macvol/apfs-mac.img", "macvol/hfsplus-mac.img", 0,
+                                Reopening::Reopened, false, "macvol/apfs-mac.ref", {}, true},
                       Reopening{"Fat16BesideItsCopy", "fat/fat16.img", "fat/fat16.img", 0, Reopening::BesideItsCopy},
                       Reopening{"Fat16AttachedAgain", "fat/fat16.img", "fat/fat16-archive.img", 0,
                                 Reopening::AttachedAgain}),

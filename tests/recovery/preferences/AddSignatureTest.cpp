@@ -5,6 +5,7 @@
 #include "recovery/preferences/AdvancePreference.h"
 #include "recovery/preferences/ManuallyAddHeaderWdgt.h"
 #include "recovery/preferences/QPreferencesMainWindow.h"
+#include "tests/recovery/carving/ImageCarve.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -12,7 +13,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cstring>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -191,4 +196,110 @@ TEST(AddSignature, TenPngSamplesTeachTheirSignature)
     EXPECT_EQ(learned->byGroup, 1);
     EXPECT_EQ(learned->bBuiltIn, 0);
     AddHeaderAdvancedWdgt::s_chooseFiles = chooser;
+}
+
+// Every signature the Preferences accept finds its own samples: learned from
+// ten samples (three to eight bytes at the offset they share) or typed by
+// hand (one byte and more, at any offset), added, then a carve of a disk
+// image holding the samples finds each of them where it starts, as a file of
+// the added type. The samples' other bytes lie below 0x40 and no two
+// signatures share a byte at one offset, so no sample is taken for another.
+TEST(AddSignature, EveryAddedSignatureFindsItsSamplesInACarve)
+{
+    struct Case
+    {
+        const char* extension;
+        bool learned;
+        int offset;
+        QByteArray signature;
+    };
+    const QList<Case> cases = {
+        {"la", true, 0, "\x81\x82\x83"},
+        {"lb", true, 4, "\x84\x85\x86"},
+        {"lc", true, 8, "\x87\x88\x89"},
+        {"ld", true, 5, "\x8A\x8B\x8C"},
+        {"le", true, 4, "\x8D\x8E\x8F\x90\x91\x92"},
+        {"lf", true, 8, "\x93\x94\x95\x96"},
+        {"ta", false, 0, "\xA1"},
+        {"tb", false, 0, "\xA2\xA3"},
+        {"tc", false, 4, "\xA4"},
+        {"td", false, 4, "\xA5\xA6"},
+        {"te", false, 8, "\xA7"},
+        {"tf", false, 8, "\xA8\xA9\xAA"},
+        {"tg", false, 100, "\xAB"},
+        {"th", false, 100, "\xAC\xAD"},
+    };
+    SignatureFixture fixture(16);
+    fixture.Load({{240, 2, 1, 1, "PDF Document", "pdf"}});
+    OpenedFromTheMenu opened(fixture.Tree());
+    QRandomGenerator random(7);
+    // Each sample is one sector, followed by an empty one.
+    QByteArray image;
+    std::map<long long, QString> starts;
+    const auto chooser = AddHeaderAdvancedWdgt::s_chooseFiles;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        QStringList samples;
+        for (int i = 0; i < 10; ++i) {
+            QByteArray sample(512, '\0');
+            for (char& byte : sample)
+                byte = char(random.bounded(0x40));
+            sample.replace(c.offset, c.signature.size(), c.signature);
+            // The byte behind the signature tells the samples apart.
+            sample[c.offset + c.signature.size()] = char(i + 1);
+            samples << fixture.Tree().Write(QStringLiteral("%1/s%2.%1").arg(c.extension).arg(i), sample);
+            starts[image.size() / 512] = c.extension;
+            image += sample + QByteArray(512, '\0');
+        }
+        if (!opened.window->isVisible())
+            opened.page->m_pSettingsAction->trigger();
+        ASSERT_TRUE(opened.window->isVisible());
+        QTest::mouseClick(opened.window->m_pAdvanceButton, Qt::LeftButton);
+        AdvancePreference* page = opened.window->m_pAdvancePreference;
+        QString message;
+        if (c.learned) {
+            QTest::mouseClick(page->DonotKnowRadioButton, Qt::LeftButton, {},
+                              QPoint(6, page->DonotKnowRadioButton->height() / 2));
+            ASSERT_TRUE(page->m_pAddHeaderAdvancedWdgt->isVisible());
+            AddHeaderAdvancedWdgt::s_chooseFiles = [&](QWidget*) { return samples; };
+            QTest::mouseClick(page->m_pAddHeaderAdvancedWdgt->AddButton, Qt::LeftButton);
+            ASSERT_EQ(page->m_pAddHeaderAdvancedWdgt->listWidget->count(), 10);
+        } else {
+            ManuallyAddHeaderWdgt* form = OpenManualPage(opened.window);
+            Type(form, c.extension, c.extension, "1", false, c.signature.toHex(' ').constData(),
+                 QByteArray::number(c.offset).constData(), 7);
+        }
+        AcceptNextMessage(&message);
+        QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
+        EXPECT_TRUE(message.contains(QStringLiteral("New Header Added Successfully."))) << message.toStdString();
+        const tagAppendHdrFile* added = SignatureFixture::Records().last();
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(added->bySignature), added->bySignatureLen), c.signature);
+        EXPECT_EQ(int(added->dwSignatureOffset), c.offset);
+    }
+    AddHeaderAdvancedWdgt::s_chooseFiles = chooser;
+
+    const QString disk = fixture.Tree().Write(QStringLiteral("disk.img"), image);
+    std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+    pApp.m_bRecoverType[0] = 1;
+    pApp.m_bStopProcess = 0;
+    RawFileSys detectors;
+    SignatureCarver carver;
+    carver.m_kindRule = SignatureCarver::KindRule::WholeDisk;
+    RecordingSink sink;
+    CarveImage(carver, detectors, sink, disk);
+    std::map<QString, int> found;
+    for (const SinkEntry& file : sink.files) {
+        const long long start = static_cast<long long>(file.record.qwStartLocation);
+        const auto sample = starts.find(start);
+        ASSERT_NE(sample, starts.end()) << "a file carved at sector " << start;
+        EXPECT_EQ(file.name, QStringLiteral("%1.%2").arg(start).arg(sample->second));
+        found[sample->second] += file.name.endsWith('.' + sample->second) ? 1 : 0;
+    }
+    int all = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(found[c.extension], 10) << c.extension;
+        all += found[c.extension];
+    }
+    std::printf("[ figure ] %d of %d samples carved as their added type\n", all, int(starts.size()));
+    std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
 }

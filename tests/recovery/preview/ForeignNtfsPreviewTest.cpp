@@ -104,4 +104,33 @@ TEST(ForeignNtfsPreview, RecordsMetByTheExFatDeepScan)
     pApp.m_pExFAT = nullptr;
 }
 
+// A file written in part on the NTFS volume a FAT and an exFAT volume were
+// formatted over: the deep scans list it at its whole length and their
+// previews give it as icat reads it, zeros past its initialised size (they
+// gave its first 40,000 of 100,000 bytes).
+TEST(ForeignNtfsPreview, AFileWrittenInPartIsExtractedWhole)
+{
+    MakeNtfsEngine();
+    const QString original = NtfsImage(QStringLiteral("initsize.img"));
+    const QStringList names{QStringLiteral("written in part.bin")};
+    {
+        FatScanHarness harness;
+        const QList<FoundItem> found = harness.Scan(NtfsImage(QStringLiteral("fat-over-initsize.img")), true);
+        PreviewFolder folder;
+        PreviewExtractor extractor{folder, &harness.engine, QString()};
+        ExpectFilesOfOriginal(found, original, names, folder, [&extractor](const PreviewEntry& e) {
+            return extractor.GetFATFileSaving(e, e.fileSize, e.name);
+        });
+    }
+    ExFatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(NtfsImage(QStringLiteral("exfat-over-initsize.img")), true);
+    pApp.m_pExFAT = &harness.engine;
+    PreviewFolder folder;
+    PreviewExtractor extractor{folder, nullptr, QString()};
+    ExpectFilesOfOriginal(found, original, names, folder, [&extractor](const PreviewEntry& e) {
+        return extractor.GetExFATFileSaving(e, e.fileSize, e.name);
+    });
+    pApp.m_pExFAT = nullptr;
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -105,6 +106,41 @@ TEST(NtfsPreviewCompressed, AFileWhoseRunListGoesOnInsideAUnitIsExtractedAsIcatR
         QFile::remove(path);
     }
     pApp.m_pNTFileSys = nullptr;
+}
+
+// A file written in part, its clusters holding old bytes past its
+// initialised size: both scans' previews (during the scan and after it) and
+// the engine's preview buffer give what icat and the saver give, zeros past
+// the initialised size (the buffer gave the old bytes).
+TEST(NtfsPreviewWrittenInPart, EveryPreviewReadGivesZerosPastTheInitialisedSizeAsIcatDoes)
+{
+    const QString image = NtfsImage(QStringLiteral("initsize.img"));
+    const QByteArray want = ReadPathWithIcat(image, QStringLiteral("written in part.bin"));
+    ASSERT_EQ(want.size(), 100000);
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+        NtfsScanHarness harness;
+        const QList<NtfsItem> found = harness.Scan(image, deep);
+        const auto file = std::find_if(found.begin(), found.end(), [](const NtfsItem& i) {
+            return !i.folder && i.path.endsWith(QLatin1String("written in part.bin"));
+        });
+        ASSERT_NE(file, found.end());
+        pApp.m_pNTFileSys = &harness.engine;
+        PreviewFolder folder;
+        PreviewExtractor extractor(folder, nullptr, image);
+        for (const bool running : {false, true}) {
+            const PreviewEntry entry = PreviewEntry::From(*file->record);
+            const QString path = extractor.GetNTFileSaving(entry, entry.fileSize, entry.name, running);
+            EXPECT_TRUE(ReadAll(path) == want) << (running ? "running scan" : "after the scan");
+            QFile::remove(path);
+        }
+        const QByteArray buffer = harness.Preview(*file, want.size());
+        std::printf("[ figure ] preview buffer: %d bytes, %d equal to icat's\n", static_cast<int>(buffer.size()),
+                    static_cast<int>(std::mismatch(buffer.begin(), buffer.end(), want.begin(), want.end()).first
+                                     - buffer.begin()));
+        EXPECT_TRUE(buffer == want);
+        pApp.m_pNTFileSys = nullptr;
+    }
 }
 
 TEST_F(NtfsPreview, AFoundPhotoOpensInThePreviewWindowAndThePreviewThread)

@@ -2,7 +2,8 @@
 // FAT16, exFAT and NTFS volume made by the outside tools, and met as a file
 // of a former FAT volume under an HFS+ volume written over it. The scan
 // probes each deleted photo, and Recover through the results window writes
-// T1- beside it with the bytes exiftool reads out of the photo.
+// T1- beside it with the bytes exiftool reads out of the photo; unless the
+// photo does not hold them (written in part).
 #include "FatScanHarness.h"
 #include "SavingHarness.h"
 #include "SavingPerson.h"
@@ -12,6 +13,7 @@
 #include "tests/recovery/filesystems/hfs/HfsVolumeWriter.h"
 #include "tests/recovery/filesystems/ntfs/NtfsScanHarness.h"
 #include "tests/support/JpegSignature.h"
+#include "tests/support/SleuthKit.h"
 #include "tests/support/WaitFor.h"
 
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -116,6 +118,55 @@ QStringList FilesStartingWith(const QString& folder, const QString& prefix)
     return found;
 }
 
+// Scans `image` with the engine of `volume`, marks every entry and saves
+// them through the results window's Recover into `into`; the deleted
+// photo's entry, which the scan probed for its thumbnail.
+const tagNTDIR* ScanAndRecover(Scanned& scanned, PhotoVolume volume, const QString& image, const QString& into)
+{
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_nActiveParentHash = 1;
+    pApp.m_bFileFilterMode = 0;
+    pApp.m_bThreadBusy = 0;
+    pApp.m_strSaveSourcePath.clear();
+    std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+    pApp.m_bRecoverType[0] = 1;
+    LoadJpegSignature();
+    scanned.Scan(volume, image);
+    UnloadSignatures();
+
+    const tagNTDIR* photo = nullptr;
+    unsigned long long files = 0, bytes = 0;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
+        r->bTreeCheck = 2;
+        if (r->bAttributes & 0x10)
+            continue;
+        ++files;
+        bytes += static_cast<unsigned long long>(r->llFileSize);
+        const char16_t* name = r->pName;
+        if (name && QString::fromUtf16(name).endsWith(QStringLiteral("oliday photo.jpg")))
+            photo = r;
+    }
+    if (!photo || !photo->pCarveExtra)   // the record is packed
+        return photo;
+    pApp.m_nMarkedBytes = bytes;
+    pApp.m_nMarkedFiles = files;
+
+    ScanResults* window = pApp.m_pResultsWindow;
+    if (!window)
+        return nullptr;
+    window->show();
+    window->RecoverButton->setEnabled(true);
+    Person person;
+    person.destination = into;
+    person.Watch();
+    QTest::mouseClick(window->RecoverButton, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&person] { return person.finished; }, 60000)) << "the save did not end";
+    EXPECT_TRUE(WaitForThread(window->m_threadSaving));
+    window->hide();
+    return photo;
+}
+
 }  // namespace
 
 class DeletedPhotoThumbnail : public ::testing::TestWithParam<ThumbnailCase>
@@ -125,14 +176,6 @@ class DeletedPhotoThumbnail : public ::testing::TestWithParam<ThumbnailCase>
 TEST_P(DeletedPhotoThumbnail, RecoverWritesTheThumbnailExiftoolReads)
 {
     const ThumbnailCase c = GetParam();
-    pApp.m_nEdition = 16;
-    pApp.m_bCDMode = 0;
-    pApp.m_nActiveParentHash = 1;
-    pApp.m_bFileFilterMode = 0;
-    pApp.m_bThreadBusy = 0;
-    pApp.m_strSaveSourcePath.clear();
-    std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-    pApp.m_bRecoverType[0] = 1;
     const QByteArray thumbnail = FileBytes(Fixture(QStringLiteral("thumbnail.jpg")));
     ASSERT_GT(thumbnail.size(), 100);
 
@@ -154,43 +197,14 @@ TEST_P(DeletedPhotoThumbnail, RecoverWritesTheThumbnailExiftoolReads)
     }
     const QByteArray imageHash = FileHash(image);
 
-    LoadJpegSignature();
+    QTemporaryDir destination;
+    ASSERT_TRUE(destination.isValid());
     Scanned scanned;
-    scanned.Scan(c.volume, image);
-    UnloadSignatures();
-
+    const tagNTDIR* photo = ScanAndRecover(scanned, c.volume, image, destination.path());
     // The deleted photo was probed: its entry carries the thumbnail's place.
-    const tagNTDIR* photo = nullptr;
-    unsigned long long files = 0, bytes = 0;
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext) {
-        r->bTreeCheck = 2;
-        if (r->bAttributes & 0x10)
-            continue;
-        ++files;
-        bytes += static_cast<unsigned long long>(r->llFileSize);
-        const char16_t* name = r->pName;
-        if (name && QString::fromUtf16(name).endsWith(QStringLiteral("oliday photo.jpg")))
-            photo = r;
-    }
     ASSERT_NE(photo, nullptr) << "the deleted photo is not listed";
     const tagExtentInfo* located = photo->pCarveExtra;   // the record is packed
     ASSERT_NE(located, nullptr) << "the scan did not locate the photo's thumbnail";
-    pApp.m_nMarkedBytes = bytes;
-    pApp.m_nMarkedFiles = files;
-
-    ScanResults* window = pApp.m_pResultsWindow;
-    ASSERT_NE(window, nullptr);
-    window->show();
-    window->RecoverButton->setEnabled(true);
-    QTemporaryDir destination;
-    ASSERT_TRUE(destination.isValid());
-    Person person;
-    person.destination = destination.path();
-    person.Watch();
-    QTest::mouseClick(window->RecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&person] { return person.finished; }, 60000)) << "the save did not end";
-    EXPECT_TRUE(WaitForThread(window->m_threadSaving));
-    window->hide();
 
     // A deep scan also carves the photo from its sectors: that copy has a
     // thumbnail of its own name.
@@ -204,6 +218,34 @@ TEST_P(DeletedPhotoThumbnail, RecoverWritesTheThumbnailExiftoolReads)
     // The photo holds one embedded image: there is no second thumbnail.
     EXPECT_TRUE(FilesStartingWith(destination.path(), QStringLiteral("T2-")).isEmpty());
     EXPECT_EQ(FileHash(image), imageHash) << "the source image was written";
+}
+
+// The NTFS photo written in part: its record's initialised size ends before
+// the thumbnail the scan located in its first sectors. The photo is saved as
+// icat reads it, zeros past the initialised size, and no T1- is written from
+// the old bytes its clusters still hold (before, T1- held them).
+TEST(DeletedPhotoThumbnailWrittenInPart, NoThumbnailIsWrittenFromBytesTheFileDoesNotHold)
+{
+    const QString image = Fixture(QStringLiteral("ntfs-part.img"));
+    const QByteArray want = ReadPathWithIcat(image, QStringLiteral("Photos/Holiday photo.jpg"));
+    ASSERT_EQ(want.size(), FileBytes(Fixture(QStringLiteral("photo.jpg"))).size());
+    QTemporaryDir destination;
+    ASSERT_TRUE(destination.isValid());
+    Scanned scanned;
+    const tagNTDIR* photo = ScanAndRecover(scanned, PhotoVolume::Ntfs, image, destination.path());
+    ASSERT_NE(photo, nullptr);
+    const tagExtentInfo* located = photo->pCarveExtra;   // the record is packed
+    ASSERT_NE(located, nullptr) << "the scan did not locate the photo's thumbnail";
+    QStringList saved;
+    for (QDirIterator it(destination.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String("/Holiday photo.jpg")))
+            saved << path;
+    }
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(FileBytes(saved.first()) == want);
+    const QStringList thumbnails = FilesStartingWith(destination.path(), QStringLiteral("T1-Holiday photo"));
+    EXPECT_TRUE(thumbnails.isEmpty()) << thumbnails.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, DeletedPhotoThumbnail,

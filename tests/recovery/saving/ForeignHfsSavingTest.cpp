@@ -83,8 +83,9 @@ std::vector<Case> DeepScans(Harnesses& h, const std::function<QString(const char
     };
 }
 
-// Saves every entry found and gives the destination.
-void SaveAll(const Case& c, tagDriveInfo* drive, const QString& destination)
+// Saves every entry found and gives the destination; `report` receives
+// what the save tells.
+void SaveAll(const Case& c, tagDriveInfo* drive, const QString& destination, SavingReport* report = nullptr)
 {
     ASSERT_NE(drive, nullptr) << c.name;
     drive->bFileSystem = c.fsCode;
@@ -92,10 +93,39 @@ void SaveAll(const Case& c, tagDriveInfo* drive, const QString& destination)
     for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
         r->bTreeCheck = 2;
     SavingRun run;
-    const SavingReport report = run.Run(destination, false);
+    const SavingReport told = run.Run(destination, false);
     pApp.m_pDosPartition = nullptr;
     pApp.m_pExFAT = nullptr;
-    EXPECT_EQ(report.unreadableSectors, 0u) << c.name;
+    EXPECT_EQ(told.unreadableSectors, 0u) << c.name;
+    if (report)
+        *report = told;
+}
+
+// The deep scans of the three engines, each over a copy of the HFS+ image
+// `hfs` formatted over with mkfs.fat -F 16, mkfs.exfat or mkntfs (none
+// clears free space, and the fresh volumes' roots are empty) in `dir`; an
+// empty path where the formatter failed.
+std::vector<Case> ScansOfReformats(Harnesses& harnesses, const QString& hfs, const QString& dir)
+{
+    return DeepScans(harnesses, [hfs, dir](const char* engine) {
+        static const QMap<QString, QPair<QString, QStringList>> formatters{
+            {QStringLiteral("FAT"), {QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16")}}},
+            {QStringLiteral("exFAT"), {QStringLiteral("mkfs.exfat"), {}}},
+            {QStringLiteral("NTFS"),
+             {QStringLiteral("mkntfs"), {QStringLiteral("-Q"), QStringLiteral("-F"), QStringLiteral("-q")}}},
+        };
+        const QString image = dir + QStringLiteral("/over-hfs-%1.img").arg(QString::fromLatin1(engine));
+        QFile::remove(image);
+        const auto formatter = formatters.value(QString::fromLatin1(engine));
+        if (!QFile::copy(hfs, image))
+            return QString();
+        QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner);
+        QProcess format;
+        format.start(formatter.first, formatter.second + QStringList{image});
+        if (!format.waitForFinished(120000) || format.exitCode() != 0)
+            return QString();
+        return image;
+    });
 }
 
 // The files of a former HFS+ catalog met by the FAT, exFAT and NTFS deep
@@ -167,28 +197,8 @@ TEST(ForeignHfsSaving, FilesOfTheWritersVolumeAfterEachReformat)
             expected.insert(item.path.section(QLatin1Char('/'), -1), ReadWithIcat(hfs, item.inode));
     ASSERT_EQ(expected.size(), 6);
 
-    const QMap<QString, QPair<QString, QStringList>> formatters{
-        {QStringLiteral("FAT"), {QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16")}}},
-        {QStringLiteral("exFAT"), {QStringLiteral("mkfs.exfat"), {}}},
-        {QStringLiteral("NTFS"), {QStringLiteral("mkntfs"), {QStringLiteral("-Q"), QStringLiteral("-F"), QStringLiteral("-q")}}},
-    };
     Harnesses harnesses;
-    const std::vector<Case> cases = DeepScans(harnesses, [&](const char* engine) {
-        const QString image = dir.filePath(QStringLiteral("over-hfs-%1.img").arg(QString::fromLatin1(engine)));
-        QFile::remove(image);
-        const auto formatter = formatters.value(QString::fromLatin1(engine));
-        if (!QFile::copy(hfs, image))
-            return QString();
-        QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner);
-        QProcess format;
-        format.start(formatter.first, formatter.second + QStringList{image});
-        if (!format.waitForFinished(120000) || format.exitCode() != 0)
-            return QString();
-        return image;
-    });
-    for (const Case& c : cases) {
-        if (!formatters.contains(QString::fromLatin1(c.name)))
-            continue;
+    for (const Case& c : ScansOfReformats(harnesses, hfs, dir.path())) {
         const QString image = c.volume();
         ASSERT_FALSE(image.isEmpty()) << c.name << ": the formatter failed";
         const QByteArray imageHash = FileHash(image);
@@ -206,6 +216,65 @@ TEST(ForeignHfsSaving, FilesOfTheWritersVolumeAfterEachReformat)
             EXPECT_TRUE(FileBytes(saved) == it.value()) << c.name << " " << hit->path.toStdString();
         }
         EXPECT_EQ(FileHash(image), imageHash) << c.name << ": the source image was written";
+        QFile::remove(image);
+    }
+}
+
+// The writer's volume with files kept compressed, formatted over: the
+// catalog the deep scans meet marks them compressed, but its attributes tree
+// (how and where each is kept) is not among what they find. Each is named
+// with the reason among the files not saved and nothing lands under its
+// name; every other file of the volume is saved with the bytes the sleuth
+// kit copied out of it.
+TEST(ForeignHfsSaving, CompressedFilesOfAFormerCatalogAreNamedAsNotSaved)
+{
+    PrepareSaving();
+    const QString sweep = QStringLiteral(SUITE_FIXTURE_DIR "/hfs-sweep/");
+    const QString hfs = sweep + QStringLiteral("hfsplus-compressed-late.img");
+    const QString reference = sweep + QStringLiteral("hfsplus-compressed-late.ref/");
+    QStringList listed;
+    for (const ListedItem& item : ListWithFls(hfs))
+        if (!item.folder && !item.path.startsWith(QLatin1Char('$')))
+            listed << item.path;
+    const QStringList compressed{QStringLiteral("Compressed/inline.txt"), QStringLiteral("Compressed/in fork.bin"),
+                                 QStringLiteral("Compressed/raw inline.txt")};
+    for (const QString& path : compressed)
+        ASSERT_TRUE(listed.contains(path)) << path.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Harnesses harnesses;
+    for (const Case& c : ScansOfReformats(harnesses, hfs, dir.path())) {
+        const QString image = c.volume();
+        ASSERT_FALSE(image.isEmpty()) << c.name << ": the formatter failed";
+        QTemporaryDir destination;
+        tagDriveInfo* drive = nullptr;
+        const QList<FoundItem> found = c.scan(image, &drive);
+        SavingReport report;
+        SaveAll(c, drive, destination.path(), &report);
+        int saved = 0;
+        for (const QString& path : listed) {
+            const FoundItem* hit = nullptr;
+            for (const FoundItem& item : found)
+                if (!item.folder && item.record->bFileSystem == 5
+                    && (item.path == path || item.path.endsWith(QLatin1Char('/') + path)))
+                    hit = &item;
+            ASSERT_NE(hit, nullptr) << c.name << " " << path.toStdString();
+            const QString landed = destination.path() + QStringLiteral("/#Root/") + hit->path;
+            if (compressed.contains(path)) {
+                EXPECT_FALSE(QFileInfo::exists(landed)) << c.name << " " << path.toStdString();
+                EXPECT_TRUE(report.failedPaths.contains(
+                    QStringLiteral("#Root/") + hit->path + QStringLiteral(": it is compressed and its compression attribute cannot be read")))
+                    << c.name << " " << path.toStdString() << " not in: "
+                    << report.failedPaths.join(QLatin1String("; ")).toStdString();
+                continue;
+            }
+            ++saved;
+            // tsk_recover copies out no empty file.
+            const QByteArray expected = FileBytes(reference + path);
+            EXPECT_TRUE(FileBytes(landed) == expected) << c.name << " " << path.toStdString();
+        }
+        EXPECT_EQ(saved, listed.size() - compressed.size()) << c.name;
+        EXPECT_EQ(report.failed, uint64_t(compressed.size())) << c.name;
         QFile::remove(image);
     }
 }

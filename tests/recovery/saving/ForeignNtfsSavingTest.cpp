@@ -99,6 +99,31 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(FileHash(image), imageHash) << "the source image was written"; }
     QString Root() const { return destination.path() + QStringLiteral("/#Root"); }
+    // A copy of the NTFS image `original` with the test-side HFS+ volume
+    // written over it without clearing its free blocks, scanned deep by
+    // `harness` and saved into `destination`; what the scan found.
+    QList<FoundItem> SaveHfsOver(const QString& original, HfsScanHarness& harness, SavingReport& report)
+    {
+        const QString path = work.filePath(QStringLiteral("hfs-over-") + QFileInfo(original).fileName());
+        const bool copied = work.isValid() && QFile::copy(original, path)
+                            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (!copied || !HfsVolumeWriter().WriteOver(path)) {
+            ADD_FAILURE() << "no HFS+ volume over a copy of " << original.toStdString();
+            return {};
+        }
+        tagDriveInfo drive{};
+        drive.dwDiskType = 5;
+        drive.dwSectorMultiplier = 1;
+        pApp.m_pCurrentDrive = &drive;
+        const QList<FoundItem> found = harness.Scan(path, 0, QFileInfo(path).size() / 512, false, true);
+        Prepare(path, &drive, 0);
+        pApp.m_pMacFileSys = &harness.engine;
+        SavingRun run;
+        report = run.Run(destination.path(), false);
+        pApp.m_pMacFileSys = nullptr;
+        pApp.m_pCurrentDrive = nullptr;
+        return found;
+    }
 
     QString image;
     QByteArray imageHash;
@@ -171,35 +196,52 @@ TEST_F(ForeignNtfsSaving, RecordsMetByTheExFatDeepScan)
     }
 }
 
+// A file written in part on the NTFS volume a FAT and an exFAT volume were
+// formatted over: both deep scans save it whole as icat reads it, zeros past
+// its initialised size (they saved its first 40,000 of 100,000 bytes).
+TEST_F(ForeignNtfsSaving, AFileWrittenInPartIsSavedWhole)
+{
+    const QString original = NtfsImage(QStringLiteral("initsize.img"));
+    const struct
+    {
+        const char* image;
+        unsigned char fsCode;
+    } cases[] = {{"fat-over-initsize.img", 2}, {"exfat-over-initsize.img", 3}};
+    for (const auto& [name, fsCode] : cases) {
+        SCOPED_TRACE(name);
+        QTemporaryDir into;
+        const QString path = NtfsImage(QString::fromLatin1(name));
+        FatScanHarness fat;
+        ExFatScanHarness exfat;
+        const QList<FoundItem> found = fsCode == 2 ? fat.Scan(path, true) : exfat.Scan(path, true);
+        Prepare(path, fsCode == 2 ? fat.drive : exfat.drive, fsCode);
+        pApp.m_pDosPartition = &fat.engine;
+        pApp.m_pExFAT = &exfat.engine;
+        SavingRun run;
+        const SavingReport report = run.Run(into.path(), false);
+        pApp.m_pDosPartition = nullptr;
+        pApp.m_pExFAT = nullptr;
+        EXPECT_EQ(report.notSupported, 0u);
+        // Saved at the size fls gives, with icat's bytes (some of the old
+        // volume's own files lie where the new volume's structures are).
+        const Comparison compared = CompareWithOriginal(found, original, into.path() + QStringLiteral("/#Root"), 1);
+        EXPECT_TRUE(compared.names.contains(QStringLiteral("written in part.bin")));
+    }
+}
+
 // An HFS+ volume written over an NTFS volume without clearing its free
 // blocks: the HFS+ deep scan lists the old files under "NTFS Folders" and
 // saves them as the NTFS volume held them, in the cluster size the files'
 // sizes voted for.
 TEST_F(ForeignNtfsSaving, RecordsMetByTheHfsDeepScan)
 {
-    ASSERT_TRUE(work.isValid());
     const QString original = NtfsImage(QStringLiteral("ntfs512.img"));
-    const QString path = work.filePath(QStringLiteral("hfs-over-ntfs.img"));
-    ASSERT_TRUE(QFile::copy(original, path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    HfsVolumeWriter writer;
-    ASSERT_TRUE(writer.WriteOver(path));
-    const QList<ListedItem> listed = ListWithFls(path);
-    ASSERT_EQ(listed.size(), 1);
-    EXPECT_EQ(listed.first().path, writer.fileName);
-
-    tagDriveInfo drive{};
-    drive.dwDiskType = 5;
-    drive.dwSectorMultiplier = 1;
-    pApp.m_pCurrentDrive = &drive;
     HfsScanHarness harness;
-    const QList<FoundItem> found = harness.Scan(path, 0, QFileInfo(path).size() / 512, false, true);
-    Prepare(path, &drive, 0);
-    pApp.m_pMacFileSys = &harness.engine;
-    SavingRun run;
-    const SavingReport report = run.Run(destination.path(), false);
-    pApp.m_pMacFileSys = nullptr;
-    pApp.m_pCurrentDrive = nullptr;
+    SavingReport report;
+    const QList<FoundItem> found = SaveHfsOver(original, harness, report);
+    const QList<ListedItem> listed = ListWithFls(image);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().path, HfsVolumeWriter().fileName);
     EXPECT_EQ(report.notSupported, 0u);
     EXPECT_EQ(report.unreadableSectors, 0u);
     EXPECT_EQ(harness.engine.m_ntfsRecords.sectorsPerCluster, 8);
@@ -216,6 +258,19 @@ TEST_F(ForeignNtfsSaving, RecordsMetByTheHfsDeepScan)
         for (const char* name : {"small.txt", "Budget Overview.xls", "random.bin", "text.txt", "fragmented.bin"})
             EXPECT_TRUE(compared.names.contains(QString::fromLatin1(name))) << name;
     }
+}
+
+// The same file under an HFS+ volume written over that NTFS volume: the HFS+
+// deep scan saves it whole too (it saved its first 40,000 of 100,000 bytes).
+TEST_F(ForeignNtfsSaving, AFileWrittenInPartUnderHfsPlusIsSavedWhole)
+{
+    const QString original = NtfsImage(QStringLiteral("initsize.img"));
+    HfsScanHarness harness;
+    SavingReport report;
+    const QList<FoundItem> found = SaveHfsOver(original, harness, report);
+    EXPECT_EQ(report.notSupported, 0u);
+    const Comparison compared = CompareWithOriginal(found, original, Root(), 1);
+    EXPECT_TRUE(compared.names.contains(QStringLiteral("written in part.bin")));
 }
 
 }  // namespace

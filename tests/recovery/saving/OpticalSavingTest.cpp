@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -296,7 +297,8 @@ TEST_F(OpticalSaving, ReadErrorQuestionClosedWithoutAButtonKeepsWhatWasRead)
     EXPECT_GE(whole, 2);
 }
 
-// The HFS+ view of xorriso's hybrid disc saves what icat reads.
+// The HFS+ view of xorriso's hybrid disc saves what icat reads, each file
+// with the modification time fls lists.
 TEST_F(OpticalSaving, HfsPlusViewSavesWhatIcatReads)
 {
     const QString image = OpticalImage(QStringLiteral("hfsplus.iso"));
@@ -313,6 +315,7 @@ TEST_F(OpticalSaving, HfsPlusViewSavesWhatIcatReads)
     EXPECT_EQ(report.notSupported, 0u);
 
     const uint32_t partition = harness.reader->Sessions()->session.dwHfsPartitionStart;
+    const QMap<QString, long long> modified = ModifiedWithFls(image, partition);
     int compared = 0;
     for (const ListedItem& listed : ListWithFls(image, partition)) {
         if (listed.folder)
@@ -320,6 +323,9 @@ TEST_F(OpticalSaving, HfsPlusViewSavesWhatIcatReads)
         const QString path = destination.path() + QStringLiteral("/#Root/") + root + QLatin1Char('/') + listed.path;
         ASSERT_TRUE(QFileInfo(path).isFile()) << listed.path.toStdString();
         EXPECT_TRUE(FileBytes(path) == ReadWithIcat(image, listed.inode, partition)) << listed.path.toStdString();
+        ASSERT_TRUE(modified.contains(listed.path)) << listed.path.toStdString();
+        EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), modified.value(listed.path))
+            << listed.path.toStdString();
         ++compared;
     }
     EXPECT_EQ(compared, 123);

@@ -54,22 +54,6 @@
 
 namespace {
 
-// The modification times fls -m gives the files of an image, by path
-// without the leading slash.
-QMap<QString, long long> ModifiedWithFls(const QString& image)
-{
-    QProcess fls;
-    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-m"), QString(), image});
-    fls.waitForFinished(60000);
-    QMap<QString, long long> times;
-    for (const QByteArray& line : fls.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> fields = line.split('|');
-        if (fields.size() >= 11)
-            times.insert(QString::fromUtf8(fields[1]).mid(1), fields[8].toLongLong());
-    }
-    return times;
-}
-
 bool WaitFor(const bool& flag, int ms = 60000)
 {
     QElapsedTimer timer;

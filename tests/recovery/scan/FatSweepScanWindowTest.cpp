@@ -13,18 +13,21 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/MsgInfoDlg.h"
-#include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
+#include "tests/support/ExFatFuseMount.h"
+#include "tests/support/RunTool.h"
 #include "tests/support/SleuthKit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMap>
+#include <QPair>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -70,8 +73,14 @@ protected:
     void SetUp() override
     {
         const SweptVolume& v = GetParam();
-        m_image = SweepPath(v.volume + (v.table.empty() ? std::string() : "-" + v.table + std::to_string(v.multiplier * 512))
-                            + ".img");
+        Prepare(SweepPath(v.volume + (v.table.empty() ? std::string() : "-" + v.table + std::to_string(v.multiplier * 512))
+                          + ".img"));
+    }
+
+    // Serves `image` as the disk, and remembers its size and time.
+    void Prepare(const QString& image)
+    {
+        m_image = image;
         ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
         m_imageSize = QFileInfo(m_image).size();
         m_imageModified = QFileInfo(m_image).lastModified();
@@ -89,6 +98,47 @@ protected:
         const QFileInfo after(m_image);
         EXPECT_EQ(after.size(), m_imageSize) << "the disk was written";
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
+    }
+
+    // Lists the one volume, scans it through the window, marks it all with
+    // clicks and recovers it; `saved` receives the saved files below
+    // "#Root", by path and by comparable path (a deleted file's first
+    // letter compared loosely).
+    void ScanAndRecoverAll(QMap<QString, QString>* saved)
+    {
+        const QList<tagDriveInfo> volumes = ListVolumes();
+        ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
+        m_drive = volumes.first();
+        m_drive.pNext = nullptr;
+        EXPECT_EQ(m_drive.bFileSystem, GetParam().volume.rfind("exfat", 0) == 0 ? 3 : 2);
+
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
+        ASSERT_TRUE(WaitForEnd());
+        // Everything starts marked: two clicks on the volume mark it all again.
+        unsigned long long marked = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectFoundAndMarkAll(*m_window, m_person.outcome, &marked));
+
+        m_person.destination = m_destination.path();
+        QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
+                            120000))
+            << "the save did not end";
+        EXPECT_TRUE(m_person.notices.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked)))
+            << m_person.notices.last().toStdString();
+
+        // The saved files by comparable path below "#Root"; a deleted file's
+        // first letter is compared loosely.
+        QDirIterator walk(m_destination.path(), QDir::Files, QDirIterator::Subdirectories);
+        const QString root = QStringLiteral("/#Root/");
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            const int at = path.indexOf(root);
+            if (at >= 0) {
+                const QString relative = path.mid(at + root.size());
+                saved->insert(relative, path);
+                saved->insert(Comparable(relative, true), path);
+            }
+        }
     }
 
     // The drive list's volumes of the image served as disk "disk906".
@@ -110,6 +160,7 @@ protected:
     tagDriveInfo m_drive;
     std::unique_ptr<ScanResults> m_window;
     WindowPerson m_person;
+    QTemporaryDir m_destination;
 };
 
 TEST_P(FatSweepScanWindow, ListedScannedAndEveryFileSavedAsTskRecoverCopiesIt)
@@ -118,53 +169,8 @@ TEST_P(FatSweepScanWindow, ListedScannedAndEveryFileSavedAsTskRecoverCopiesIt)
     // The sleuth kit's listing; the largest FAT volumes mtools copied out alone.
     const QString listing = SweepPath(v.volume + ".fls");
 
-    const QList<tagDriveInfo> volumes = ListVolumes();
-    ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
-    m_drive = volumes.first();
-    m_drive.pNext = nullptr;
-    EXPECT_EQ(m_drive.bFileSystem, v.volume.rfind("exfat", 0) == 0 ? 3 : 2);
-
-    ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
-    ASSERT_TRUE(WaitForEnd());
-    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
-    EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
-        << CompletionDialog()->DataFoundLabel->text().toStdString();
-    CloseCompletionDialogs();
-
-    // Everything starts marked: a click on the volume unmarks it, a second
-    // marks it all again.
-    ASSERT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
-    QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    ClickCheckBox(m_window->m_treeLeft, top);
-    ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
-    ClickCheckBox(m_window->m_treeLeft, top);
-    const unsigned long long marked = pApp.m_nMarkedFiles;
-    ASSERT_GT(marked, 0u);
-
-    QTemporaryDir destination;
-    m_person.destination = destination.path();
-    QTest::mouseClick(m_window->RecoverButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([this] { return !m_person.notices.isEmpty() && !m_window->m_threadSaving.isRunning(); },
-                        120000))
-        << "the save did not end";
-    EXPECT_TRUE(m_person.notices.last().contains(QStringLiteral("%1 file(s) saved.").arg(marked)))
-        << m_person.notices.last().toStdString();
-
-    // The saved files by comparable path below "#Root"; a deleted file's
-    // first letter is compared loosely.
     QMap<QString, QString> saved;
-    QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
-    const QString root = QStringLiteral("/#Root/");
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        const int at = path.indexOf(root);
-        if (at >= 0) {
-            const QString relative = path.mid(at + root.size());
-            saved.insert(relative, path);
-            saved.insert(Comparable(relative, true), path);
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(ScanAndRecoverAll(&saved));
 
     // The files copied out; which of them the listing marks deleted.
     QSet<QString> deleted;
@@ -191,6 +197,81 @@ TEST_P(FatSweepScanWindow, ListedScannedAndEveryFileSavedAsTskRecoverCopiesIt)
     EXPECT_EQ(files, QFile::exists(listing) ? 5 : 4);
     EXPECT_EQ(deleted.size(), QFile::exists(listing) ? 1 : 0);
 }
+
+// An exFAT volume made by mkfs.exfat and written through exfat-fuse, as a
+// system writes it: its empty files, in the root and in a folder, are saved
+// under their names as empty files with the modification times the mounted
+// volume showed, beside a file with its bytes; fls lists the same files.
+class ExFatEmptyFilesScanWindow : public FatSweepScanWindow
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_work.isValid());
+        const QString image = m_work.filePath(QStringLiteral("fused.img"));
+        {
+            QFile file(image);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(8LL << 20));
+        }
+        QString output;
+        ASSERT_TRUE(RunTool(QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), QStringLiteral("FUSED"), image}, &output))
+            << output.toStdString();
+        ExFatFuseMount fuse(image);
+        if (fuse.Path().isEmpty())
+            GTEST_SKIP() << fuse.Why().toStdString();
+        const QDir volume(fuse.Path());
+        ASSERT_TRUE(volume.mkdir(QStringLiteral("docs")));
+        const QList<QPair<QString, QByteArray>> files{{QStringLiteral("note.txt"), QByteArray("a note\n")},
+                                                       {QStringLiteral("empty.txt"), QByteArray()},
+                                                       {QStringLiteral("docs/nothing.log"), QByteArray()}};
+        qint64 stamp = 1709634030;   // 2024-03-05 10:20:30 UTC, an even second as exFAT keeps it
+        for (const auto& [path, bytes] : files) {
+            QFile file(volume.filePath(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            file.close();
+            ASSERT_TRUE(RunTool(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("@%1").arg(stamp),
+                                                          volume.filePath(path)}));
+            m_written.insert(path, {bytes, QFileInfo(volume.filePath(path)).lastModified().toSecsSinceEpoch()});
+            stamp += 3600;
+        }
+        ASSERT_TRUE(fuse.Unmount());
+        Prepare(image);
+    }
+
+    struct Written
+    {
+        QByteArray bytes;
+        qint64 modified;
+    };
+    QTemporaryDir m_work;
+    QMap<QString, Written> m_written;
+};
+
+TEST_P(ExFatEmptyFilesScanWindow, EmptyFilesAreSavedWithTheirNamesAndTimes)
+{
+    QStringList listed;
+    for (const ListedItem& item : ListWithFls(m_image))
+        if (!item.folder && !item.path.startsWith(QLatin1Char('$')) && !item.path.contains(QLatin1String("Volume Label")))
+            listed << item.path;
+    listed.sort();
+    ASSERT_EQ(listed, QStringList(m_written.keys()));
+
+    QMap<QString, QString> saved;
+    ASSERT_NO_FATAL_FAILURE(ScanAndRecoverAll(&saved));
+    int empty = 0;
+    for (auto it = m_written.constBegin(); it != m_written.constEnd(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(saved.contains(it.key())) << "not saved; saved: "
+                                             << QStringList(saved.keys()).join(QLatin1String(", ")).toStdString();
+        EXPECT_TRUE(FileBytes(saved.value(it.key())) == it->bytes);
+        EXPECT_EQ(QFileInfo(saved.value(it.key())).lastModified().toSecsSinceEpoch(), it->modified);
+        empty += it->bytes.isEmpty() ? 1 : 0;
+    }
+    EXPECT_EQ(empty, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, ExFatEmptyFilesScanWindow, ::testing::Values(SweptVolume{"exfat-fuse", {}, 1}),
+                         [](const auto&) { return std::string("exfat_fuse"); });
 
 std::vector<SweptVolume> SweptVolumes()
 {

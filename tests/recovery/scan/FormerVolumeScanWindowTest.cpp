@@ -93,21 +93,31 @@ QString ListedPathOf(const Former& former, const QString& path)
     return QStringLiteral("FAT Folders/") + label + QLatin1Char('/') + path;
 }
 
-// Where a saved file of a former volume's file `path` lies: FAT and exFAT
-// files where the results list them, NTFS files below "NTFS Folders" by
-// name, HFS+ files by their catalog path outside those groups.
+// Where a saved file of a former volume's file `path` lies, as a path below
+// the destination: FAT and exFAT files where the results list them (or, of a
+// volume whose label is gone, by name in a folder of "FAT Folders"), NTFS
+// files below "NTFS Folders" by name, HFS+ files by their catalog path
+// outside those groups.
 QString SavedPathOf(const Former& former, const QString& path, const QMap<QString, QString>& saved)
 {
     const QString name = path.section(QLatin1Char('/'), -1);
-    if (FatFamily(former))
-        return saved.value(QStringLiteral("#Root/") + ListedPathOf(former, path));
+    if (FatFamily(former)) {
+        const QString listed = QStringLiteral("#Root/") + ListedPathOf(former, path);
+        if (saved.contains(listed))
+            return listed;
+        QStringList byName;
+        for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
+            if (it.key().startsWith(QLatin1String("#Root/FAT Folders/")) && it.key().endsWith(QLatin1Char('/') + name))
+                byName << it.key();
+        return byName.size() == 1 ? byName.front() : QString();
+    }
     for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
         const QString& relative = it.key();
         const bool inNtfs = relative.contains(QLatin1String("/NTFS Folders/"));
         const bool inFat = relative.contains(QLatin1String("/FAT Folders/"));
         if (former.kind == QLatin1String("ntfs") ? inNtfs && relative.section(QLatin1Char('/'), -1) == name
                                                  : !inNtfs && !inFat && relative.endsWith(QLatin1Char('/') + path))
-            return it.value();
+            return relative;
     }
     return QString();
 }
@@ -122,16 +132,15 @@ protected:
         m_imageBytes = FileBytes(m_image);
         PrepareDiskScanState();
         pApp.m_bRenameAll = 0;
-        // The program makes its engines with its windows. Each disk is
-        // scanned as by a program just started: a second HFS+ deep scan in
-        // one run lists no records of a former NTFS volume (a fault of its
-        // own, not this one's).
+        // The program makes its engines once, with its windows, and scans
+        // every disk of a run with them: so do the disks here, one after
+        // the other.
         if (!pApp.m_pDosPartition)
             pApp.m_pDosPartition = new CDosPartition;
         if (!pApp.m_pExFAT)
             pApp.m_pExFAT = new CexFAT;
-        delete pApp.m_pMacFileSys;
-        pApp.m_pMacFileSys = new MacFileSys;
+        if (!pApp.m_pMacFileSys)
+            pApp.m_pMacFileSys = new MacFileSys;
         if (!pApp.m_pNTFileSys)
             pApp.m_pNTFileSys = new NTFileSys;
     }
@@ -221,6 +230,7 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
     for (const FoundItem& item : FoundItems())
         if (!item.folder)
             foundNames.insert(item.path.section(QLatin1Char('/'), -1));
+    QMultiHash<QString, QByteArray> originals;   // by name
     int equal = 0, written = 0, refused = 0, unfound = 0, files = 0;
     for (const Former& former : FormerVolumes()) {
         for (const ListedItem& listedFile : ListWithFls(former.image, former.start)) {
@@ -231,13 +241,15 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
             SCOPED_TRACE((former.kind + QLatin1Char(' ') + listedFile.path).toStdString());
             ++files;
             const QByteArray theirs = ReadWithIcat(former.image, listedFile.inode, former.start);
-            const QString savedAs = SavedPathOf(former, listedFile.path, saved);
+            originals.insert(name, theirs);
+            const QString savedKey = SavedPathOf(former, listedFile.path, saved);
+            const QString savedAs = saved.value(savedKey);
             // An NTFS file kept in its record needs no start.
             const bool inRecord = former.kind == QLatin1String("ntfs") && theirs.size() < 700;
             if (!savedAs.isEmpty()) {
                 EXPECT_TRUE(FileBytes(savedAs) == theirs) << "saved with other bytes";
                 if (FatFamily(former))
-                    EXPECT_TRUE(previews.value(ListedPathOf(former, listedFile.path)) == theirs)
+                    EXPECT_TRUE(previews.value(savedKey.mid(savedKey.indexOf(QLatin1String("FAT Folders/")))) == theirs)
                         << "shown with other bytes";
                 equal += FileBytes(savedAs) == theirs ? 1 : 0;
                 ++written;
@@ -251,9 +263,24 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
             }
         }
     }
+    // Nor is any of them saved elsewhere, as a folder of the scanned volume
+    // read with its geometry, with other bytes (the scanned volume's own
+    // files may bear their names).
+    if (d.fileSystem)
+        for (const ListedItem& own : ListWithFls(m_image, part.toLongLong()))
+            if (!own.folder && originals.contains(own.path.section(QLatin1Char('/'), -1)))
+                originals.insert(own.path.section(QLatin1Char('/'), -1), ReadWithIcat(m_image, own.inode, part.toLongLong()));
+    int elsewhere = 0;
+    for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
+        const QString name = it.key().section(QLatin1Char('/'), -1);
+        if (originals.contains(name) && !originals.values(name).contains(FileBytes(it.value()))) {
+            ADD_FAILURE() << it.key().toStdString() << " saved with other bytes than the former volume's file";
+            ++elsewhere;
+        }
+    }
     std::printf("[ figure ] %s: of %d former files %d saved, %d of them equal to the outside reader; %d named as "
-                "not saved, %d not found\n",
-                d.disk, files, written, equal, refused, unfound);
+                "not saved, %d not found; %d saved elsewhere with other bytes\n",
+                d.disk, files, written, equal, refused, unfound, elsewhere);
     if (d.oldFiles != 0)
         EXPECT_EQ(files, d.oldFiles);
     if (refused != 0) {
@@ -281,6 +308,10 @@ INSTANTIATE_TEST_SUITE_P(Disks, FormerVolumeScanWindow,
                                            FormerDisk{"former-volumes", "exfat-in-ntfs.img", "NTFS", true},
                                            FormerDisk{"former-volumes", "exfat-in-hfs-bare.img", "HFS+", true},
                                            FormerDisk{"former-volumes", "exfat-in-fat.img", "FAT", true},
+                                           FormerDisk{"former-volumes", "exfat-in-exfat.img", "ExFAT", true},
+                                           FormerDisk{"former-volumes", "fat-in-fat.img", "FAT", true},
+                                           // Its folders prove the cluster size and lead to its root.
+                                           FormerDisk{"former-volumes", "fat-wiped-in-fat.img", "FAT", true},
                                            FormerDisk{"former-volumes", "hfs-in-exfat.img", "ExFAT", true},
                                            FormerDisk{"former-volumes", "hfs-in-ntfs-bare.img", "NTFS", true},
                                            FormerDisk{"former-volumes", "hfs-in-fat-bare.img", "FAT16", true},

@@ -140,21 +140,9 @@ protected:
 
         ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, deep));
         ASSERT_TRUE(WaitForEnd());
-        ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
-        EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
-            << CompletionDialog()->DataFoundLabel->text().toStdString();
-        CloseCompletionDialogs();
-
-        // Everything starts marked: a click on the volume unmarks it, a second
-        // marks it all again.
-        ASSERT_GT(m_window->m_treeLeft->topLevelItemCount(), 0);
-        QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(0);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        ClickCheckBox(m_window->m_treeLeft, top);
-        ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
-        ClickCheckBox(m_window->m_treeLeft, top);
-        const unsigned long long marked = pApp.m_nMarkedFiles;
-        ASSERT_GT(marked, 0u);
+        // Everything starts marked: two clicks on the volume mark it all again.
+        unsigned long long marked = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectFoundAndMarkAll(*m_window, m_person.outcome, &marked));
 
         QTemporaryDir destination;
         m_person.destination = destination.path();
@@ -205,7 +193,7 @@ protected:
         }
         // Every file the volume holds: the writer's 30 (32 on HFSX, 34 with
         // the compressed and the empty ones), hcopy's 4.
-        const int files = IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 32 : v.volume == "hfsplus-compressed" ? 34 : 30;
+        const int files = IsClassic(v) ? 4 : v.volume.rfind("hfsx", 0) == 0 ? 32 : v.volume.rfind("hfsplus-compressed", 0) == 0 ? 34 : 30;
         EXPECT_EQ(listed.size(), files);
     }
 
@@ -259,6 +247,22 @@ TEST_P(HfsCompressedScanWindow, CompressedFilesSavedDecodedAndAnUnknownMethodRef
         {QStringLiteral("Compressed/raw inline.txt"),
          QStringLiteral("compressed by a method this program cannot decode (type 7)")}};
     ScanAndRecover(GetParam(), GetParam().deep, refused);
+}
+
+// Without its volume headers the deep scan still finds the catalog, but
+// nothing names the attributes tree that tells how the compressed files are
+// kept: each of them is named in the closing notice and nothing is saved
+// under its name (its forks are not its bytes); every other file is saved
+// with the bytes the sleuth kit copied out of the sound volume.
+using HfsCompressedWithoutHeaders = HfsSweepScanWindow;
+
+TEST_P(HfsCompressedWithoutHeaders, CompressedFilesAreNamedAsNotSaved)
+{
+    const QString reason = QStringLiteral("it is compressed and its compression attribute cannot be read");
+    ScanAndRecover(GetParam(), true,
+                   {{QStringLiteral("Compressed/inline.txt"), reason},
+                    {QStringLiteral("Compressed/in fork.bin"), reason},
+                    {QStringLiteral("Compressed/raw inline.txt"), reason}});
 }
 
 std::vector<SweptHfsVolume> SweptHfsVolumes()
@@ -412,6 +416,8 @@ INSTANTIATE_TEST_SUITE_P(Volumes, HfsCompressedScanWindow,
                                            SweptHfsVolume{"hfsplus-compressed", {}, 8},
                                            SweptHfsVolume{"hfsplus-compressed", {}, 1, true}),
                          CaseName);
+INSTANTIATE_TEST_SUITE_P(Volumes, HfsCompressedWithoutHeaders,
+                         ::testing::Values(SweptHfsVolume{"hfsplus-compressed-noheaders", {}, 1, true}), CaseName);
 INSTANTIATE_TEST_SUITE_P(Volumes, HfsSweepSecondScan, ::testing::Values(SweptHfsVolume{"hfsplus-b65536", {}, 1}),
                          CaseName);
 

@@ -24,6 +24,8 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -107,6 +109,22 @@ QMap<QString, QString> RecoverEverything(ScanResults& window, WindowPerson& pers
         saved.insert(QDir(destination).relativeFilePath(path), path);
     }
     return saved;
+}
+
+void ExpectFoundAndMarkAll(ScanResults& window, const QString& outcome, unsigned long long* marked)
+{
+    ASSERT_TRUE(CompletionDialog()) << outcome.toStdString();
+    EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
+        << CompletionDialog()->DataFoundLabel->text().toStdString();
+    CloseCompletionDialogs();
+    ASSERT_GT(window.m_treeLeft->topLevelItemCount(), 0);
+    QTreeWidgetItem* top = window.m_treeLeft->topLevelItem(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ClickCheckBox(window.m_treeLeft, top);
+    ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
+    ClickCheckBox(window.m_treeLeft, top);
+    *marked = pApp.m_nMarkedFiles;
+    ASSERT_GT(*marked, 0u);
 }
 
 void CloseCompletionDialogs()

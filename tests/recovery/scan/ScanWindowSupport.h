@@ -19,6 +19,12 @@ class ScanResults;
 
 void CloseCompletionDialogs();
 
+// After a scan of `window` has ended: its completion dialog says files were
+// found (`outcome`, the person's record of the end, explains one missing)
+// and is closed; a click on the first volume of the left tree unmarks
+// everything, a second marks it all again. `marked` gets the files marked.
+void ExpectFoundAndMarkAll(ScanResults& window, const QString& outcome, unsigned long long* marked);
+
 // A results window, shown, that scans `drive` as the drive page starts it
 // (the quick scan, or the deep scan of the window's Deep Scan);
 // false when the scan does not start. `beforeScan` sees the window made,

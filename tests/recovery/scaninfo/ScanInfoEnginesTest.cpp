@@ -1,6 +1,7 @@
 // Saved scans of the exFAT and HFS+ engines: a scan saved and reloaded gives
 // the same entries, and the reloaded engine reads the files as icat does.
 #include "ScanInfoTestSupport.h"
+#include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/filesystems/apfs/ApfsScanHarness.h"
 #include "tests/recovery/filesystems/exfat/ExFatScanHarness.h"
 #include "tests/recovery/filesystems/hfs/FormerHfsVolume.h"
@@ -13,7 +14,9 @@
 #include "recovery/filesystems/apfs/T2M1ChipEngine.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/filesystems/exfat/CexFAT.h"
 #include "recovery/scaninfo/ScanInfoFormat.h"
+#include "recovery/scaninfo/ScanInfoReader.h"
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
 #include <QCryptographicHash>
@@ -141,6 +144,69 @@ INSTANTIATE_TEST_SUITE_P(Images, ExFatScanInfo,
                          ::testing::Values(ExFatCase{"exfat-512.img", false, 1}, ExFatCase{"exfat-4k.img", true, 1},
                                            ExFatCase{"exfat-4ksector.img", false, 8}));
 
+// Clusters of 32 MiB on 512-byte sectors are 65,536 sectors, past 16 bits: a
+// reloaded scan of such a volume recovers every file with the bytes icat reads.
+TEST(ExFatScanInfoLargeClusters, ReloadedScanRecoversTheFilesAsIcatReadsThem)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    const QString image = ExFatImage(QStringLiteral("exfat-32m.img"));
+    ExFatScanHarness harness;
+    harness.Scan(image, false, 1);
+    ASSERT_EQ(harness.engine.m_nSectorsPerCluster, 65536u);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 3;
+    pApp.m_pExFAT = &harness.engine;
+    SaveAndReload(harness.Window(), ScratchPath(QStringLiteral("exfat-32m.scan")), ScanInfoFormat::kEngineExFat, 1,
+                  [&harness] {
+                      harness.engine.CleanUp();
+                      harness.engine.OnInitialize();
+                  });
+    EXPECT_EQ(harness.engine.m_nSectorsPerCluster, 65536u);
+
+    QTemporaryDir destination;
+    ASSERT_TRUE(destination.isValid());
+    ReadyVolumeSave(harness.drive, 3);
+    pApp.m_pCurrentDrive = harness.drive;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    const QList<FoundItem> found = FoundItems();
+    SavingRun run;
+    const SavingReport report = run.Run(destination.path(), false, static_cast<unsigned long>(found.size()));
+    EXPECT_EQ(report.failed, 0u);
+    QMap<QString, ListedItem> listed;
+    for (const ListedItem& item : ListWithFls(image))
+        listed.insert(Comparable(item.path, item.deleted), item);
+    int compared = 0;
+    for (const FoundItem& item : found) {
+        const auto it = listed.constFind(Comparable(item.path, item.deleted));
+        if (item.folder || it == listed.constEnd())
+            continue;
+        EXPECT_TRUE(FileBytes(destination.path() + QStringLiteral("/#Root/") + item.path) == ReadWithIcat(image, it->inode))
+            << item.path.toStdString();
+        ++compared;
+    }
+    // Four live files and a deleted one.
+    EXPECT_EQ(compared, 5);
+}
+
+// A file of an earlier version holds the 16-bit field alone and still gives
+// its sectors per cluster.
+TEST(ExFatScanInfoLargeClusters, AFileOfEarlierVersionsKeepsItsSectorsPerCluster)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    QFile file(QStringLiteral(SUITE_FIXTURE_DIR "/scaninfo-seeds/exfat.scan"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ScanInfoReader reader(file);
+    ASSERT_TRUE(reader.ReadHeader(ScanInfoIdentity()));
+    unsigned char head[ScanInfoFormat::kEngineHeaderBytes];
+    std::memcpy(head, &reader.Header(), sizeof head);
+    CexFAT engine;
+    engine.SetParametersFromScanFile(head);
+    EXPECT_EQ(engine.m_nSectorsPerCluster, 8u);
+}
+
 // The drive record of an HFS+ image as the reload checks it, current while
 // the object lives, and `engine` as the program's HFS+ engine.
 class HfsDrive
@@ -243,6 +309,28 @@ TEST(ExFatScanInfoFormerHfs, ReloadedScanReadsTheRecoveredHfsPlusFiles)
         mac->CleanList();
         mac->OnInit();
     });
+    pApp.m_pMacFileSys = mac;
+    ExpectFormerHfsFiles(FoundItems(1));
+
+    // As a file saved before the former volume's place was kept: those
+    // header bytes zero, the volume read from the scanned start as then.
+    QFile older(file);
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.seek(ScanInfoFormat::kHfsPlacedField));
+    const QByteArray none(static_cast<int>(ScanInfoFormat::kHfsPlacedSectorsField + 8 - ScanInfoFormat::kHfsPlacedField),
+                          '\0');
+    ASSERT_EQ(older.write(none), none.size());
+    older.close();
+    harness.Window()->CleanList();
+    harness.Window()->OnInit();
+    harness.engine.CleanUp();
+    harness.engine.OnInitialize();
+    mac->CleanList();
+    mac->OnInit();
+    ThreadForSavingScanInfo thread(nullptr, harness.Window());
+    ASSERT_TRUE(thread.SetInitialSettings(reinterpret_cast<const QChar*>(file.utf16()), false, 0));
+    thread.wait();
+    pApp.m_pCurrentDrive = nullptr;
     pApp.m_pMacFileSys = mac;
     ExpectFormerHfsFiles(FoundItems(1));
 }
@@ -421,6 +509,25 @@ INSTANTIATE_TEST_SUITE_P(Volumes, HfsScanInfoLayout,
                              return std::string(info.param.classic ? "ClassicHfs" : "HfsPlus");
                          });
 
+// The quick scan of the APFS container `image`, saved to `file` and
+// reloaded into the same window by SaveAndReload; `beforeSave` may change
+// what the scan found first.
+void ScanSaveAndReloadApfs(ApfsScanHarness& harness, const QString& image, const QString& file,
+                           const std::function<void()>& beforeSave = {})
+{
+    ASSERT_TRUE(harness.Open(image, 1));
+    harness.Scan(false);
+    DescribeImage(harness.drive, image);
+    harness.drive->bFileSystem = 6;
+    pApp.m_pAPFSEngine = &harness.engine;
+    if (beforeSave)
+        beforeSave();
+    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineApfs, 2, [&harness] {
+        harness.engine.CleanUp();
+        harness.engine.OnInitialize();
+    });
+}
+
 // The extents of an APFS result come back with it: the reloaded entries read
 // the bytes the fixture writer recorded.
 TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
@@ -428,19 +535,9 @@ TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
     pApp.m_nEdition = 16;
     Restore restore;
     const QJsonObject manifest = ApfsManifest();
-    const QString image = ApfsImage(QStringLiteral("clean.img"));
     ApfsScanHarness harness;
-    ASSERT_TRUE(harness.Open(image, 1));
-    harness.Scan(false);
-    DescribeImage(harness.drive, image);
-    harness.drive->bFileSystem = 6;
-    pApp.m_pAPFSEngine = &harness.engine;
-
     const QString file = ScratchPath(QStringLiteral("apfs-clean.scan"));
-    SaveAndReload(harness.Window(), file, ScanInfoFormat::kEngineApfs, 2, [&harness] {
-        harness.engine.CleanUp();
-        harness.engine.OnInitialize();
-    });
+    ASSERT_NO_FATAL_FAILURE(ScanSaveAndReloadApfs(harness, ApfsImage(QStringLiteral("clean.img")), file));
     const QJsonObject lists = DecodeWithPython(file).value("lists").toObject();
     EXPECT_GT(lists.value("extententrycount").toInt(), 0);
     // Each compressed file's attribute, as the header of its bytes.
@@ -469,6 +566,82 @@ TEST(ApfsScanInfo, SavedScanReloadsAndReadsTheRecordedBytes)
         ++compared;
     }
     EXPECT_GT(compared, 3);
+}
+
+// A hole its volume records no extent for (the sparse extent taken out of
+// the scan's chain): the saved scan keeps it, so the reloaded file reads
+// zeros there and its data after it at its own place.
+TEST(ApfsScanInfo, HoleWithoutAnExtentReloadsAsZeros)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    const QString path = QStringLiteral("Photos/sparse.dat");
+    QString md5;
+    for (const QJsonValue& value : ApfsManifest().value(QStringLiteral("files")).toArray())
+        if (value.toObject().value(QStringLiteral("path")).toString() == path)
+            md5 = value.toObject().value(QStringLiteral("md5")).toString();
+    ASSERT_FALSE(md5.isEmpty());
+    ApfsScanHarness harness;
+    const QString file = ScratchPath(QStringLiteral("apfs-gap.scan"));
+    int gaps = 0;
+    ASSERT_NO_FATAL_FAILURE(ScanSaveAndReloadApfs(harness, ApfsImage(QStringLiteral("clean.img")), file, [&] {
+        for (const FoundItem& item : FoundItems(2)) {
+            if (item.path != path)
+                continue;
+            _APFSExtentsOfFile* kept =
+                pApp.m_hashExtentsById.value(static_cast<uint32_t>(item.record->qwEntryId), nullptr);
+            ASSERT_NE(kept, nullptr);
+            for (_APFSFileExtent** link = &kept->pExtents; *link; link = &(*link)->pNext) {
+                _APFSFileExtent* e = *link;
+                if (e->qwPhysicalBlock == 0 && (e->qwLengthAndFlags & 0x00FFFFFFFFFFFFFFull) != 0) {
+                    *link = e->pNext;
+                    std::free(e);
+                    ++gaps;
+                    break;
+                }
+            }
+        }
+    }));
+    ASSERT_EQ(gaps, 1);
+    for (const FoundItem& item : FoundItems(2))
+        if (item.path == path) {
+            const QByteArray ours = harness.Read(item);
+            EXPECT_EQ(QCryptographicHash::hash(ours, QCryptographicHash::Md5).toHex().toStdString(),
+                      md5.toStdString());
+            return;
+        }
+    ADD_FAILURE() << "the reloaded scan lists no " << path.toStdString();
+}
+
+// A container of 64 KiB blocks, a size the header's 16-bit field cannot
+// hold: the reloaded scan reads with that block size, and each file with
+// the bytes the outside reader copied out.
+TEST(ApfsScanInfo, SavedScanOfAContainerOf64KiBBlocksReloadsAndReads)
+{
+    pApp.m_nEdition = 16;
+    Restore restore;
+    const QString reference = QStringLiteral(SUITE_FIXTURE_DIR "/apfs-sizes/bs65536.ref");
+    ApfsScanHarness harness;
+    const QString file = ScratchPath(QStringLiteral("apfs-64k.scan"));
+    ASSERT_NO_FATAL_FAILURE(
+        ScanSaveAndReloadApfs(harness, QStringLiteral(SUITE_FIXTURE_DIR "/apfs-sizes/bs65536.img"), file));
+    EXPECT_EQ(harness.engine.m_nBlockSize, 65536u);
+    EXPECT_EQ(DecodeWithPython(file).value("lists").toObject().value("blocksize").toInt(), 65536);
+
+    QMap<QString, FoundItem> found;
+    for (const FoundItem& item : FoundItems(2))
+        found.insert(item.path, item);
+    int compared = 0;
+    for (QDirIterator it(reference, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString inside = path.mid(reference.size() + 1);
+        QFile theirs(path);
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(found.contains(inside)) << inside.toStdString();
+        EXPECT_TRUE(harness.Read(found.value(inside)) == theirs.readAll()) << inside.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 3);
 }
 
 // The extent list of a T2/Apple-silicon result as (id, start, length, flags)

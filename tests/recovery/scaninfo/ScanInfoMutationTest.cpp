@@ -39,7 +39,7 @@ QList<int> BlockEdges(const QString& file, const QByteArray& data)
     int at = ScanInfoFormat::kBodyAt;
     const QJsonObject lists = decoded.value("lists").toObject();
     for (const char* key : {"extents", "catalog", "deep29", "deep32", "fat", "clustermap", "records24",
-                               "records18", "extententries", "compressionentries"}) {
+                               "records18", "extententries", "compressionentries", "keptentries"}) {
         at += lists.value(QLatin1String(key)).toInt();
         edges << at - 1 << at;
     }
@@ -56,7 +56,7 @@ QList<QPair<QString, Mutation>> Mutations(const QString& file, const QByteArray&
     for (int edge : BlockEdges(file, data))
         if (edge >= 0 && edge < data.size())
             out.append({QStringLiteral("cut at %1").arg(edge), [edge](QByteArray d) { return d.left(edge); }});
-    for (int field : {0, 8, 12, 16, 20, 24, 36, 273, 277, 281, 285, 289, 293, 297, 301}) {
+    for (int field : {0, 8, 12, 16, 20, 24, 28, 32, 36, 40, 273, 277, 281, 285, 289, 293, 297, 301}) {
         for (quint32 value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x10000000u}) {
             out.append({QStringLiteral("field %1 = %2").arg(field).arg(value),
                         [field, value](QByteArray d) { return Put32(d, field, value); }});
@@ -109,7 +109,7 @@ TEST(ScanInfoMutation, EveryDamagedFileIsRefusedOrReadWithinBounds)
     } release;
     ThreadForSavingScanInfo thread(nullptr, harness.Window());
     const QStringList corpus = Corpus(harness, thread);
-    ASSERT_EQ(corpus.size(), 8);
+    ASSERT_EQ(corpus.size(), 9);
     // The shown result the refused files must leave alone.
     harness.Scan(FatImage(QStringLiteral("fat12.img")), false);
     tagDriveInfo* shownDrive = pApp.m_pCurrentDrive;

@@ -15,6 +15,7 @@ struct SeedCase
     quint8 engine;
     quint64 fat, clusterMap, list24, list18, hfsExtents, catalogExtents, extentEntries;
     quint64 compressionEntries = 0;
+    quint64 keptEntries = 0;
 };
 
 class ScanInfoSeeds : public ::testing::TestWithParam<SeedCase>
@@ -52,6 +53,25 @@ TEST_P(ScanInfoSeeds, ReadsEveryBlockAndNode)
         EXPECT_GE(attribute.size(), 16);
     }
 
+    // What is kept beside the files: each record reads, and the stream's
+    // extents come in their order.
+    EXPECT_EQ(reader.keptEntries.count, c.keptEntries);
+    reader.SeekTo(reader.keptEntries);
+    QStringList kept;
+    for (quint64 i = 0; i < c.keptEntries; ++i) {
+        ScanInfoReader::KeptEntry entry;
+        ASSERT_TRUE(reader.NextKeptEntry(entry));
+        kept << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(entry.id)
+                    .arg(entry.kind)
+                    .arg(QString::fromLatin1(entry.name), QString::fromLatin1(entry.value))
+                    .arg(entry.streamSize)
+                    .arg(entry.extents.size() == 2 ? entry.extents[1].start : 0);
+    }
+    if (c.keptEntries)
+        EXPECT_EQ(kept, QStringList({"8 1  a/b/c.txt 0 0", "6 2 com.example.note hello 0 0",
+                                     "6 3 com.apple.ResourceFork  70000 400"}));
+
     QStringList names;
     ScanInfoNode node;
     while (reader.NextNode(node)) {
@@ -74,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, ScanInfoSeeds,
                                            SeedCase{"hfsplus.scan", 0, 0, 0, 1, 0, 1, 2, 0},
                                            SeedCase{"apfs.scan", 6, 0, 0, 0, 0, 0, 0, 2},
                                            SeedCase{"t2m1.scan", 7, 0, 0, 0, 0, 0, 0, 2},
-                                           SeedCase{"apfs-compressed.scan", 6, 0, 0, 0, 0, 0, 0, 2, 2}));
+                                           SeedCase{"apfs-compressed.scan", 6, 0, 0, 0, 0, 0, 0, 2, 2},
+                                           SeedCase{"apfs-kept.scan", 6, 0, 0, 0, 0, 0, 0, 2, 0, 3}));
 
 // A file of the other edition, or without the company line, is refused at
 // its header.

@@ -98,7 +98,36 @@ def engine_lists(h, data, pos):
             pos += 8 + length
         sizes["compressionentries"] = pos - start
         sizes["compressionlist"] = attributes
-        sizes["blocksize"] = u16(h, 211)
+        # What is kept beside the files, counted at 28: link targets (1),
+        # attributes in their record (2) and in a stream (3).
+        count = u32(h, 28)
+        start = pos
+        kept = []
+        for _ in range(count):
+            entry_id, kind = struct.unpack_from("<IB", data, pos)
+            pos += 5
+            record = {"id": entry_id, "kind": kind}
+            if kind in (2, 3):
+                (name_bytes,) = struct.unpack_from("<H", data, pos)
+                record["name"] = data[pos + 2:pos + 2 + name_bytes].decode("utf-8", errors="replace")
+                pos += 2 + name_bytes
+            if kind in (1, 2):
+                (length,) = struct.unpack_from("<I", data, pos)
+                record["value"] = data[pos + 4:pos + 4 + length].hex()
+                pos += 4 + length
+            elif kind == 3:
+                stream_size, n = struct.unpack_from("<QQ", data, pos)
+                record["streamsize"] = stream_size
+                record["extents"] = [list(struct.unpack_from("<QQB", data, pos + 16 + 17 * k)) for k in range(n)]
+                pos += 16 + 17 * n
+            else:
+                raise ValueError("kept record of unknown kind")
+            if pos > len(data):
+                raise ValueError("kept record runs past the end")
+            kept.append(record)
+        sizes["keptentries"] = pos - start
+        sizes["keptlist"] = kept
+        sizes["blocksize"] = u16(h, 211) or u32(h, 32)
         sizes["multiplier"] = u32(h, 107)
     return pos, sizes
 

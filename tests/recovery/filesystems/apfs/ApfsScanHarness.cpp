@@ -96,7 +96,7 @@ QByteArray ApfsScanHarness::Read(const ApfsItem& item) const
         const long long offset = static_cast<long long>(e->qwLogicalOffset);
         if (e->qwPhysicalBlock == 0 || offset >= item.size)
             continue;
-        source.seek(static_cast<qint64>(e->qwPhysicalBlock) * 4096);
+        source.seek(static_cast<qint64>(e->qwPhysicalBlock * engine.m_nBlockSize));
         const QByteArray bytes = source.read(qMin(length, item.size - offset));
         std::memcpy(data.data() + offset, bytes.constData(), static_cast<size_t>(bytes.size()));
     }

@@ -88,7 +88,7 @@ TEST(ExFatDeepScan, FindsTheTreeWithBothBootRegionsLost)
         ours.insert(item.path, item);
     int compared = 0;
     for (const ListedItem& listed : ListWithFls(reference)) {
-        if (listed.deleted || listed.path == QLatin1String("empty.txt"))
+        if (listed.deleted)
             continue;
         ASSERT_TRUE(ours.contains(listed.path)) << listed.path.toStdString();
         if (listed.folder || listed.inode.toULongLong() % 17)

@@ -4,6 +4,7 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 
+#include "tests/support/ExFatFuseMount.h"
 #include "tests/support/RunTool.h"
 
 #include <QDir>
@@ -36,9 +37,8 @@ class ExFatQuickScan : public ::testing::TestWithParam<Volume>
 };
 
 // The quick scan lists what fls lists, with the same folders and deleted
-// flags, and the files' bytes are those icat reads (a sample in the two
-// crowded folders, to keep the test fast). The fixture's one empty file is
-// not reported by the scan, so it is left out of the comparison.
+// flags, the fixture's one empty file too, and the files' bytes are those
+// icat reads (a sample in the two crowded folders, to keep the test fast).
 TEST_P(ExFatQuickScan, ListsWhatFlsListsWithTheSameBytes)
 {
     const Volume v = GetParam();
@@ -49,11 +49,8 @@ TEST_P(ExFatQuickScan, ListsWhatFlsListsWithTheSameBytes)
     EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
 
     QMap<QString, ListedItem> listed;
-    for (const ListedItem& item : ListWithFls(reference)) {
-        if (item.path == QLatin1String("empty.txt"))
-            continue;
+    for (const ListedItem& item : ListWithFls(reference))
         listed.insert(Comparable(item.path, item.deleted), item);
-    }
     ASSERT_GT(listed.size(), 20);
     QMap<QString, FoundItem> ours;
     for (const FoundItem& item : found)
@@ -203,7 +200,7 @@ TEST(ExFatUnreadableDirectorySectors, TheRestOfTheFolderIsReadAndTheFolderNamed)
     QSet<QString> listed;
     QString manyInode;
     for (const ListedItem& item : ListWithFls(image)) {
-        if (!item.deleted && item.path != QLatin1String("empty.txt"))
+        if (!item.deleted)
             listed.insert(item.path);
         if (item.path == QLatin1String("Many Files"))
             manyInode = item.inode;
@@ -273,27 +270,18 @@ class ExFatDeletedFolder : public ::testing::TestWithParam<DeletedFolderCase>
 protected:
     void SetUp() override
     {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "mounting needs root";
-        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
-            GTEST_SKIP() << "no FUSE here (/dev/fuse is missing)";
         ASSERT_TRUE(m_work.isValid());
         m_image = m_work.filePath(QStringLiteral("deleted-folder.img"));
-        const QString mount = m_work.filePath(QStringLiteral("mount"));
-        ASSERT_TRUE(QDir().mkpath(mount));
         QFile image(m_image);
         ASSERT_TRUE(image.open(QIODevice::WriteOnly) && image.resize(32LL << 20));
         image.close();
         QString output;
         ASSERT_TRUE(RunTool(QStringLiteral("mkfs.exfat"), {QStringLiteral("-c"), QStringLiteral("4096"), m_image}, &output))
             << output.toStdString();
-        if (!RunTool(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), m_image}, &m_loop)
-            || !m_loop.startsWith(QLatin1String("/dev/")))
-            GTEST_SKIP() << "no loop device can be made here";
-        if (!RunTool(QStringLiteral("mount.exfat-fuse"), {QStringLiteral("-o"), QStringLiteral("noatime"), m_loop, mount},
-                 &output))
-            GTEST_SKIP() << "mount.exfat-fuse cannot mount here: " << output.toStdString();
-        m_mount = mount;
+        ExFatFuseMount fuse(m_image);
+        const QString mount = fuse.Path();
+        if (mount.isEmpty())
+            GTEST_SKIP() << fuse.Why().toStdString();
         ASSERT_TRUE(QDir(mount).mkdir(QStringLiteral("SUB")));
         for (int i = 1; i <= 90; ++i) {
             QFile file(mount + QStringLiteral("/SUB/") + LetterName(i));
@@ -303,10 +291,7 @@ protected:
                 ASSERT_TRUE(between.open(QIODevice::WriteOnly) && between.write(QByteArray(20000, 'b')) == 20000);
             }
         }
-        ASSERT_TRUE(RunTool(QStringLiteral("umount"), {mount}));
-        m_mount.clear();
-        ASSERT_TRUE(RunTool(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loop}));
-        m_loop.clear();
+        ASSERT_TRUE(fuse.Unmount());
         ASSERT_NO_FATAL_FAILURE(DeleteSubKeepingItsChain());
     }
 
@@ -367,14 +352,6 @@ protected:
         ASSERT_EQ(file.write(v), v.size());
     }
 
-    void TearDown() override
-    {
-        if (!m_mount.isEmpty())
-            RunTool(QStringLiteral("umount"), {m_mount});
-        if (!m_loop.isEmpty())
-            RunTool(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loop});
-    }
-
     // The letters listed under the deleted SUB, each compared with what was
     // written; returns how many are equal.
     int EqualLettersUnderSub(bool deep)
@@ -401,8 +378,6 @@ protected:
 
     QTemporaryDir m_work{QStringLiteral(QT_TESTCASE_BUILDDIR "/exfat-deleted-folder-XXXXXX")};
     QString m_image;
-    QString m_mount;
-    QString m_loop;
 };
 
 // The quick scan follows the deleted folder's chain past its first cluster

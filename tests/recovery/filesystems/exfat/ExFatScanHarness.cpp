@@ -61,7 +61,8 @@ QByteArray ExFatScanHarness::Read(const FoundItem& item)
     QByteArray cluster(clusterBytes, '\0');
     for (unsigned long i = 0; i < length / sizeof(uint32_t) && data.size() < item.size; ++i) {
         cluster.fill('\0');
-        engine.ReadCluster(list[i], 0, cluster.data(), static_cast<unsigned short>(engine.m_nSectorsPerCluster), 0);
+        engine.ReadSectors(engine.GetSectorNoForClusterNo(list[i]), static_cast<unsigned long>(engine.m_nSectorsPerCluster),
+                           cluster.data(), 0);
         data += cluster;
     }
     std::free(list);

@@ -4,6 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "tests/support/JpegSignature.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,6 +108,74 @@ TEST(FatDeepScanWithoutRoot, FindsTheSubfoldersAsFoundFolders)
         EXPECT_TRUE(names.contains(LastPart(listed.path))) << listed.path.toStdString();
     }
 }
+
+// A volume that keeps a FAT disk image as a file, its boot sectors zeroed
+// (make_image_file_volumes.sh): the image's folders outnumber the volume's,
+// yet the deep scan lays out the volume's own geometry, finds every live file
+// of the volume at its path with the bytes icat reads from its sound twin,
+// and gives no file of the image other bytes than its own.
+class FatDeepScanOfImageHolder : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(FatDeepScanOfImageHolder, LaysOutTheVolumeNotTheImageInItsFile)
+{
+    const QString fixtures = QStringLiteral(SUITE_FIXTURE_DIR "/image-files/");
+    const QString kind = QString::fromLatin1(GetParam()).section(QLatin1Char(' '), 0, 0);
+    const QString state = QString::fromLatin1(GetParam()).section(QLatin1Char(' '), 1);
+    const QString sound = fixtures + kind + QLatin1Char('-') + state + QStringLiteral(".img");
+    const BootFacts facts = ReadBootFacts(sound);
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(fixtures + kind + QStringLiteral("-wiped-") + state + QStringLiteral(".img"), true);
+    EXPECT_EQ(harness.engine.m_nSectorsPerCluster, facts.sectorsPerCluster);
+    EXPECT_EQ(harness.engine.m_nFatSectors, facts.fatSectors);
+    EXPECT_EQ(static_cast<unsigned int>(harness.engine.m_nReservedSectors), facts.reserved);
+
+    // The image's files, "inner part N.bin" in "Folder N"; those the scan
+    // files under "FAT Folders" are read with the image's own geometry when
+    // saved, which the image-file sweep checks.
+    QHash<QString, FoundItem> byPath;
+    int innerWrong = 0;
+    for (const FoundItem& item : found) {
+        if (item.folder)
+            continue;
+        byPath.insert(item.path, item);
+        const QString name = LastPart(item.path);
+        if (!name.startsWith(QLatin1String("inner part ")) || item.path.startsWith(QLatin1String("FAT Folders/")))
+            continue;
+        QFile inner(fixtures + kind + QStringLiteral(".inner.ref/Folder ")
+                    + name.section(QLatin1Char(' '), 2, 2).section(QLatin1Char('.'), 0, 0) + QLatin1Char('/') + name);
+        if (!inner.open(QIODevice::ReadOnly) || harness.Read(item) != inner.readAll()) {
+            ++innerWrong;
+            ADD_FAILURE() << "a file of the image with other bytes: " << item.path.toStdString();
+        }
+    }
+    const QList<ListedItem> listed = ListWithFls(sound);
+    const QHash<QString, QByteArray> bytes = ReadLiveFiles(sound, listed);
+    int outer = 0, same = 0;
+    for (const ListedItem& file : listed) {
+        if (file.folder || file.deleted)
+            continue;
+        ++outer;
+        const auto at = byPath.constFind(file.path);
+        if (at != byPath.constEnd() && harness.Read(at.value()) == bytes.value(file.inode))
+            ++same;
+        else
+            ADD_FAILURE() << "not found with its bytes: " << file.path.toStdString();
+    }
+    EXPECT_EQ(same, outer) << "of the volume's files found at their paths with their bytes";
+    EXPECT_EQ(innerWrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FatDeepScanOfImageHolder,
+                         ::testing::Values("fat-on-fat16 live", "fat-on-fat16 deleted", "fat-on-fat32 live",
+                                           "fat-on-fat32 deleted"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 TEST(FatDeepScanOfSoundVolume, FindsEveryLiveFile)
 {

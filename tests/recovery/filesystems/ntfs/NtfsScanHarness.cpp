@@ -126,11 +126,10 @@ QByteArray NtfsScanHarness::Preview(const NtfsItem& item, long long bytes)
 {
     unsigned long length = 0;
     unsigned long clusters = 0;
-    std::vector<unsigned char> resident(engine.m_nRecordBytes, 0);
-    if (!engine.GetClusterBuffer(const_cast<tagNTDIR*>(item.record), bytes, &length, &clusters, resident.data()))
+    if (!engine.GetClusterBuffer(const_cast<tagNTDIR*>(item.record), bytes, &length, &clusters))
         return {};
-    const long long have = length ? static_cast<long long>(length) : static_cast<long long>(engine.m_nRecordBytes);
-    QByteArray data(reinterpret_cast<const char*>(pApp.m_pPreviewData), static_cast<int>(std::min(have, bytes)));
+    QByteArray data(reinterpret_cast<const char*>(pApp.m_pPreviewData),
+                    static_cast<int>(std::min<long long>(length, bytes)));
     std::free(pApp.m_pPreviewData);
     pApp.m_pPreviewData = nullptr;
     return data;

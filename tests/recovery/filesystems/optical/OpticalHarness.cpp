@@ -7,6 +7,7 @@
 #include "recovery/results/FoundEntryName.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/saving/OpticalFileReader.h"
 
 #include "tests/support/FoundItems.h"
 
@@ -17,7 +18,7 @@
 #include <QHash>
 #include <QProcess>
 
-#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -78,25 +79,32 @@ QList<OpticalItem> OpticalHarness::Scan()
 
 QByteArray OpticalHarness::Read(const OpticalItem& item, bool* ok)
 {
+    // As the savers read, stopping at a sector that cannot be read; an
+    // audio track as its disc holds it, without the saved AIFF's header and
+    // byte order.
     const tagNTDIR* r = item.record;
-    const int64_t offset = r->dwReserved60;   // where the data starts in its first sector
-    uint64_t bytes = 0;
-    uint32_t* list = reader->GetClusterList(r->qwStartLocation, bytes, r->llFileSize + offset,
-                                            (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
+    OpticalFileFacts facts;
+    facts.start = r->qwStartLocation;
+    facts.size = r->llFileSize;
+    facts.dataOffset = r->dwReserved60;
+    facts.attributes = r->bAttributes;
+    facts.typeFlags = r->bTypeFlags;
+    facts.sectorMode = r->bCameraModel;
+    OpticalFileReader file(*reader, facts);
     QByteArray data;
-    bool good = list != nullptr;
-    const uint32_t unit = (r->bAttributes & 0x40) ? 2352 : (r->bAttributes & 0x80) ? 2324 : 2048;
-    QByteArray sector(2352, '\0');
-    for (uint64_t i = 0; good && i < bytes / 4; ++i) {
-        // As the savers read: data recorded inside a UDF entry is taken out of it.
-        good = reader->ReadSectors(list[i], 1, reinterpret_cast<unsigned char*>(sector.data()),
-                                   (r->bTypeFlags & 0x08) ? 1 : 0, r->bAttributes, r->bCameraModel);
-        data += sector.left(int(unit));
-    }
-    std::free(list);
+    const unsigned char* piece = nullptr;
+    size_t size = 0;
+    const bool audio = r->bAttributes & OpticalFileFacts::kAudioTrack;
+    if (audio)
+        file.Next(&piece, &size);
+    while (file.Next(&piece, &size, [](uint32_t) { return false; }))
+        data.append(reinterpret_cast<const char*>(piece), int(size));
+    char* samples = data.data();
+    for (int i = 0; audio && i + 1 < data.size(); i += 2)
+        std::swap(samples[i], samples[i + 1]);
     if (ok)
-        *ok = good;
-    return data.mid(int(offset), int(r->llFileSize));
+        *ok = !file.Ended();
+    return data;
 }
 
 QMap<QString, OpticalItem> OpticalHarness::Below(const QList<OpticalItem>& items, const QString& prefix)

@@ -711,7 +711,7 @@ TEST(OpticalScan, HfsFileInPiecesReadsThroughTheOverflowFile)
     EXPECT_EQ(file->size, 150000);
     ASSERT_TRUE(file->record->bTypeFlags & 0x10);
     const _CD_FRAGMENT_RECORD* pieces = harness.info->m_pFragmentHead;
-    while (pieces && pieces->qwKey != file->record->qwStartLocation)
+    while (pieces && pieces->qwKey != file->record->qwStartLocation * 2048 + file->record->dwReserved60)
         pieces = pieces->pNext;
     ASSERT_NE(pieces, nullptr);
     EXPECT_GT(pieces->dwCount, 3u);
@@ -1126,17 +1126,26 @@ QByteArray RunToEnd(const QString& program, const QStringList& args)
 }
 
 // The bytes of a found file at `offset`, through the sectors the savers read.
-QByteArray ReadAt(OpticalHarness& harness, const tagNTDIR* r, const uint32_t* list, uint64_t offset, int bytes)
+QByteArray ReadAt(OpticalHarness& harness, const tagNTDIR* r, const std::vector<DiscPiece>& pieces, uint64_t offset,
+                  int bytes)
 {
     QByteArray data;
     QByteArray sector(2352, '\0');
     for (uint64_t at = offset; at < offset + uint64_t(bytes);) {
-        const uint64_t index = at / 2048;
-        if (!harness.reader->ReadSectors(list[index], 1, reinterpret_cast<unsigned char*>(sector.data()), 0,
+        // The piece that holds the file's byte `at`, and that byte's place.
+        uint64_t before = 0;
+        size_t i = 0;
+        while (i < pieces.size() && before + pieces[i].length <= at)
+            before += pieces[i++].length;
+        if (i == pieces.size())
+            return QByteArray("<unplaced>");
+        const uint64_t place = pieces[i].position + (at - before);
+        if (!harness.reader->ReadSectors(place / 2048, 1, reinterpret_cast<unsigned char*>(sector.data()), 0,
                                          r->bAttributes, r->bCameraModel))
             return QByteArray("<unreadable>");
-        const int from = int(at % 2048);
-        const int take = int(std::min<uint64_t>(2048 - uint64_t(from), offset + uint64_t(bytes) - at));
+        const int from = int(place % 2048);
+        const int take = int(std::min<uint64_t>({2048 - uint64_t(from), offset + uint64_t(bytes) - at,
+                                                 before + pieces[i].length - at}));
         data += sector.mid(from, take);
         at += uint64_t(take);
     }
@@ -1208,11 +1217,10 @@ TEST(OpticalScan, FileOfSeveralExtentsIsOneEntryReadWhole)
         ASSERT_EQ(listed.size(), 1);
         const tagNTDIR* r = listed.first()->record;
         EXPECT_EQ(listed.first()->size, size);
-        uint64_t bytes = 0;
-        uint32_t* list = harness.reader->GetClusterList(r->qwStartLocation, bytes, r->llFileSize,
-                                                        (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(bytes / 4, uint64_t(size / 2048));
+        const std::vector<DiscPiece> pieces = harness.reader->GetPieces(
+            r->qwStartLocation, r->dwReserved60, r->llFileSize, (r->bTypeFlags & 0x10) ? 1 : 0, r->bAttributes);
+        ASSERT_EQ(pieces.size(), 2u);
+        EXPECT_EQ(pieces[0].length + pieces[1].length, uint64_t(size));
         for (qint64 at : {qint64(0), joint - 4096, size - 8192}) {
             const QString cut = temp.path() + QStringLiteral("/cut");
             QFile::remove(cut);
@@ -1223,9 +1231,8 @@ TEST(OpticalScan, FileOfSeveralExtentsIsOneEntryReadWhole)
             ASSERT_TRUE(extracted.open(QIODevice::ReadOnly)) << at;
             const QByteArray expected = extracted.readAll();
             ASSERT_EQ(expected.size(), 8192) << at;
-            EXPECT_TRUE(ReadAt(harness, r, list, uint64_t(at), 8192) == expected) << at;
+            EXPECT_TRUE(ReadAt(harness, r, pieces, uint64_t(at), 8192) == expected) << at;
         }
-        std::free(list);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/optical/CAIFF_FileHeader.h"
 #include "recovery/filesystems/optical/RockRidgeEntries.h"
-#include "recovery/filesystems/optical/SectorRuns.h"
+#include "recovery/filesystems/common/SectorRuns.h"
 #include "recovery/filesystems/optical/UDFileSys.h"
 
 #include <QFile>
@@ -96,14 +96,10 @@ TEST(OpticalStructures, AddressesRevisionsAndSectorLists)
     EXPECT_TRUE(UDFileSys::GetVolIdentifier(none, sizeof none).isEmpty());
 
     CDFilesys reader;
-    uint64_t bytes = 0;
-    uint32_t* list = reader.GetClusterList(300, bytes, 5000, 0, 0x20);
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(bytes, 12u);
-    EXPECT_EQ(list[0], 300u);
-    EXPECT_EQ(list[1], 301u);
-    EXPECT_EQ(list[2], 302u);
-    std::free(list);
+    const std::vector<DiscPiece> pieces = reader.GetPieces(300, 16, 5000, 0, 0x20);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].position, 300u * 2048 + 16);
+    EXPECT_EQ(pieces[0].length, 5000u);
 }
 
 // Sectors past the end of a disc are reported, never handed over as data;

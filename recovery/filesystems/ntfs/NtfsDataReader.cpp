@@ -1,4 +1,4 @@
-#include "recovery/saving/NtfsDataReader.h"
+#include "recovery/filesystems/ntfs/NtfsDataReader.h"
 
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/tagNTDIR.h"

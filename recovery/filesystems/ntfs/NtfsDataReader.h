@@ -43,6 +43,9 @@ public:
     // file's first sector or the first cluster of its runs; -1 for data in
     // the record, compressed data or a sparse start.
     long long FirstSector() const;
+    // The bytes of the file its writer gave before the rest reads as zeros
+    // (its initialised size); -1 when all of them.
+    long long InitializedSize() const { return m_nInitialized; }
 
 private:
     enum class Kind { Nothing, Resident, Runs, Compressed, Placed };
