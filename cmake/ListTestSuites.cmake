@@ -40,7 +40,9 @@ foreach(line IN LISTS lines)
 endforeach()
 
 # ctest starts the suites with the most cases first, so that a long one does
-# not run alone at the end of a parallel run.
+# not run alone at the end of a parallel run. A suite is run case by case
+# because each of its cases takes as long as a whole suite of many (tens of
+# seconds of the sound-clip repairs): its cases start among the first.
 set(content "")
 macro(add_listed_test test filter cost)
   string(APPEND content
@@ -50,7 +52,7 @@ endmacro()
 foreach(suite IN LISTS suites)
   if(suite IN_LIST case_by_case)
     foreach(case IN LISTS cases_${suite})
-      add_listed_test("${suite}.${case}" "${suite}.${case}" 1)
+      add_listed_test("${suite}.${case}" "${suite}.${case}" 20)
     endforeach()
   else()
     list(LENGTH cases_${suite} cases)

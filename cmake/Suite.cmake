@@ -106,6 +106,8 @@ function(suite_test_under_x name target)
     set(filter --gtest_filter=${ARG_FILTER})
   endif()
   add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${target}> ${filter})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+  # An X server and a program's start each (the end-to-end window takes tens
+  # of seconds): not among the last to start, where it would run alone.
+  set_tests_properties(${name} PROPERTIES COST 10 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()

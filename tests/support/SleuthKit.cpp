@@ -1,9 +1,17 @@
 #include "tests/support/SleuthKit.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <utility>
 
 QList<ListedItem> ListWithFls(const QString& image, long long sectorOffset)
 {
@@ -36,12 +44,79 @@ QList<ListedItem> ParseFlsListing(const QString& listing)
     return items;
 }
 
-QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset)
+namespace {
+
+QByteArray RunIcat(const QString& image, const QString& inode, long long sectorOffset)
 {
     QProcess icat;
     icat.start(QStringLiteral("icat"), {QStringLiteral("-o"), QString::number(sectorOffset), image, inode});
     icat.waitForFinished(60000);
     return icat.readAllStandardOutput();
+}
+
+// The live files of one volume of an image as one tsk_recover copied them
+// out, by the inode fls lists them under. Every icat is a process the test
+// program forks, and a fork copies the page tables of the whole sanitized
+// program: tables that compare hundreds of files spent most of their time
+// there. tsk_recover and icat read a file through the same library.
+struct RecoveredVolume
+{
+    qint64 imageSize = -1;
+    QDateTime imageModified;
+    int reads = 0;
+    std::unique_ptr<QTemporaryDir> folder;
+    QHash<QString, QString> pathByInode;
+};
+
+// Reads of one volume before its live files are copied out at once: a few
+// icats cost less than copying out a volume of thousands of files.
+constexpr int kReadsBeforeCopyingOut = 8;
+
+void CopyOut(RecoveredVolume& volume, const QString& image, long long sectorOffset)
+{
+    volume.folder = std::make_unique<QTemporaryDir>();
+    QProcess recover;
+    recover.start(QStringLiteral("tsk_recover"), {QStringLiteral("-a"), QStringLiteral("-o"),
+                                                  QString::number(sectorOffset), image, volume.folder->path()});
+    if (!volume.folder->isValid() || !recover.waitForFinished(120000) || recover.exitStatus() != QProcess::NormalExit
+        || recover.exitCode() != 0)
+        return;
+    // Two live entries of one path (a damaged folder may hold them) leave
+    // one file there: both are read with icat.
+    QHash<QString, int> named;
+    const QList<ListedItem> items = ListWithFls(image, sectorOffset);
+    for (const ListedItem& item : items)
+        if (!item.folder && !item.deleted)
+            ++named[item.path];
+    for (const ListedItem& item : items)
+        if (!item.folder && !item.deleted && named.value(item.path) == 1)
+            volume.pathByInode.insert(item.inode, item.path);
+}
+
+} // namespace
+
+QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset)
+{
+    static QMutex lock;
+    static std::map<std::pair<QString, long long>, RecoveredVolume> volumes;
+    QMutexLocker hold(&lock);
+    RecoveredVolume& volume = volumes[{image, sectorOffset}];
+    const QFileInfo info(image);
+    if (info.size() != volume.imageSize || info.lastModified() != volume.imageModified) {
+        volume = RecoveredVolume();
+        volume.imageSize = info.size();
+        volume.imageModified = info.lastModified();
+    }
+    if (!volume.folder && ++volume.reads > kReadsBeforeCopyingOut)
+        CopyOut(volume, image, sectorOffset);
+    const QString path = volume.pathByInode.value(inode);
+    if (!path.isEmpty()) {
+        // tsk_recover writes no file for an empty one.
+        QFile file(volume.folder->path() + QLatin1Char('/') + path);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll();
+    }
+    return RunIcat(image, inode, sectorOffset);
 }
 
 QByteArray ReadPathWithIcat(const QString& image, const QString& path, long long sectorOffset)
@@ -68,7 +143,7 @@ QHash<QString, QByteArray> ReadLiveFiles(const QString& image, const QList<Liste
         if (copied && file.open(QIODevice::ReadOnly))
             bytes.insert(item.inode, file.readAll());
         else
-            bytes.insert(item.inode, ReadWithIcat(image, item.inode, sectorOffset));
+            bytes.insert(item.inode, RunIcat(image, item.inode, sectorOffset));
     }
     return bytes;
 }

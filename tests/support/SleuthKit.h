@@ -26,7 +26,8 @@ QList<ListedItem> ParseFlsListing(const QString& listing);
 // path. fls reads the times a file system keeps as local ones (FAT's) in the
 // zone of TZ.
 QMap<QString, long long> ModifiedWithFls(const QString& image, const QStringList& options = {});
-// icat of one inode.
+// icat of one inode. Past a few reads of one volume, its live files come
+// from one tsk_recover run instead of an icat each.
 QByteArray ReadWithIcat(const QString& image, const QString& inode, long long sectorOffset = 0);
 // icat of the file fls lists at `path` (deleted or not); empty when none.
 QByteArray ReadPathWithIcat(const QString& image, const QString& path, long long sectorOffset = 0);

@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QtDebug>
 
+#include <zlib.h>
+
 namespace {
 
 enum : quint8 { FlagCompressed = 0x01, FlagCrc16 = 0x02, FlagSha1 = 0x04, FormatVersion = 3 };
@@ -15,23 +17,77 @@ quint16 crc16(const QByteArray& data)
 }
 
 // Chained XOR over the body: every byte depends on the scrambled byte before it.
+// The bytes are reached through data() once: QByteArray's operator[] checks
+// for sharing at every byte, which made these loops a tenth of a repair.
 void scramble(QByteArray& body, const QByteArray& keyBytes)
 {
+    char* bytes = body.data();
+    const char* key = keyBytes.constData();
     char last = 0;
     for (int i = 0; i < body.size(); ++i) {
-        body[i] = char(body[i] ^ keyBytes[i % 8] ^ last);
-        last = body[i];
+        bytes[i] = char(bytes[i] ^ key[i % 8] ^ last);
+        last = bytes[i];
     }
 }
 
 void unscramble(QByteArray& body, const QByteArray& keyBytes)
 {
+    char* bytes = body.data();
+    const char* key = keyBytes.constData();
     char last = 0;
     for (int i = 0; i < body.size(); ++i) {
-        const char scrambled = body[i];
-        body[i] = char(scrambled ^ keyBytes[i % 8] ^ last);
+        const char scrambled = bytes[i];
+        bytes[i] = char(scrambled ^ key[i % 8] ^ last);
         last = scrambled;
     }
+}
+
+// qCompress(plain, 9), byte for byte (the length ahead in four big-endian
+// bytes, then the zlib stream), from one deflate state a thread keeps between
+// calls: the scan log scrambles one short record per sample, and setting up
+// and freeing the level-9 state (a quarter of a megabyte) for each took a
+// large part of a repair's processor time.
+class LevelNineDeflater
+{
+public:
+    LevelNineDeflater() { m_ready = deflateInit(&m_stream, 9) == Z_OK; }
+    ~LevelNineDeflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    LevelNineDeflater(const LevelNineDeflater&) = delete;
+    LevelNineDeflater& operator=(const LevelNineDeflater&) = delete;
+
+    QByteArray compress(const QByteArray& plain)
+    {
+        // qCompress writes nothing but the length for no bytes.
+        if (plain.isEmpty() || !m_ready || deflateReset(&m_stream) != Z_OK)
+            return qCompress(plain, 9);
+        const uLong bound = deflateBound(&m_stream, uLong(plain.size()));
+        QByteArray packed(int(4 + bound), Qt::Uninitialized);
+        const quint32 length = quint32(plain.size());
+        for (int i = 0; i < 4; ++i)
+            packed.data()[i] = char(length >> (24 - 8 * i));
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+        m_stream.avail_in = uInt(plain.size());
+        m_stream.next_out = reinterpret_cast<Bytef*>(packed.data() + 4);
+        m_stream.avail_out = uInt(bound);
+        if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END)
+            return qCompress(plain, 9);
+        packed.resize(int(4 + m_stream.total_out));
+        return packed;
+    }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+};
+
+QByteArray compressLevelNine(const QByteArray& plain)
+{
+    thread_local LevelNineDeflater deflater;
+    return deflater.compress(plain);
 }
 
 } // namespace
@@ -71,13 +127,13 @@ QByteArray QSimpleEncrypt::encryptToByteArray(QByteArray plain)
     }
     quint8 flags = 0;
     if (m_compressMode == CompressWhenSmaller) {
-        const QByteArray packed = qCompress(plain, 9);
+        const QByteArray packed = compressLevelNine(plain);
         if (packed.size() < plain.size()) {
             plain = packed;
             flags |= FlagCompressed;
         }
     } else if (m_compressMode == CompressForced) {
-        plain = qCompress(plain, 9);
+        plain = compressLevelNine(plain);
         flags |= FlagCompressed;
     }
 

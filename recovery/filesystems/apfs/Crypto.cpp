@@ -81,6 +81,26 @@ void AES::Decrypt(const uint8_t* in, uint8_t* out)
     Block(m_decrypt, in, out);
 }
 
+void AES::Blocks(evp_cipher_ctx_st* ctx, const uint8_t* in, uint8_t* out, size_t length)
+{
+    int produced = 0;
+    // As for one block: without a key the output is zeros. libcrypto takes
+    // the output in place of the input.
+    if (!ctx || EVP_CipherUpdate(ctx, out, &produced, in, static_cast<int>(length)) != 1
+        || produced != static_cast<int>(length))
+        memset(out, 0, length);
+}
+
+void AES::EncryptBlocks(const uint8_t* in, uint8_t* out, size_t length)
+{
+    Blocks(m_encrypt, in, out, length);
+}
+
+void AES::DecryptBlocks(const uint8_t* in, uint8_t* out, size_t length)
+{
+    Blocks(m_decrypt, in, out, length);
+}
+
 void AES::EncryptCBC(const uint8_t* in, uint8_t* out, size_t length)
 {
     for (size_t at = 0; at + 16 <= length; at += 16) {
@@ -152,12 +172,6 @@ void AesXts::SetKey(const uint8_t* key1, const uint8_t* key2)
     m_tweak.SetKey(key2, AES::AES_128);
 }
 
-void AesXts::Xor128(uint8_t* out, const uint8_t* a, const uint8_t* b)
-{
-    for (int i = 0; i < 16; ++i)
-        out[i] = static_cast<uint8_t>(a[i] ^ b[i]);
-}
-
 void AesXts::MultiplyTweak(uint64_t* tweak)
 {
     const uint64_t carry = tweak[1] >> 63;
@@ -181,6 +195,19 @@ uint64_t LoadLE64At(const uint8_t* from)
     return value;
 }
 
+// out = a ^ b over `length` bytes, a multiple of 8, eight bytes at a time.
+void XorWords(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t length)
+{
+    for (size_t at = 0; at < length; at += 8) {
+        uint64_t x;
+        uint64_t y;
+        memcpy(&x, a + at, 8);
+        memcpy(&y, b + at, 8);
+        x ^= y;
+        memcpy(out + at, &x, 8);
+    }
+}
+
 } // namespace
 
 void AesXts::Crypt(uint8_t* out, const uint8_t* in, size_t length, uint64_t unit, bool encrypt)
@@ -189,20 +216,30 @@ void AesXts::Crypt(uint8_t* out, const uint8_t* in, size_t length, uint64_t unit
     StoreLE64(block, unit);
     m_tweak.Encrypt(block, block);
     uint64_t tweak[2] = {LoadLE64At(block), LoadLE64At(block + 8)};
-    uint8_t t[16];
-    for (size_t at = 0; at + 16 <= length; at += 16) {
-        StoreLE64(t, tweak[0]);
-        StoreLE64(t + 8, tweak[1]);
-        Xor128(block, in + at, t);
+    // The blocks of a 512-byte unit go through the cipher in one call, not
+    // one call each: the calls and the bytewise XOR around them took most of
+    // the time of a scan of an encrypted volume.
+    constexpr size_t kChunk = 512;
+    uint8_t tweaks[kChunk];
+    uint8_t work[kChunk];
+    const size_t whole = length / 16 * 16;
+    for (size_t at = 0; at < whole; at += kChunk) {
+        const size_t bytes = whole - at < kChunk ? whole - at : kChunk;
+        for (size_t i = 0; i < bytes; i += 16) {
+            StoreLE64(tweaks + i, tweak[0]);
+            StoreLE64(tweaks + i + 8, tweak[1]);
+            MultiplyTweak(tweak);
+        }
+        XorWords(work, in + at, tweaks, bytes);
         if (encrypt)
-            m_data.Encrypt(block, block);
+            m_data.EncryptBlocks(work, work, bytes);
         else
-            m_data.Decrypt(block, block);
-        Xor128(out + at, block, t);
-        MultiplyTweak(tweak);
+            m_data.DecryptBlocks(work, work, bytes);
+        XorWords(out + at, work, tweaks, bytes);
     }
     OPENSSL_cleanse(block, sizeof block);
-    OPENSSL_cleanse(t, sizeof t);
+    OPENSSL_cleanse(tweaks, sizeof tweaks);
+    OPENSSL_cleanse(work, sizeof work);
     OPENSSL_cleanse(tweak, sizeof tweak);
 }
 

@@ -30,6 +30,10 @@ public:
     // One 16-byte block; input and output may be the same block.
     void Encrypt(const uint8_t* in, uint8_t* out);
     void Decrypt(const uint8_t* in, uint8_t* out);
+    // Whole blocks (the length a multiple of 16), each enciphered on its
+    // own, in one call; input and output may be the same bytes.
+    void EncryptBlocks(const uint8_t* in, uint8_t* out, size_t length);
+    void DecryptBlocks(const uint8_t* in, uint8_t* out, size_t length);
     // Whole blocks (the length a multiple of 16), chained through the
     // feedback register so that a following call continues the chain.
     void EncryptCBC(const uint8_t* in, uint8_t* out, size_t length);
@@ -43,6 +47,7 @@ public:
 
 private:
     void Block(evp_cipher_ctx_st* ctx, const uint8_t* in, uint8_t* out);
+    void Blocks(evp_cipher_ctx_st* ctx, const uint8_t* in, uint8_t* out, size_t length);
 
     evp_cipher_ctx_st* m_encrypt = nullptr;
     evp_cipher_ctx_st* m_decrypt = nullptr;
@@ -66,7 +71,6 @@ public:
     void Encrypt(uint8_t* out, const uint8_t* in, size_t length, uint64_t unit);
     void Decrypt(uint8_t* out, const uint8_t* in, size_t length, uint64_t unit);
 
-    static void Xor128(uint8_t* out, const uint8_t* a, const uint8_t* b);
     // One multiplication by the primitive element; tweak[0] the low half.
     static void MultiplyTweak(uint64_t* tweak);
 

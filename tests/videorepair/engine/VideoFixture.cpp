@@ -4,6 +4,7 @@
 #include "videorepair/engine/ThreadVideoRepair.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -125,12 +126,17 @@ QString soundClip(const SoundClip& clip, bool another)
                      another ? "testsrc=size=320x240:rate=25" : "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
                      QString("sine=frequency=%1:sample_rate=%2").arg(another ? 660 : 440).arg(clip.sound), "-t",
                      another ? "2" : "3"};
-    args << clip.encode << "-pix_fmt" << "yuv420p" << "-f" << QFileInfo(path).suffix() << path + ".part";
+    // Test programs run side by side and may make the same clip at once:
+    // each writes a part of its own, and the first whole clip stays (a
+    // rename never replaces a file here).
+    const QString part = QString("%1.%2.part").arg(path).arg(QCoreApplication::applicationPid());
+    args << clip.encode << "-pix_fmt" << "yuv420p" << "-f" << QFileInfo(path).suffix() << part;
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", args);
     ffmpeg.waitForFinished(-1);
     EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-    QFile::rename(path + ".part", path);
+    if (!QFile::rename(part, path))
+        QFile::remove(part);
     return path;
 }
 
@@ -273,9 +279,55 @@ QStringList atomFaults(const QString& path)
     return faults;
 }
 
+namespace {
+
+// One exiftool answers every file of the program (-stay_open): each start of
+// exiftool costs a fifth of a second of processor time, and the repair tables
+// ask it about every output.
+class StayingExiftool
+{
+public:
+    ~StayingExiftool()
+    {
+        if (m_tool.state() == QProcess::NotRunning)
+            return;
+        m_tool.write("-stay_open\nFalse\n");
+        m_tool.closeWriteChannel();
+        if (!m_tool.waitForFinished(10000))
+            m_tool.kill();
+        m_tool.waitForFinished();
+    }
+
+    // What exiftool prints for these arguments and the file.
+    QString Ask(const QStringList& arguments, const QString& path)
+    {
+        if (m_tool.state() == QProcess::NotRunning) {
+            m_tool.setStandardErrorFile(QProcess::nullDevice());
+            m_tool.start("exiftool", {"-stay_open", "True", "-@", "-"});
+            if (!m_tool.waitForStarted())
+                return "exiftool did not start";
+        }
+        m_tool.write((QStringList(arguments) << path << "-execute" << "").join('\n').toUtf8());
+        // The answer for one file ends with the line "{ready}".
+        QByteArray answer;
+        while (!answer.contains("{ready}\n") && m_tool.waitForReadyRead(60000))
+            answer += m_tool.readAllStandardOutput();
+        const int end = answer.indexOf("{ready}");
+        if (end < 0)
+            return "exiftool gave no answer";
+        return QString::fromUtf8(answer.left(end));
+    }
+
+private:
+    QProcess m_tool;
+};
+
+} // namespace
+
 QString exiftoolValidation(const QString& path)
 {
-    return runTool("exiftool", {"-validate", "-warning", "-error", "-a", "-s3", path}).trimmed();
+    static StayingExiftool exiftool;
+    return exiftool.Ask({"-validate", "-warning", "-error", "-a", "-s3"}, path).trimmed();
 }
 
 DecodedVideo decodeVideo(const QString& path)
