@@ -141,14 +141,35 @@ unsigned char* Lookup(ZuderazTalwickApp& app, const QuantGroup* group, int n)
             const bool first = Agrees(slot1, entry, 0, n);
             const bool second = Agrees(slot2, entry, 1, n);
             bool accepted = filled ? (first || second) : (first && second);
+            // Group 32 asks the photo's second table to begin as the stored
+            // one does before either table counts: its one entry is of a
+            // quality whose luminance table is shared by its neighbours.
             if (group->value == 32)
-                accepted = (first || second) && slot2[0] == 33;
+                accepted = (first || second) && slot2[0] == TableOf(entry, 1)[0];
             if (accepted && choice.Offer(entry, {0, 1}))
+                break;
+        }
+        if (choice.entry) {
+            std::memcpy(app.m_DqtSegment2, choice.entry->data(), 134);
+            return Found(app, app.m_DqtSegment2);
+        }
+        // Some qualities are stored only as three tables, yet cameras and
+        // encoders write their luminance and chrominance tables as one
+        // two-table segment: the first two tables of such an entry stand
+        // for the pair, so that every stored quality is found in either shape.
+        for (const auto& entry : group->three) {
+            if (entry.empty())
+                continue;
+            const bool first = Agrees(slot1, entry, 0, n);
+            const bool second = Agrees(slot2, entry, 1, n);
+            if ((filled ? (first || second) : (first && second)) && choice.Offer(entry, {0, 1}))
                 break;
         }
         if (!choice.entry)
             return NotFound(app);
         std::memcpy(app.m_DqtSegment2, choice.entry->data(), 134);
+        app.m_DqtSegment2[2] = 0;
+        app.m_DqtSegment2[3] = 132;
         return Found(app, app.m_DqtSegment2);
     }
 

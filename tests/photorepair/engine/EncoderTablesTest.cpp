@@ -45,6 +45,28 @@ bool StoreHolds(const QByteArray& table, int place, int firstValue)
     return false;
 }
 
+// The photo with its quantisation tables in one segment, as cameras write
+// them, in place of the segment a table that cjpeg writes.
+QByteArray TablesInOneSegment(const QByteArray& bytes)
+{
+    QByteArray tables;
+    int first = -1;
+    int end = 0;
+    for (const Segment& s : HeaderSegments(bytes)) {
+        if (s.marker != 0xFFDB)
+            continue;
+        if (first < 0)
+            first = s.offset;
+        else if (s.offset != end)
+            return {};
+        tables += bytes.mid(s.offset + 4, s.length - 2);
+        end = s.offset + 2 + s.length;
+    }
+    const int length = tables.size() + 2;
+    const QByteArray segment = QByteArray("\xFF\xDB", 2) + char(length >> 8) + char(length & 0xFF) + tables;
+    return bytes.left(first) + segment + bytes.mid(end);
+}
+
 struct EncoderCase
 {
     const char* photo;
@@ -57,12 +79,15 @@ struct EncoderCase
 
 const EncoderCase kEncoders[] = {
     {"grain24.jpg", {QuantRule::Quality, 24}, true, DamageTables},
+    {"grain25.jpg", {QuantRule::Quality, 25}, true, DamageTables},
+    {"grain55.jpg", {QuantRule::Quality, 55}, true, DamageTables},
     {"grain62.jpg", {QuantRule::Quality, 62}, true, DamageTables},
     {"grain83.jpg", {QuantRule::Quality, 83}, true, DamageTables},
     {"grain89.jpg", {QuantRule::Quality, 89}, true, DamageTables},
     {"grain97.jpg", {QuantRule::Quality, 97}, true, DamageTables},
     {"grain98.jpg", {QuantRule::Quality, 98}, true, DamageTables},
     {"grain99.jpg", {QuantRule::Quality, 99}, true, DamageTables},
+    {"grain77.jpg", {QuantRule::Quality, 77}, true, DamageTables},
     {"grain79.jpg", {QuantRule::Quality, 79}, false, DamageTables},
     {"imgrain53.jpg", {QuantRule::Quality, 53}, false, DamageQuantisation},
     {"imgrain79.jpg", {QuantRule::Quality, 79}, false, DamageQuantisation},
@@ -128,4 +153,24 @@ TEST(EncoderTables, DamagedTablesComeBackAsTheEncoderWroteThemOrAreToldDamaged)
         }
     }
     std::printf("damaged tables repaired to the original: %d of %d the store holds\n", repaired, mendable);
+}
+
+TEST(EncoderTables, DamagedTablesInOneSegmentComeBackAsTheEncoderWroteThem)
+{
+    // The same photos with both tables in one 132-byte segment: every
+    // quality the store holds is mended in this shape too.
+    for (const EncoderCase& c : kEncoders) {
+        if (!c.stored || c.source.rule != QuantRule::Quality)
+            continue;
+        SCOPED_TRACE(c.photo);
+        TestTree tree;
+        const QByteArray joined = TablesInOneSegment(ReadFile(JpegFixture(c.photo)));
+        ASSERT_EQ(HeaderSegmentsOf(joined, 0xFFDB).size(), 1u);
+        const QString original = tree.Write("original.jpg", joined);
+        ASSERT_EQ(DifferingPixels(original, JpegFixture(c.photo)), 0);
+        ZuderazTalwickApp app;
+        const QString out = RepairAs(app, tree, "IMG_0001.jpg", DamageTables(joined));
+        EXPECT_EQ(DifferingPixels(out, original), 0);
+        EXPECT_FALSE(JpegTableDamage(ReadFile(out)).Any());
+    }
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <cstring>
 
 namespace {
@@ -221,4 +223,93 @@ TEST(QuantisationChoice, FirstEntryShortcutWhenAPairSlotWasFilled)
     EXPECT_EQ(app.bStandardQuantTables, 0);
     const QuantGroup* group3 = QuantStore::Group(3);
     EXPECT_EQ(Buffer(app.m_DqtSegment2, 134), Bytes(group3->two[0]));
+}
+
+namespace {
+
+// The 64 values of table t of a stored entry, or of a chosen segment.
+QByteArray StoredTable(const unsigned char* segment, int t)
+{
+    return Buffer(segment + 5 + 65 * t, 64);
+}
+
+// The slots of a photo whose tables are those of `entry`, as the rebuild
+// sets them: their first values, and the whole tables where it recognises
+// them (which tells apart entries that agree over the compared values).
+void PresentTables(ZuderazTalwickApp& app, const std::vector<uint8_t>& entry, int tables)
+{
+    ClearSlots(app);
+    for (int t = 0; t < tables; ++t) {
+        std::memcpy(app.QuantSlot(t), entry.data() + 5 + 65 * t, 25);
+        std::memcpy(app.m_DqtOwnTables[t], entry.data() + 5 + 65 * t, 64);
+        app.m_DqtOwnKnown |= uchar(1 << t);
+    }
+}
+
+// Looks the tables up as a photo holding them in one segment of `tables`
+// tables presents them; true when the chosen segment holds them whole.
+bool FoundInOneSegment(const std::vector<uint8_t>& entry, int tables)
+{
+    ZuderazTalwickApp app;
+    PresentTables(app, entry, tables);
+    app.m_DqtLength = tables == 2 ? 132 : 197;
+    const unsigned char* chosen = Quantization().Quantization_table(app);
+    if (app.bStandardQuantTables)
+        return false;
+    EXPECT_EQ(chosen[2] * 256 + chosen[3], 2 + 65 * tables);
+    for (int t = 0; t < tables; ++t) {
+        if (StoredTable(chosen, t) != StoredTable(entry.data(), t))
+            return false;
+    }
+    return true;
+}
+
+// The same tables, each in a segment of its own, searched one by one.
+bool FoundInSeparateSegments(const std::vector<uint8_t>& entry, int tables)
+{
+    ZuderazTalwickApp app;
+    PresentTables(app, entry, tables);
+    app.m_DqtLength = 67;
+    app.m_MarkerCount = tables;
+    for (int t = 0; t < tables; ++t) {
+        app.bStandardQuantTables = 1;
+        app.m_DqtTableCount = t;
+        const unsigned char* chosen = Quantization().Quantization_table(app);
+        if (app.bStandardQuantTables || Buffer(chosen + 5, 64) != StoredTable(entry.data(), t))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(QuantisationChoice, EveryStoredEntryIsFoundInEitherShape)
+{
+    // A two-table entry is met as one 132-byte segment or as two segments;
+    // a three-table entry as one 197-byte segment, as three segments, or by
+    // a photo of two tables (luminance and chrominance) in either shape.
+    QStringList unreachable;
+    int entries = 0;
+    for (const QuantGroup& g : QuantStore::Groups()) {
+        for (const auto* list : {&g.two, &g.three}) {
+            const int tables = list == &g.two ? 2 : 3;
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                const std::vector<uint8_t>& entry = (*list)[i];
+                if (entry.empty())
+                    continue;
+                ++entries;
+                const QString where = QString("group %1, %2-table entry %3").arg(g.value).arg(tables).arg(i + 1);
+                if (!FoundInOneSegment(entry, tables))
+                    unreachable << where + " in one segment";
+                if (!FoundInSeparateSegments(entry, tables))
+                    unreachable << where + " in separate segments";
+                if (tables == 3 && !FoundInOneSegment(entry, 2))
+                    unreachable << where + " as a pair in one segment";
+                if (tables == 3 && !FoundInSeparateSegments(entry, 2))
+                    unreachable << where + " as a pair in separate segments";
+            }
+        }
+    }
+    EXPECT_GT(entries, 100);
+    EXPECT_TRUE(unreachable.isEmpty()) << unreachable.join("\n").toStdString();
 }
