@@ -54,4 +54,10 @@ inline bool IsAllowedInData(unsigned w)
 
 inline bool IsApp(unsigned w) { return w >= APP0 && w <= APP15; }
 
+// Start-of-frame markers: FFC0 to FFCF but DHT (C4), JPG (C8) and DAC (CC).
+inline bool IsFrame(unsigned w)
+{
+    return w >= 0xFFC0 && w <= 0xFFCF && w != DHT && w != 0xFFC8 && w != 0xFFCC;
+}
+
 } // namespace JpegMarker

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
 
 using namespace JpegMarker;
 
@@ -118,9 +121,39 @@ void jpg_repair::repairing(QString)
     m_app.m_TempJpegPath.clear();
 }
 
+// The largest picture a frame header anywhere in the photo names, in pixels:
+// the main picture's, where the others are thumbnails and previews kept in
+// application segments. A frame marker cannot stand in coded picture data,
+// so every one met is a header.
+static long long LargestFrameArea(FILE* source, long long size)
+{
+    long long largest = 0;
+    unsigned char buffer[1 << 16];
+    const long long step = sizeof buffer - 9;
+    for (long long at = 0; at < size; at += step) {
+        JpegRead::At(source, at, buffer, sizeof buffer);
+        const long long inBuffer = std::min<long long>(sizeof buffer, size - at);
+        for (long long i = 0; i + 9 < inBuffer; ++i) {
+            if (buffer[i] != 0xFF || !IsFrame(0xFF00u | buffer[i + 1]))
+                continue;
+            const unsigned length = JpegRead::Word(buffer + i + 2);
+            const unsigned components = buffer[i + 9];
+            if (components < 1 || components > 4 || length != 8 + 3 * components)
+                continue;
+            const long long height = JpegRead::Word(buffer + i + 5);
+            const long long width = JpegRead::Word(buffer + i + 7);
+            largest = std::max(largest, height * width);
+        }
+    }
+    return largest;
+}
+
 // Writes FF D8 and the photo's bytes from `from` to its end into a new file
-// of the repaired folder; true when that file loads as an image.
-static bool WriteFromOffset(ZuderazTalwickApp& app, FILE* source, long long from, long long size)
+// of the repaired folder; true when that file loads as the photo's main
+// picture. A cut that loads as a smaller picture the photo also holds (its
+// thumbnail) is no repair of the photo: `smaller` is then set.
+static bool WriteFromOffset(ZuderazTalwickApp& app, FILE* source, long long from, long long size,
+                            long long mainArea, bool* smaller = nullptr)
 {
     app.m_WorkFilePath = OutputNames::UniquePath(app.m_TempFolderPath + app.m_CurrentFileName);
     FILE* out = OpenWrite(app.m_WorkFilePath);
@@ -139,6 +172,13 @@ static bool WriteFromOffset(ZuderazTalwickApp& app, FILE* source, long long from
     // A cut that does not load is no repair: nothing of it stays behind.
     if (!JpegDecodes(app.m_WorkFilePath)) {
         QFile::remove(app.m_WorkFilePath);
+        return false;
+    }
+    const QSize picture = QImageReader(app.m_WorkFilePath).size();
+    if (qint64(picture.width()) * picture.height() < mainArea) {
+        QFile::remove(app.m_WorkFilePath);
+        if (smaller)
+            *smaller = true;
         return false;
     }
     app.m_CurrentFileName = QFileInfo(app.m_WorkFilePath).fileName();
@@ -163,8 +203,14 @@ bool jpg_repair::reRepairing(QString path)
         return result;
     };
 
+    const long long mainArea = LargestFrameArea(source, size);
+
     // Front search: the segment that follows the first application segment.
+    // Where the photo's own first segments are gone, the first one met may
+    // be a thumbnail's inside an Exif segment: its picture is passed over,
+    // and the search goes on behind it.
     bool appFound = false;
+    bool thumbnailPassed = false;
     if (!Stopped() && size >= 3) {
         for (long long z = 2; z < size && !Stopped(); ++z) {
             const unsigned w = JpegRead::Word(source, z);
@@ -174,13 +220,19 @@ bool jpg_repair::reRepairing(QString path)
                 if (length < size) {
                     z += length;
                     const unsigned next = JpegRead::Word(source, z + 2);
-                    if (next == DQT || next == DHT || next == APP0)
-                        return finish(WriteFromOffset(m_app, source, z + 2, size));
+                    if (next == DQT || next == DHT || next == APP0) {
+                        bool thumbnail = false;
+                        if (WriteFromOffset(m_app, source, z + 2, size, mainArea, &thumbnail))
+                            return finish(true);
+                        if (!thumbnail)
+                            return finish(false);
+                        thumbnailPassed = true;
+                    }
                 }
             }
         }
     }
-    if (appFound)
+    if (appFound && !thumbnailPassed)
         return finish(false);
 
     // Back search: the image from the last run of quantisation tables on.
@@ -191,7 +243,7 @@ bool jpg_repair::reRepairing(QString path)
         return finish(false);
     for (long long z = size; z >= 1 && !Stopped(); --z) {
         if (JpegRead::Word(source, z) == DQT)
-            return finish(WriteFromOffset(m_app, source, FirstOfDqtRun(source, z), size));
+            return finish(WriteFromOffset(m_app, source, FirstOfDqtRun(source, z), size, mainArea));
     }
     return finish(false);
 }

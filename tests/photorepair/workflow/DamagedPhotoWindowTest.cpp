@@ -677,3 +677,21 @@ TEST(DamagedPhotoWindow, DamagedTablesAreMendedOrNamedSo)
     EXPECT_EQ(MainChild(again)->text(1), "Not repaired: quantisation table damaged");
     EXPECT_TRUE(NoticeText(f).contains("Not repaired: imgrain79.jpg")) << NoticeText(f).toStdString();
 }
+
+// An ImageMagick photo with an Exif thumbnail (exiftool), its first bytes
+// zeroed: the search for the header's rest meets the thumbnail's segments
+// first. The row says what the main picture gave, never the thumbnail's
+// picture as the photo's repair.
+TEST(DamagedPhotoWindow, AThumbnailIsNeverThePhotosRepair)
+{
+    WindowFixture f;
+    f.answers.insert("CompletionMsg", "OkBtn_2");
+    const QByteArray photo = ReadFile(JpegFixture("tim.jpg"));
+    ASSERT_EQ(DifferingPixels(JpegFixture("tim.jpg"), JpegFixture("im.jpg")), 0);
+    ASSERT_FALSE(RepairPhotos(f, {{"tim-first-64-zeroed.jpg", Zeroed(photo, 0, 64)}}).isEmpty());
+    QTreeWidgetItem* row = f.InputRow("tim-first-64-zeroed.jpg");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Said(f, row, JpegFixture("im.jpg")), "Repaired 160x120");
+    ASSERT_NE(MainChild(row), nullptr);
+    EXPECT_EQ(DifferingPixels(f.window->OutputPathOf(MainChild(row)), JpegFixture("im.jpg")), 0);
+}
