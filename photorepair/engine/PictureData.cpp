@@ -6,7 +6,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
 
 #include <jpeglib.h>
 
@@ -15,7 +14,9 @@ namespace {
 // The warnings libjpeg gave while decoding the whole picture, or -1 when it
 // could not decode it. Its messages go to the quiet manager, never to stderr.
 // Plain C state only between setjmp and longjmp: no destructor is skipped.
-long DecodeWarnings(FILE* file, JSAMPLE* row, JDIMENSION rowBytes)
+// The row comes from libjpeg's own pool, as wide as the frame, so that a
+// small picture is checked in little memory.
+long DecodeWarnings(FILE* file)
 {
     jpeg_decompress_struct info;
     QuietJpegErrors trap;
@@ -33,12 +34,10 @@ long DecodeWarnings(FILE* file, JSAMPLE* row, JDIMENSION rowBytes)
         info.out_color_space = JCS_GRAYSCALE;
     info.dct_method = JDCT_IFAST;
     jpeg_start_decompress(&info);
-    if (info.output_width * info.output_components > rowBytes) {
-        jpeg_destroy_decompress(&info);
-        return -1;
-    }
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               info.output_width * JDIMENSION(info.output_components), 1);
     while (info.output_scanline < info.output_height)
-        jpeg_read_scanlines(&info, &row, 1);
+        jpeg_read_scanlines(&info, row, 1);
     jpeg_finish_decompress(&info);
     const long warnings = trap.manager.num_warnings;
     jpeg_destroy_decompress(&info);
@@ -50,10 +49,7 @@ long DecodeWarnings(const QString& path)
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
         return -1;
-    // The widest row a JPEG frame header can give: 65535 samples of at most
-    // four components.
-    std::vector<JSAMPLE> row(65535 * 4);
-    const long warnings = DecodeWarnings(file, row.data(), static_cast<JDIMENSION>(row.size()));
+    const long warnings = DecodeWarnings(file);
     std::fclose(file);
     return warnings;
 }

@@ -4,6 +4,7 @@
 #include "photorepair/engine/jpg_repair.h"
 
 #include "photorepair/engine/OutputNames.h"
+#include "photorepair/engine/PictureData.h"
 #include "photorepair/raw/RawPreviewExtractor.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 
@@ -49,6 +50,12 @@ void jpg_repair::WritePreviews(Format format, const QString& path)
             continue;
         }
         out.close();
+        // What the located size holds must be a picture: a stub of text or
+        // another record where a camera left no preview is nothing to offer.
+        if (!JpegDecodes(target)) {
+            QFile::remove(target);
+            continue;
+        }
         written.emplace_back(image.number, QFileInfo(target).fileName());
     }
     std::sort(written.begin(), written.end());

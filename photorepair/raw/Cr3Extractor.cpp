@@ -11,6 +11,7 @@ namespace {
 struct Boxes
 {
     uint64_t end = 0;     // sum of the box sizes walked: the end of the media data
+    uint64_t media = 0;   // where the media data begins, behind mdat's 64-bit size
     uint64_t track = 0;   // type position of the first "trak"
     uint64_t preview = 0; // type position of "PRVW"
 };
@@ -45,6 +46,7 @@ bool Walk(RawSource& s, Boxes& b)
             if (size != 1 || !accepted)
                 return false;
             b.end += s.U32(p + 8);
+            b.media = p + 12;
             return true;
         } else {
             ++p;
@@ -62,6 +64,14 @@ bool Walk(RawSource& s, Boxes& b)
 bool Inside(const RawSource& s, uint64_t offset, uint32_t length)
 {
     return length != 0 && offset < s.Size() && length <= s.Size() - offset;
+}
+
+// A thumbnail or preview box: its 24 bytes of header, then the image, which
+// a length field larger than the box cannot carry past it.
+bool FitsBox(RawSource& s, uint64_t type, uint32_t length)
+{
+    const uint32_t box = BoxSize(s, type);
+    return box >= 24 && length <= box - 24;
 }
 
 void Thumbnail(RawSource& s, std::vector<Image>& out)
@@ -88,7 +98,7 @@ void Thumbnail(RawSource& s, std::vector<Image>& out)
         }
     }
     const uint32_t length = s.U32(t + 12);
-    if (Inside(s, t + 20, length))
+    if (FitsBox(s, t, length) && Inside(s, t + 20, length))
         out.push_back({3, t + 20, length, false});
 }
 
@@ -97,7 +107,7 @@ void Preview(RawSource& s, const Boxes& b, std::vector<Image>& out)
     if (b.preview == 0 || b.preview >= s.Size())
         return;
     const uint32_t length = s.U32(b.preview + 16);
-    if (Inside(s, b.preview + 20, length))
+    if (FitsBox(s, b.preview, length) && Inside(s, b.preview + 20, length))
         out.push_back({2, b.preview + 20, length, false});
 }
 
@@ -115,7 +125,9 @@ void FullSize(RawSource& s, const Boxes& b, std::vector<Image>& out)
             length = s.U32(k + i + 8);
         } else if (s.Equals(k + i, "co64", 4)) {
             const uint64_t offset = s.U32(k + i + 16);
-            if (Inside(s, offset, length))
+            // The sample lies in the media data, as its size says.
+            const bool inMedia = offset >= b.media && offset < b.end && length <= b.end - offset;
+            if (inMedia && Inside(s, offset, length))
                 out.push_back({1, offset, length, false});
             return;
         }

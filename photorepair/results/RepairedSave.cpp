@@ -71,6 +71,9 @@ SaveOutcome RepairedSave::SaveImage(QTreeWidget* resultTree)
         damageNotes << tr("Saved, picture data still damaged: %1").arg(few(outcome.stillDamaged));
     if (!outcome.tablesDamaged.isEmpty())
         damageNotes << tr("Saved, tables still damaged: %1").arg(few(outcome.tablesDamaged));
+    const QStringList unrepaired = m_seams.unrepaired ? m_seams.unrepaired() : QStringList();
+    if (!unrepaired.isEmpty())
+        damageNotes << tr("Not saved, not repaired: %1").arg(few(unrepaired));
 
     // "Saved successfully" only when every chosen file was written; otherwise
     // the notice says how many were and names the others.

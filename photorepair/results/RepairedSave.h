@@ -30,6 +30,9 @@ public:
         std::function<void(QWidget* parent, const QString& path, const QString& damageNotes)> showFinished;
         // What of its damage a result row's file still holds.
         std::function<DamageLeft(const QTreeWidgetItem* row)> damageLeft;
+        // The photos of the list that had nothing to save, named in the
+        // notice so that a save of the others is not taken for all of them.
+        std::function<QStringList()> unrepaired;
     };
 
     RepairedSave(ZuderazTalwickApp& app, QWidget* window, MessageBox* messageBox, Seams seams = {});

@@ -135,6 +135,7 @@ BrowseRepair::BrowseRepair(ZuderazTalwickApp& app, QWidget* parent)
             return DamageLeft::None;
         }
     };
+    seams.unrepaired = [this] { return UnrepairedNames(); };
     m_save = std::make_unique<RepairedSave>(m_app, this, m_MessageBox, seams);
 
     BuildHomeScreen();

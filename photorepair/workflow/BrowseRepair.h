@@ -239,6 +239,8 @@ private:
     // What the run just ended did to each of its photos, for the closing
     // notice; *allRepaired tells whether every one of them was repaired.
     QString RunSummary(bool* allRepaired) const;
+    // The photos listed that gave nothing to save: not repaired, or stopped.
+    QStringList UnrepairedNames() const;
     static bool IsSaveable(const QTreeWidgetItem* row);
     // Save and Select All as the outputs' ticks stand.
     void ShowResultTicks();

@@ -7,6 +7,8 @@
 
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+
 namespace {
 
 // What became of one photo: its main row's outcome, or for a photo without
@@ -81,4 +83,17 @@ QString BrowseRepair::RunSummary(bool* allRepaired) const
             lines << kind.second.arg(names(list));
     }
     return lines.join('\n');
+}
+
+QStringList BrowseRepair::UnrepairedNames() const
+{
+    QList<int> ids = m_inputRows.keys();
+    std::sort(ids.begin(), ids.end());
+    QStringList names;
+    for (int id : ids) {
+        const Fate fate = FateOf(m_inputRows.value(id));
+        if (fate == Fate::NotRepaired || fate == Fate::Stopped)
+            names << m_inputRows.value(id)->text(0);
+    }
+    return names;
 }

@@ -348,6 +348,10 @@
         <translation>已保存，表仍然损坏：%1</translation>
     </message>
     <message>
+        <source>Not saved, not repaired: %1</source>
+        <translation>未保存，未修复：%1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>无法写入修复的文件：磁盘已满或无法写入。</translation>
     </message>

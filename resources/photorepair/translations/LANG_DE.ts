@@ -348,6 +348,10 @@
         <translation>Gespeichert, Tabellen weiterhin beschädigt: %1</translation>
     </message>
     <message>
+        <source>Not saved, not repaired: %1</source>
+        <translation>Nicht gespeichert, nicht repariert: %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>Eine reparierte Datei konnte nicht geschrieben werden: Der Datenträger ist voll oder nicht beschreibbar.</translation>
     </message>

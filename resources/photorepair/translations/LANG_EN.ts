@@ -348,6 +348,10 @@
         <translation>Saved, tables still damaged: %1</translation>
     </message>
     <message>
+        <source>Not saved, not repaired: %1</source>
+        <translation>Not saved, not repaired: %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>A repaired file could not be written: the disk is full or cannot be written.</translation>
     </message>

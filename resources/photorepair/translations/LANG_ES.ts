@@ -348,6 +348,10 @@
         <translation>Guardada(s), tablas aún dañadas: %1</translation>
     </message>
     <message>
+        <source>Not saved, not repaired: %1</source>
+        <translation>No guardado, no reparado: %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>No se pudo escribir un archivo reparado: el disco está lleno o no se puede escribir en él.</translation>
     </message>

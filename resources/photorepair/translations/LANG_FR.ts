@@ -348,6 +348,10 @@
         <translation>Enregistrée(s), tables encore endommagées : %1</translation>
     </message>
     <message>
+        <source>Not saved, not repaired: %1</source>
+        <translation>Non enregistré, non réparé : %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>Un fichier réparé n&apos;a pas pu être écrit : le disque est plein ou protégé en écriture.</translation>
     </message>

@@ -348,6 +348,10 @@
         <translation>Salvate, tabelle ancora danneggiate: %1</translation>
     </message>
     <message>
+        <source>Not saved, not repaired: %1</source>
+        <translation>Non salvato, non riparato: %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>Impossibile scrivere un file riparato: il disco è pieno o non scrivibile.</translation>
     </message>

@@ -348,6 +348,10 @@
         <translation>保存済み、テーブルは破損したまま: %1</translation>
     </message>
     <message>
+        <source>Not saved, not repaired: %1</source>
+        <translation>保存されていません（修復されていません）: %1</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>修復したファイルを書き込めませんでした。ディスクがいっぱいか、書き込みできません。</translation>
     </message>

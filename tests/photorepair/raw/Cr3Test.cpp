@@ -79,6 +79,13 @@ TEST(Cr3Preview, DamagedBoxesAffectOnlyTheirImage)
         {"no CanonCR3 text", [&](QByteArray& b) { b.replace(64, 8, "CanonXXX"); }, {parts.full, parts.preview, parts.thumbnail}},
         {"mdat with a 32-bit size", [&](QByteArray& b) { Put32(b, at.mdatType - 4, 100); }, {parts.full, parts.preview, parts.thumbnail}},
         {"moov of size 0", [&](QByteArray& b) { Put32(b, at.moovType - 4, 0); }, {parts.full, parts.preview, parts.thumbnail}},
+        // A length field past its own box reads the next box's bytes.
+        {"THMB length past its box", [&](QByteArray& b) { Put32(b, at.thmbType + 12, uint32_t(parts.thumbnail.size() + 40)); },
+         {parts.full, parts.preview}},
+        {"PRVW length past its box", [&](QByteArray& b) { Put32(b, at.prvwType + 16, uint32_t(parts.preview.size() + 40)); },
+         {parts.full, parts.thumbnail}},
+        {"sample past the media data", [&](QByteArray& b) { Put32(b, b.indexOf("stsz") + 8, uint32_t(b.size())); },
+         {parts.preview, parts.thumbnail}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -90,6 +97,25 @@ TEST(Cr3Preview, DamagedBoxesAffectOnlyTheirImage)
         for (size_t i = 0; i < out.size(); ++i)
             EXPECT_EQ(out[i].second, c.expected[i]);
     }
+}
+
+// As a camera maker's sample files hold them: the thumbnail, preview and
+// full-size records are short text stubs, the track's sample size naming
+// far more than its media data holds. Nothing of them is a picture, so
+// nothing is extracted; a real picture beside the stubs still is.
+TEST(Cr3Preview, StubsWhereThePicturesWouldBeAreNotExtracted)
+{
+    const QByteArray thumbnail("(Binary data 29 bytes stub.)", 29);
+    const QByteArray preview("Preview stub: no picture.", 26);
+    const QByteArray full = QByteArray("Full-size image stub. ").repeated(3).left(52);
+    QByteArray stubs = Cr3Writer::Write({thumbnail, preview, full});
+    Put32(stubs, stubs.indexOf("stsz") + 8, 17024);
+    EXPECT_TRUE(Repair(stubs).empty());
+
+    const Cr3Writer::Parts mixed{thumbnail, LargeJpeg(), full};
+    const Outputs out = Repair(Cr3Writer::Write(mixed));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], std::make_pair(QString("base_2.jpg"), mixed.preview));
 }
 
 TEST(Cr3Preview, MarkerScanSkipsAnImageAtOffsetZeroOrEndingAtTheEnd)

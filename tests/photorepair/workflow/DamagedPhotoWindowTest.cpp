@@ -432,6 +432,13 @@ TEST(DamagedPhotoWindow, OnlyMendedPhotosAreOfferedForSaving)
 {
     WindowFixture f;
     f.answers.insert("CompletionMsg", "OkBtn_2");
+    const auto savedNotice = std::make_shared<QString>();
+    const auto answer = f.window->m_runModal;
+    f.window->m_runModal = [savedNotice, answer](QDialog* dialog) {
+        if (dialog->objectName() == QLatin1String("SavingFinishDlg"))
+            *savedNotice = dialog->findChild<QLabel*>("label")->text();
+        answer(dialog);
+    };
     const QByteArray q75 = ReadFile(JpegFixture("q75.jpg"));
     const int sos = SosOffset(q75);
     struct Input
@@ -489,6 +496,9 @@ TEST(DamagedPhotoWindow, OnlyMendedPhotosAreOfferedForSaving)
     f.window->SaveRepairBtn_2->click();
     EXPECT_TRUE(f.shown.contains("SavingFinishDlg"));
     EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join('\n').toStdString();
+    // The photos left out are named beside the success.
+    EXPECT_EQ(*savedNotice,
+              "Image(s) saved successfully.\nNot saved, not repaired: midzero.jpg, headzero.jpg, cut70.jpg");
     for (const Input& input : inputs) {
         const QString saved = f.chosenFolder + "/RepairedFiles/" + input.name;
         EXPECT_EQ(QFileInfo::exists(saved), input.saved) << input.name;
@@ -646,13 +656,14 @@ TEST(DamagedPhotoWindow, DamagedTablesAreMendedOrNamedSo)
     EXPECT_FALSE(notice.contains("No damage found")) << notice.toStdString();
 
     // What is saved: the mended pictures as their encoders made them, and
-    // the partly mended one, named in the notice.
+    // the partly mended one, named in the notice with those not saved.
     f.chosenFolder = f.tree.MakeDir("saved");
     ASSERT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
     f.window->SaveRepairBtn_2->click();
     ASSERT_TRUE(f.shown.contains("SavingFinishDlg"));
     std::printf("save notice: %s\n", qPrintable(QString(*savedNotice).replace('\n', " / ")));
-    EXPECT_EQ(*savedNotice, "Image(s) saved successfully.\nSaved, tables still damaged: grain79.jpg");
+    EXPECT_EQ(*savedNotice, "Image(s) saved successfully.\nSaved, tables still damaged: grain79.jpg\n"
+                            "Not saved, not repaired: imgrain79.jpg, im.jpg");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString saved = f.chosenFolder + "/RepairedFiles/" + c.name;
