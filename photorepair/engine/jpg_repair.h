@@ -66,6 +66,8 @@ public:
     // stored templates or from a sound sample of the same device) and the
     // copy of its surviving tiles behind it, into "HEIC_Repaired".
     bool Heic(QString path);
+    // A sound HEIC photo is kept as it is: its copy is the photo's output.
+    bool KeepIntactHeic(const QString& path);
     QString writeFileWithoutRef(QString path);
     QString writeFileWithRef(QString damaged, QString sample);
     bool WriteFileData(QString name);

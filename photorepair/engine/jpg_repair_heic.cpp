@@ -127,6 +127,29 @@ bool jpg_repair::Heic(QString path)
     return true;
 }
 
+bool jpg_repair::KeepIntactHeic(const QString& path)
+{
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = input.readAll();
+    const QString name = CreateHeicOutput(QFileInfo(path).completeBaseName() + ".heic", bytes);
+    if (name.isEmpty())
+        return false;
+    FILE* out = m_Heic.m_HeicOutFile;
+    m_Heic.m_HeicOutFile = nullptr;
+    const bool written = std::fflush(out) == 0 && !std::ferror(out);
+    if (std::fclose(out) != 0 || !written || input.error() != QFileDevice::NoError) {
+        QFile::remove(m_Heic.m_strOutPath);
+        m_Heic.m_strOutPath.clear();
+        m_app.m_bOutputWriteFailed = 1;
+        return false;
+    }
+    m_Heic.m_strOutPath.clear();
+    m_app.m_RepairedPathList.append(name);
+    return true;
+}
+
 uint32_t jpg_repair::CheckingImageType(QString path)
 {
     m_Heic.Clear();

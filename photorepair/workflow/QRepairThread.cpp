@@ -3,6 +3,7 @@
 #include "photorepair/engine/PictureData.h"
 #include "photorepair/engine/RepairedFileList.h"
 #include "photorepair/engine/jpg_repair.h"
+#include "photorepair/heic/HeicIntegrity.h"
 #include "photorepair/shell/WipeFolder.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "photorepair/workflow/RepairStatus.h"
@@ -161,6 +162,7 @@ bool QRepairThread::RepairOne(const RepairInput& input)
 {
     const QString kind = BeginPhoto(input.path);
     bool invalidNotMended = false;
+    bool heicLayoutUnknown = false;
     {
         jpg_repair engine(m_app);
         if (IsEngineKind(kind))
@@ -169,10 +171,18 @@ bool QRepairThread::RepairOne(const RepairInput& input)
             return false;
         // Whether a photo was repaired shows in the outputs listed; the
         // engine removes an output that it could not complete.
-        if (kind == QLatin1String("HEIC") && engine.Heic(input.path)) {
-            const QString out = engine.writeFileWithoutRef(input.path);
-            if (!out.isEmpty())
-                engine.WriteFileData(out);
+        if (kind == QLatin1String("HEIC")) {
+            if (HeicIntegrity::Intact(input.path)) {
+                engine.KeepIntactHeic(input.path);
+            } else if (engine.Heic(input.path)) {
+                const QString out = engine.writeFileWithoutRef(input.path);
+                if (!out.isEmpty())
+                    engine.WriteFileData(out);
+            } else {
+                // Its tiles fit no layout the rebuild knows: a sample cannot
+                // change that, and the row says why.
+                heicLayoutUnknown = engine.HeicFileState().bHeicScanFlag != 0;
+            }
         }
         if (Stopping())
             return false;
@@ -184,12 +194,12 @@ bool QRepairThread::RepairOne(const RepairInput& input)
         m_app.m_InvalidFileCount = 0;
     }
     bool stopped = false;
-    EmitRows(input, invalidNotMended, &stopped);
+    EmitRows(input, invalidNotMended, &stopped, heicLayoutUnknown);
     return !stopped;
 }
 
 // The rows of one photo's outputs and its status.
-void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped)
+void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped, bool heicLayoutUnknown)
 {
     const QList<RepairResult> rows =
         MakeResultRows(input.path, m_app.m_RepairedPathList, m_app.m_RepairedThumbList, m_app.m_TempFolderPath,
@@ -212,7 +222,7 @@ void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bo
     const QString kind = QFileInfo(input.path).suffix().toUpper();
     const bool jpeg = kind == QLatin1String("JPG") || kind == QLatin1String("JPEG");
     const bool sampleMayHelp =
-        kind == QLatin1String("HEIC") || (jpeg && (invalidNotMended || JpegHasScanStart(input.path)));
+        (kind == QLatin1String("HEIC") && !heicLayoutUnknown) || (jpeg && (invalidNotMended || JpegHasScanStart(input.path)));
     // An output that could not be written whole is no repair: a sample
     // would meet the same full or read-only folder.
     const bool writeFailed = m_app.m_bOutputWriteFailed != 0;
@@ -225,6 +235,8 @@ void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bo
     if (writeFailed) {
         emit RowNote(input.row,
                      Tr::tr("A repaired file could not be written: the disk is full or cannot be written."));
+    } else if (heicLayoutUnknown && !mainWritten) {
+        emit RowNote(input.row, Tr::tr("Not repaired: only tiled HEIC photos can be rebuilt"));
     } else if (jpeg && !mainWritten && m_app.m_MainTablesDamaged) {
         // A table beyond mending is why no picture came of the photo.
         TableDamage tables;

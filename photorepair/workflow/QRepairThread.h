@@ -69,7 +69,7 @@ private:
     bool Start(const QList<RepairInput>& inputs, const QString& samplePath);
     void RepairJpegFile();
     void RepairWithSample();
-    void EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped);
+    void EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped, bool heicLayoutUnknown = false);
     QString BeginPhoto(const QString& path);
     bool RepairOne(const RepairInput& input);
     bool Stopping() const;

@@ -4,6 +4,7 @@
 #include "photorepair/engine/PictureData.h"
 #include "photorepair/engine/SaveNames.h"
 #include "photorepair/engine/TableDamage.h"
+#include "photorepair/heic/HeicIntegrity.h"
 #include "photorepair/workflow/RepairStatus.h"
 
 #include <QCoreApplication>
@@ -129,10 +130,12 @@ QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& 
             const QString apart = folder + QLatin1String(SaveNames::kHeicFolder) + '/' + row.name;
             row.path = QFileInfo::exists(apart) ? apart : folder + row.name;
             if (rows.isEmpty()) {
-                row.kind = Tr::tr("Repaired");
+                // A sound photo's output is its own copy: nothing was rebuilt.
+                const bool intact = HeicIntegrity::Intact(inputPath);
+                row.kind = intact ? Tr::tr("No damage found") : Tr::tr("Repaired");
                 row.status = RepairStatus::Result;
                 row.main = true;
-                row.outcome = RepairOutcome::Rebuilt;
+                row.outcome = intact ? RepairOutcome::NoDamage : RepairOutcome::Rebuilt;
             }
         } else {
             // Each row tells of its own file: the extracted pictures lie in

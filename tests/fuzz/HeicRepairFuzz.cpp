@@ -1,7 +1,9 @@
-// The HEIC repair: the parse of a damaged photo, the rebuild from the stored
-// templates and the rebuild with the same bytes as the sample.
+// The HEIC repair: the check for a sound photo, the parse of a damaged one,
+// the rebuild from the stored templates and the rebuild with the same bytes
+// as the sample.
 
 #include "photorepair/engine/jpg_repair.h"
+#include "photorepair/heic/HeicIntegrity.h"
 #include "photorepair/shell/ZuderazTalwickApp.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -13,6 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    HeicIntegrity::Intact(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
     const NamedMemoryFile photo(QStringLiteral("IMG_0001.HEIC"), data, size);
     ZuderazTalwickApp app;
     app.m_TempFolderPath = app.RunSubfolder(QStringLiteral("RepairedFiles"));

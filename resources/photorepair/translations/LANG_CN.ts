@@ -352,6 +352,10 @@
         <translation>未保存，未修复：%1</translation>
     </message>
     <message>
+        <source>Not repaired: only tiled HEIC photos can be rebuilt</source>
+        <translation>未修复：只能重建分块的 HEIC 照片</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>无法写入修复的文件：磁盘已满或无法写入。</translation>
     </message>

@@ -352,6 +352,10 @@
         <translation>Nicht gespeichert, nicht repariert: %1</translation>
     </message>
     <message>
+        <source>Not repaired: only tiled HEIC photos can be rebuilt</source>
+        <translation>Nicht repariert: Nur gekachelte HEIC-Fotos können wiederhergestellt werden</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>Eine reparierte Datei konnte nicht geschrieben werden: Der Datenträger ist voll oder nicht beschreibbar.</translation>
     </message>

@@ -352,6 +352,10 @@
         <translation>Not saved, not repaired: %1</translation>
     </message>
     <message>
+        <source>Not repaired: only tiled HEIC photos can be rebuilt</source>
+        <translation>Not repaired: only tiled HEIC photos can be rebuilt</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>A repaired file could not be written: the disk is full or cannot be written.</translation>
     </message>

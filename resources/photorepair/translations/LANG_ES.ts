@@ -352,6 +352,10 @@
         <translation>No guardado, no reparado: %1</translation>
     </message>
     <message>
+        <source>Not repaired: only tiled HEIC photos can be rebuilt</source>
+        <translation>No reparado: solo se pueden reconstruir fotos HEIC en mosaico</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>No se pudo escribir un archivo reparado: el disco está lleno o no se puede escribir en él.</translation>
     </message>

@@ -352,6 +352,10 @@
         <translation>Non enregistré, non réparé : %1</translation>
     </message>
     <message>
+        <source>Not repaired: only tiled HEIC photos can be rebuilt</source>
+        <translation>Non réparé : seules les photos HEIC en tuiles peuvent être reconstruites</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>Un fichier réparé n&apos;a pas pu être écrit : le disque est plein ou protégé en écriture.</translation>
     </message>

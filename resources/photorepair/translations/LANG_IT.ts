@@ -352,6 +352,10 @@
         <translation>Non salvato, non riparato: %1</translation>
     </message>
     <message>
+        <source>Not repaired: only tiled HEIC photos can be rebuilt</source>
+        <translation>Non riparato: si possono ricostruire solo foto HEIC a riquadri</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>Impossibile scrivere un file riparato: il disco è pieno o non scrivibile.</translation>
     </message>

@@ -352,6 +352,10 @@
         <translation>保存されていません（修復されていません）: %1</translation>
     </message>
     <message>
+        <source>Not repaired: only tiled HEIC photos can be rebuilt</source>
+        <translation>修復されていません: タイル分割された HEIC 写真のみ再構築できます</translation>
+    </message>
+    <message>
         <source>A repaired file could not be written: the disk is full or cannot be written.</source>
         <translation>修復したファイルを書き込めませんでした。ディスクがいっぱいか、書き込みできません。</translation>
     </message>

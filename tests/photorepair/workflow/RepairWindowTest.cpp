@@ -141,18 +141,14 @@ TEST(RepairWindow, AddRepairPreviewAndSave)
     EXPECT_EQ(f.Children(f.InputRow("damaged.jpg")),
               QStringList({"damaged.jpg | Repaired", "damaged_[T1].jpg | Thumbnail"}));
     EXPECT_EQ(f.InputRow("damaged.jpg")->text(4), "5");
-    // heif-enc's single-tile layout is none the stored headers rebuild: the
-    // row offers the repair with a sample and leaves no partial output.
+    // heif-enc's photo is sound: it is kept as it is, said so, and offered
+    // no repair with a sample.
     QTreeWidgetItem* heicRow = f.InputRow("photo.heic");
-    EXPECT_EQ(heicRow->text(4), "2");
-    // No output row; the one line under it says it was not repaired.
-    ASSERT_EQ(heicRow->childCount(), 1);
-    EXPECT_EQ(heicRow->child(0)->text(0), "Not repaired");
-    EXPECT_TRUE(heicRow->child(0)->text(4).isEmpty());
-    auto* advance = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(heicRow, 1));
-    ASSERT_NE(advance, nullptr);
-    EXPECT_EQ(advance->text(), "Advanced Repair");
-    EXPECT_TRUE(FilesIn(f.app.m_TempFolderPath + "HEIC_Repaired").isEmpty());
+    EXPECT_EQ(heicRow->text(4), "5");
+    EXPECT_EQ(f.Children(heicRow), QStringList({"photo.heic | No damage found"}));
+    EXPECT_EQ(f.window->m_treeRepairList->itemWidget(heicRow, 1), nullptr);
+    EXPECT_EQ(FilesIn(f.app.m_TempFolderPath + "HEIC_Repaired"), QStringList({"photo.heic"}));
+    EXPECT_EQ(ReadFile(f.app.m_TempFolderPath + "HEIC_Repaired/photo.heic"), ReadFile(heic));
     EXPECT_EQ(f.InputRow("camera.CR2")->text(4), "5");
     EXPECT_GE(f.InputRow("camera.CR2")->childCount(), 1);
     EXPECT_TRUE(f.window->SaveRepairBtn_2->isEnabled());
@@ -839,23 +835,30 @@ TEST(RepairWindow, SelectAllOffersNoSaveWithoutOutputs)
     QByteArray noise(4096, '\0');
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<char>((i * 7919) >> 3);
-    const QString heic = MakeHeic(f.tree);
+    // A HEIC whose header is gone and whose tiles fit no layout the
+    // rebuild knows: its row says so, and it offers no sample repair.
+    QByteArray wiped = ReadFile(MakeHeic(f.tree));
+    wiped.replace(0, 64, QByteArray(64, '\0'));
+    const QString heic = f.tree.Write("photos/photo.heic", wiped);
     f.AddByDialog({f.tree.Write("photos/noise.jpg", noise), heic});
-    // The HEIC's offer of a sample is grey while the run is being summed up,
+    // The JPEG's offer of a sample is grey while the run is being summed up,
     // blue once the summary is closed.
     QString offerDuringSummary;
     const auto answer = f.window->m_runModal;
     f.window->m_runModal = [&](QDialog* dialog) {
         if (dialog->objectName() == "CompletionMsg") {
             if (auto* button = qobject_cast<QPushButton*>(
-                    f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 1)))
+                    f.window->m_treeRepairList->itemWidget(f.InputRow("noise.jpg"), 1)))
                 offerDuringSummary = button->text() + " " + TextColour(button);
         }
         answer(dialog);
     };
     f.window->StartRepairFilesBtn->click();
     ASSERT_TRUE(f.WaitForCompletion());
-    auto* offer = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 1));
+    EXPECT_EQ(f.window->m_treeRepairList->itemWidget(f.InputRow("photo.heic"), 1), nullptr);
+    EXPECT_EQ(f.Children(f.InputRow("photo.heic")),
+              QStringList({"Not repaired: only tiled HEIC photos can be rebuilt | "}));
+    auto* offer = qobject_cast<QPushButton*>(f.window->m_treeRepairList->itemWidget(f.InputRow("noise.jpg"), 1));
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(offerDuringSummary, "Advanced repair grey");
     EXPECT_EQ(offer->text() + " " + TextColour(offer), "Advanced Repair blue");
