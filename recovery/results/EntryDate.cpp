@@ -8,8 +8,6 @@
 namespace EntryDate {
 namespace {
 
-constexpr unsigned kT2M1 = 7;
-
 // A converted record, read as the calendar fields it holds (no zone applied).
 QDateTime FromRecord(const _SYSTEMTIME& st)
 {
@@ -36,12 +34,6 @@ QDateTime Hfs(uint64_t seconds)
     return FromRecord(st);
 }
 
-// Seconds since 1970, shown in local time like the file managers do.
-QDateTime Unix(uint64_t seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::LocalTime);
-}
-
 // Optical discs: the time hhmmss and the date ddmmyyyy held as decimal numbers.
 QDateTime Cd(uint64_t time, uint64_t date)
 {
@@ -52,14 +44,6 @@ QDateTime Cd(uint64_t time, uint64_t date)
     if (!day.isValid() || !clock.isValid())
         return {};
     return QDateTime(day, clock);
-}
-
-// A T2/M1 date: an existing file keeps its seconds in the pair's date.
-QDateTime T2M1(const tagNTDIR& e, uint64_t time, uint64_t date)
-{
-    if (e.bExistingFile == 1)
-        return date ? Unix(date) : QDateTime();
-    return time ? Unix(time) : QDateTime();
 }
 
 }  // namespace
@@ -89,13 +73,6 @@ Dates Of(const tagNTDIR& e, bool opticalSource)
         dates.created = e.bDiscFileSystem == 5 ? Hfs(e.qwModifyTime) : Cd(e.qwModifyTime, e.qwModifyDate);
         dates.modified = dates.created;
         dates.hasCreated = dates.hasModified = dates.created.isValid();
-        return dates;
-    }
-    if (e.bFileSystem == kT2M1 && e.qwDataAreaStart != kNtfsRecordFromOtherEngine) {
-        dates.created = T2M1(e, e.qwCreateTime, e.qwCreateDate);
-        dates.modified = T2M1(e, e.qwModifyTime, e.qwModifyDate);
-        dates.hasCreated = dates.created.isValid();
-        dates.hasModified = dates.modified.isValid();
         return dates;
     }
     // The dates the saver gives the files, in local time.

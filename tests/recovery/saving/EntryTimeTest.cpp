@@ -267,13 +267,21 @@ TEST(EntryTime, OneSelectorKeyedByTheEntrysOwnFileSystem)
     EXPECT_EQ(t.created.seconds, 1700000000);
     EXPECT_EQ(Text(t.created.local), DateText(1700000000, tz));
 
-    // Carved entries and T2/M1 entries carry no dates of their own.
+    // Carved entries carry no dates of their own.
     e.bEntryFlags = EntryFlag::SecondarySource;
     EXPECT_FALSE(SelectEntryTimes(e).created.has);
+    // T2/M1: Unix seconds, those of a file of the mounted volume in the date
+    // half, as the list shows them.
     e = tagNTDIR{};
     e.bFileSystem = 7;
     e.qwModifyTime = 1700000000;
-    EXPECT_FALSE(SelectEntryTimes(e).modified.has);
+    t = SelectEntryTimes(e);
+    ASSERT_TRUE(t.modified.has);
+    EXPECT_EQ(t.modified.seconds, 1700000000);
+    EXPECT_FALSE(t.created.has);
+    e.bExistingFile = 1;
+    e.qwModifyDate = 1600000000;
+    EXPECT_EQ(SelectEntryTimes(e).modified.seconds, 1600000000);
 }
 
 // exFAT timestamps: DOS fields, the 10 ms increment on the seconds, and a

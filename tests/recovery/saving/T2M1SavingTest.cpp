@@ -11,6 +11,7 @@
 #include "recovery/results/tagNTDIR.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,13 @@ QString MakeVolumeTree(const QTemporaryDir& dir)
         pieces.append(static_cast<char>(i * 7 + i / 251));
     WriteFile(root + QStringLiteral("/Ünïcode Földer/Deep/pieces.bin"), pieces);
     QFile::copy(ApfsImage(QStringLiteral("camera.jpg")), root + QStringLiteral("/Ünïcode Földer/photo.jpg"));
+    // Times of their own, well before any save, one a year apart.
+    int year = 2015;
+    for (const char* path : {"/top.txt", "/.hidden", "/Ünïcode Földer/Deep/pieces.bin", "/Ünïcode Földer/photo.jpg"}) {
+        QFile file(root + QString::fromUtf8(path));
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(QDateTime(QDate(year++, 5, 6), QTime(7, 8, 9), Qt::UTC), QFileDevice::FileModificationTime);
+    }
     return root;
 }
 
@@ -183,7 +191,7 @@ const char* const kWalkedFiles[] = {"top.txt", ".hidden", "Ünïcode Földer/Dee
 } // namespace
 
 // Files of the mounted volume are copied from it, whatever their depth; the
-// copies have the tree's bytes and are counted as saved.
+// copies have the tree's bytes and times and are counted as saved.
 TEST_F(T2M1Saving, WalkedFilesSaveWithTheTreesBytes)
 {
     const QMap<QString, FoundItem> found = Scan(false);
@@ -198,6 +206,9 @@ TEST_F(T2M1Saving, WalkedFilesSaveWithTheTreesBytes)
         SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(QFileInfo(Saved(path)).isFile());
         EXPECT_EQ(FileHash(Saved(path)), FileHash(root + QLatin1Char('/') + path));
+        // The copy keeps the time the list shows, the file's own.
+        EXPECT_EQ(QFileInfo(Saved(path)).lastModified().toSecsSinceEpoch(),
+                  QFileInfo(root + QLatin1Char('/') + path).lastModified().toSecsSinceEpoch());
         EXPECT_EQ(found.value(path).record->bTreeCheck, kUnmarked) << "a saved file loses its mark";
     }
 }
