@@ -34,9 +34,11 @@ Packet packetAt(const unsigned char* b)
         return Packet::VideoStart;
     if (is(0x10, 0x11) || is(0x30, 0x11))
         return Packet::Video;
-    if (is(0x71, 0x00))
+    // Sound with and without transport priority: camcorders set it, other
+    // writers of these streams do not.
+    if (is(0x71, 0x00) || is(0x51, 0x00))
         return Packet::AudioStart;
-    if (is(0x31, 0x00))
+    if (is(0x31, 0x00) || is(0x11, 0x00))
         return Packet::Audio;
     return Packet::None;
 }
@@ -121,6 +123,33 @@ quint64 nextPacket(SourceWindow& data, quint64 from)
     return NoPacket;
 }
 
+// How far into a damaged stream its own tables are looked for: writers
+// repeat them many times a second.
+constexpr quint64 TableWindow = 8 << 20;
+
+// The stream's own PAT and PMT, the first of each within the window, or
+// empty. They name the program's streams as they are: the templates name a
+// camcorder's AC-3 sound, which other sound is not.
+QPair<QByteArray, QByteArray> ownTables(SourceWindow& data)
+{
+    QByteArray pat, pmt;
+    unsigned char head[4];
+    for (quint64 at = nextPacket(data, 4); at != NoPacket && at < TableWindow && (pat.isEmpty() || pmt.isEmpty());
+         at = nextPacket(data, at + PacketSize)) {
+        data.read(at, reinterpret_cast<char*>(head), 4);
+        const Packet kind = packetAt(head);
+        QByteArray& table = kind == Packet::Pat ? pat : pmt;
+        if ((kind == Packet::Pat || kind == Packet::Pmt) && table.isEmpty()) {
+            table.resize(PacketSize);
+            data.read(at - 4, table.data(), PacketSize);
+            table.replace(0, 4, QByteArray(4, '\0'));
+        }
+    }
+    if (pat.isEmpty() || pmt.isEmpty())
+        return {};
+    return {pat, pmt};
+}
+
 } // namespace
 
 void ThreadVideoRepair::RepairMtsFile()
@@ -146,9 +175,16 @@ void ThreadVideoRepair::RepairMtsFile()
     int unitStarts = 0;
     int groups = 0;
     QByteArray packet(PacketSize, '\0');
+    QByteArray pat = patTemplate();
+    QByteArray pmt = pmtTemplate();
     if (!copyMode) {
-        for (const QByteArray* table : {&patTemplate(), &pmtTemplate(), &sitTemplate(), &pcrTemplate()})
-            PutBytes(*table);
+        const QPair<QByteArray, QByteArray> own = ownTables(m_damaged);
+        if (!own.first.isEmpty()) {
+            pat = own.first;
+            pmt = own.second;
+        }
+        for (const QByteArray& table : {pat, pmt, sitTemplate(), pcrTemplate()})
+            PutBytes(table);
     }
     // Packets follow one another a packet apart; where the next place holds
     // none of the program (another stream's packet, garbage, the damaged
@@ -187,8 +223,8 @@ void ThreadVideoRepair::RepairMtsFile()
             ++unitStarts;
         if (unitStarts == UnitStartsPerGroup) {
             unitStarts = 0;
-            PutBytes(patTemplate());
-            PutBytes(pmtTemplate());
+            PutBytes(pat);
+            PutBytes(pmt);
             if (++groups == GroupsPerSit) {
                 groups = 0;
                 PutBytes(sitTemplate());

@@ -678,3 +678,89 @@ TEST(WindowEndToEnd, OutputsOfOneNameNeverReplaceEachOther)
         m_DestDir.clear();
     }
 }
+
+// Containers other than the QuickTime family cut as a card or a copy leaves
+// them: an M2TS and a Matroska clip (H.264 and AAC) cut to 60 %, and an FLV
+// whose start, with the pictures' decoder settings, is gone. The two cut
+// short come back with every picture and sound packet their files still
+// hold, and their rows say "Completed"; the FLV, whose pictures nothing can
+// decode, is not called repaired and leaves no output.
+TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
+{
+    const QString fixtures = videoFixtureDir();
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    auto cutTo60 = [&](const QString& name, const QString& as) {
+        const QString copy = editedCopy(fixtures + "/" + name, d + "/" + as, [](QByteArray& data) {
+            data.truncate(data.size() * 6 / 10);
+        });
+        const QString renamed = QFileInfo(copy).absolutePath() + "/" + as;
+        EXPECT_TRUE(QFile::rename(copy, renamed));
+        return renamed;
+    };
+    // The FLV from its first picture on: its header, metadata and the tags
+    // with the decoder settings of its pictures and sound are cut.
+    const QString flv = editedCopy(fixtures + "/avc.flv", d + "/flv", [](QByteArray& data) {
+        for (int at = 13; at + 16 < data.size();) {
+            const auto* b = reinterpret_cast<const unsigned char*>(data.constData() + at);
+            if (b[0] == 9 && b[12] == 1) {
+                data.remove(0, at);
+                return;
+            }
+            at += ((b[1] << 16) | (b[2] << 8) | b[3]) + 15;
+        }
+    });
+    const QStringList damaged{cutTo60("h264_aac.m2ts", "clip.MTS"), cutTo60("h264_aac.mkv", "clip.mkv"), flv};
+    auto count = [](const QString& path, const char* stream, const char* what) {
+        return runTool("ffprobe", {"-v", "error", QString("-count_") + what, "-select_streams", stream,
+                                   "-show_entries", QString("stream=nb_read_") + what, "-of", "csv=p=0", path})
+            .section('\n', 0, 0)
+            .trimmed()
+            .toInt();
+    };
+
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    ASSERT_TRUE(shown(window));
+    WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
+    click(window.m_pAddImageBtn);
+    ASSERT_EQ(window.m_AddFileTree->topLevelItemCount(), 3);
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    click(window.ui.RepairBtn);
+    ASSERT_TRUE(waitForSummaries(modals, 1));
+    shot(&window, "other-containers");
+
+    for (int i : {0, 1}) {
+        QTreeWidgetItem* row = window.m_RepairTree->topLevelItem(i);
+        const QString output = row->text(ColPath);
+        SCOPED_TRACE(output.toStdString());
+        const int pictures = count(damaged[i], "v:0", "frames");
+        const int sound = count(damaged[i], "a:0", "packets");
+        ASSERT_GT(pictures, 0);
+        ASSERT_GT(sound, 0);
+        std::printf("[ figure ] %s: %d of %d pictures, %d of %d sound packets\n",
+                    qPrintable(QFileInfo(damaged[i]).fileName()), count(output, "v:0", "frames"), pictures,
+                    count(output, "a:0", "packets"), sound);
+        EXPECT_EQ(count(output, "v:0", "frames"), pictures);
+        EXPECT_EQ(count(output, "a:0", "packets"), sound);
+        // A picture the cut broke is kept as the input holds it; the row
+        // does not count it as recovered.
+        QString errors, inputErrors;
+        runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-f", "null", "-"}, &errors);
+        runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", damaged[i], "-map", "0:v:0", "-f", "null", "-"},
+                &inputErrors);
+        if (errors.trimmed().isEmpty()) {
+            EXPECT_EQ(row->text(ColStatus), "Completed");
+        } else {
+            EXPECT_TRUE(inputErrors.contains("error while decoding")) << errors.toStdString();
+            EXPECT_TRUE(row->text(ColStatus).startsWith(
+                QString("%1 of %2 frames recovered, ").arg(pictures - 1).arg(pictures)))
+                << row->text(ColStatus).toStdString();
+        }
+    }
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(2)->text(ColStatus), "Awaiting Action");
+    const QString flvOutput = window.m_RepairTree->topLevelItem(2)->text(ColPath);
+    EXPECT_TRUE(flvOutput == flv || !QFileInfo::exists(flvOutput)) << flvOutput.toStdString();
+    bDefaultLoc = true;
+}
