@@ -680,11 +680,12 @@ TEST(WindowEndToEnd, OutputsOfOneNameNeverReplaceEachOther)
 }
 
 // Containers other than the QuickTime family cut as a card or a copy leaves
-// them: an M2TS and a Matroska clip (H.264 and AAC) cut to 60 %, and an FLV
-// whose start, with the pictures' decoder settings, is gone. The two cut
-// short come back with every picture and sound packet their files still
-// hold, and their rows say "Completed"; the FLV, whose pictures nothing can
-// decode, is not called repaired and leaves no output.
+// them: an FLV whose start, with the pictures' decoder settings, is gone,
+// and an M2TS, a Matroska and an AVI clip (H.264 and AAC) cut to 60 %. The
+// FLV, whose pictures nothing can decode, is not called repaired and leaves
+// no output; the others come back with every whole picture and sound packet
+// their files still hold, and their rows say "Completed" or count what came
+// back.
 TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
 {
     const QString fixtures = videoFixtureDir();
@@ -710,7 +711,8 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
             at += ((b[1] << 16) | (b[2] << 8) | b[3]) + 15;
         }
     });
-    const QStringList damaged{cutTo60("h264_aac.m2ts", "clip.MTS"), cutTo60("h264_aac.mkv", "clip.mkv"), flv};
+    const QStringList damaged{flv, cutTo60("h264_aac.m2ts", "clip.MTS"), cutTo60("h264_aac.mkv", "clip.mkv"),
+                              cutTo60("h264_aac.avi", "clip.avi")};
     auto count = [](const QString& path, const char* stream, const char* what) {
         return runTool("ffprobe", {"-v", "error", QString("-count_") + what, "-select_streams", stream,
                                    "-show_entries", QString("stream=nb_read_") + what, "-of", "csv=p=0", path})
@@ -725,13 +727,16 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
     ASSERT_TRUE(shown(window));
     WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
     click(window.m_pAddImageBtn);
-    ASSERT_EQ(window.m_AddFileTree->topLevelItemCount(), 3);
+    ASSERT_EQ(window.m_AddFileTree->topLevelItemCount(), 4);
     answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
     click(window.ui.RepairBtn);
     ASSERT_TRUE(waitForSummaries(modals, 1));
     shot(&window, "other-containers");
 
-    for (int i : {0, 1}) {
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
+    const QString flvOutput = window.m_RepairTree->topLevelItem(0)->text(ColPath);
+    EXPECT_TRUE(flvOutput == flv || !QFileInfo::exists(flvOutput)) << flvOutput.toStdString();
+    for (int i : {1, 2, 3}) {
         QTreeWidgetItem* row = window.m_RepairTree->topLevelItem(i);
         const QString output = row->text(ColPath);
         SCOPED_TRACE(output.toStdString());
@@ -739,28 +744,64 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
         const int sound = count(damaged[i], "a:0", "packets");
         ASSERT_GT(pictures, 0);
         ASSERT_GT(sound, 0);
-        std::printf("[ figure ] %s: %d of %d pictures, %d of %d sound packets\n",
-                    qPrintable(QFileInfo(damaged[i]).fileName()), count(output, "v:0", "frames"), pictures,
-                    count(output, "a:0", "packets"), sound);
-        EXPECT_EQ(count(output, "v:0", "frames"), pictures);
-        EXPECT_EQ(count(output, "a:0", "packets"), sound);
-        // A picture the cut broke is kept as the input holds it; the row
-        // does not count it as recovered.
+        // The cut may have broken the last picture: ffmpeg decodes what is
+        // left of it, with an error.
         QString errors, inputErrors;
         runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-f", "null", "-"}, &errors);
         runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", damaged[i], "-map", "0:v:0", "-f", "null", "-"},
                 &inputErrors);
+        const int broken = inputErrors.contains("error while decoding") ? 1 : 0;
+        const int kept = count(output, "v:0", "frames");
+        std::printf("[ figure ] %s: %d of %d pictures (%d broken by the cut), %d of %d sound packets\n",
+                    qPrintable(QFileInfo(damaged[i]).fileName()), kept, pictures, broken,
+                    count(output, "a:0", "packets"), sound);
+        EXPECT_GE(kept, pictures - broken);
+        EXPECT_LE(kept, pictures);
+        EXPECT_EQ(count(output, "a:0", "packets"), sound);
+        // A broken picture kept as the input holds it is not counted as
+        // recovered.
         if (errors.trimmed().isEmpty()) {
             EXPECT_EQ(row->text(ColStatus), "Completed");
         } else {
-            EXPECT_TRUE(inputErrors.contains("error while decoding")) << errors.toStdString();
+            EXPECT_EQ(kept, pictures);
             EXPECT_TRUE(row->text(ColStatus).startsWith(
                 QString("%1 of %2 frames recovered, ").arg(pictures - 1).arg(pictures)))
                 << row->text(ColStatus).toStdString();
         }
     }
-    EXPECT_EQ(window.m_RepairTree->topLevelItem(2)->text(ColStatus), "Awaiting Action");
-    const QString flvOutput = window.m_RepairTree->topLevelItem(2)->text(ColPath);
-    EXPECT_TRUE(flvOutput == flv || !QFileInfo::exists(flvOutput)) << flvOutput.toStdString();
+    bDefaultLoc = true;
+}
+
+// A picture whose data is damaged inside decodes only as the decoder patches
+// it up: the row counts the pictures that decoded whole, never the patched
+// one as recovered.
+TEST(WindowEndToEnd, APatchedPictureIsNotCountedRecovered)
+{
+    const QString original = videoFixtureDir() + "/plain_video.mp4";
+    const QList<QPair<quint64, quint64>> pictures = videoPackets(original);
+    ASSERT_GT(pictures.size(), 20);
+    QTemporaryDir dir;
+    const QString damaged = editedCopy(original, dir.path() + "/card", [&pictures](QByteArray& data) {
+        const auto [pos, size] = pictures[10];
+        for (quint64 i = pos + size / 2; i < pos + size / 2 + 40; ++i)
+            data[int(i)] = char(data[int(i)] ^ 0x5A);
+    });
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    ASSERT_TRUE(shown(window));
+    WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return QStringList{damaged}; };
+    click(window.m_pAddImageBtn);
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    click(window.ui.RepairBtn);
+    ASSERT_TRUE(waitForSummaries(modals, 1));
+    const QString output = window.m_RepairTree->topLevelItem(0)->text(ColPath);
+    // What ffmpeg says of the output: every picture decodes, one patched.
+    QString log;
+    runTool("ffmpeg", {"-v", "info", "-nostdin", "-i", output, "-f", "null", "-"}, &log);
+    ASSERT_EQ(log.count("concealing"), 1) << log.toStdString();
+    ASSERT_EQ(frameCount(output), pictures.size());
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus),
+              QString("%1 of %2 frames recovered").arg(pictures.size() - 1).arg(pictures.size()));
     bDefaultLoc = true;
 }
