@@ -78,6 +78,32 @@ void RepairWithReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(kDamaged).size());
 }
 
+// Repairs one file alone, without a sample, into its own folder.
+void RepairAlone(const QString& path, const QString& folder)
+{
+    bStopFlag = false;
+    bAddReferenceBtnClicked = false;
+    m_RefNewList.clear();
+    m_DestDir = folder;
+    ThreadVideoRepair thread;
+    thread.SetInitialSettings({path}, false);
+    thread.wait();
+    m_DestDir.clear();
+}
+
+// Reads the file through once, a mebibyte at a time.
+void ReadThrough(benchmark::State& state, const QString& path)
+{
+    QByteArray block(1 << 20, '\0');
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        while (file.read(block.data(), block.size()) > 0)
+            benchmark::DoNotOptimize(block.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
+}
+
 void RebuildWholeClipWithSound(benchmark::State& state)
 {
     if (!MakeDamaged()) {
@@ -85,16 +111,8 @@ void RebuildWholeClipWithSound(benchmark::State& state)
         return;
     }
     const QString whole = kFolder + "/big.mp4";
-    for (auto _ : state) {
-        bStopFlag = false;
-        bAddReferenceBtnClicked = false;
-        m_RefNewList.clear();
-        m_DestDir = kFolder + "/whole";
-        ThreadVideoRepair thread;
-        thread.SetInitialSettings({whole}, false);
-        thread.wait();
-        m_DestDir.clear();
-    }
+    for (auto _ : state)
+        RepairAlone(whole, kFolder + "/whole");
     state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(whole).size());
 }
 
@@ -125,16 +143,8 @@ void FailingFlvSearch(benchmark::State& state)
         state.SkipWithError("the random FLV could not be made");
         return;
     }
-    for (auto _ : state) {
-        bStopFlag = false;
-        bAddReferenceBtnClicked = false;
-        m_RefNewList.clear();
-        m_DestDir = kFolder + "/random-out";
-        ThreadVideoRepair thread;
-        thread.SetInitialSettings({kRandomFlv}, false);
-        thread.wait();
-        m_DestDir.clear();
-    }
+    for (auto _ : state)
+        RepairAlone(kRandomFlv, kFolder + "/random-out");
     state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(kRandomFlv).size());
 }
 
@@ -144,14 +154,7 @@ void PlainReadRandomFlv(benchmark::State& state)
         state.SkipWithError("the random FLV could not be made");
         return;
     }
-    QByteArray block(1 << 20, '\0');
-    for (auto _ : state) {
-        QFile file(kRandomFlv);
-        file.open(QIODevice::ReadOnly);
-        while (file.read(block.data(), block.size()) > 0)
-            benchmark::DoNotOptimize(block.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(kRandomFlv).size());
+    ReadThrough(state, kRandomFlv);
 }
 
 void PlainRead(benchmark::State& state)
@@ -160,14 +163,7 @@ void PlainRead(benchmark::State& state)
         state.SkipWithError("the benchmark video could not be made");
         return;
     }
-    QByteArray block(1 << 20, '\0');
-    for (auto _ : state) {
-        QFile file(kDamaged);
-        file.open(QIODevice::ReadOnly);
-        while (file.read(block.data(), block.size()) > 0)
-            benchmark::DoNotOptimize(block.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(kDamaged).size());
+    ReadThrough(state, kDamaged);
 }
 
 } // namespace

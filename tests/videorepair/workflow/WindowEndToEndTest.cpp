@@ -57,11 +57,21 @@ void answer(ModalScript& modals, const char* name, std::function<void(QDialog*)>
     });
 }
 
+// Frames or packets ("frames", "packets") of a stream ("v:0", "a:0") as
+// ffprobe reads them; the first line is the stream's (a transport stream's
+// programs list it again).
+int streamCount(const QString& path, const char* stream, const char* what = "frames")
+{
+    return runTool("ffprobe", {"-v", "error", QString("-count_") + what, "-select_streams", stream, "-show_entries",
+                               QString("stream=nb_read_") + what, "-of", "csv=p=0", path})
+        .section('\n', 0, 0)
+        .trimmed()
+        .toInt();
+}
+
 int frameCount(const QString& path)
 {
-    const QString out = runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                            "stream=nb_read_frames", "-of", "csv=p=0", path});
-    return out.trimmed().toInt();
+    return streamCount(path, "v:0");
 }
 
 // The repair list as a person reads it: size, dates and status whole in
@@ -135,6 +145,18 @@ QByteArray contentOf(const QString& path)
 bool waitForSummaries(const ModalScript& modals, int count)
 {
     return QTest::qWaitFor([&] { return modals.shown.count("repairFinishDialog") == count; }, 120000);
+}
+
+// The videos added through Add File and repaired, the summary closed.
+bool addedAndRepaired(VideoRepairWindow& window, ModalScript& modals, const QStringList& videos)
+{
+    WorkflowSeams::askFiles = [videos](QWidget*, const QString&, const QString&) { return videos; };
+    click(window.m_pAddImageBtn);
+    if (window.m_AddFileTree->topLevelItemCount() != videos.size())
+        return false;
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    click(window.ui.RepairBtn);
+    return waitForSummaries(modals, 1);
 }
 } // namespace
 
@@ -325,12 +347,7 @@ TEST(WindowEndToEnd, ClipsWithSoundComeBackWithTheirSound)
     const QStringList damaged{intact, cut(whole44, "card2"), cut(whole48, "card3")};
     const QString dest = d + "/saved";
     QDir().mkpath(dest);
-    auto frames = [](const QString& path, const char* stream) {
-        return runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
-                                   "stream=nb_read_frames", "-of", "csv=p=0", path})
-            .trimmed()
-            .toInt();
-    };
+    const auto frames = [](const QString& path, const char* stream) { return streamCount(path, stream); };
 
     ModalScript modals;
     SetVideoLanguageFlags(0);
@@ -713,24 +730,12 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
     });
     const QStringList damaged{flv, cutTo60("h264_aac.m2ts", "clip.MTS"), cutTo60("h264_aac.mkv", "clip.mkv"),
                               cutTo60("h264_aac.avi", "clip.avi")};
-    auto count = [](const QString& path, const char* stream, const char* what) {
-        return runTool("ffprobe", {"-v", "error", QString("-count_") + what, "-select_streams", stream,
-                                   "-show_entries", QString("stream=nb_read_") + what, "-of", "csv=p=0", path})
-            .section('\n', 0, 0)
-            .trimmed()
-            .toInt();
-    };
 
     ModalScript modals;
     SetVideoLanguageFlags(0);
     VideoRepairWindow window;
     ASSERT_TRUE(shown(window));
-    WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return damaged; };
-    click(window.m_pAddImageBtn);
-    ASSERT_EQ(window.m_AddFileTree->topLevelItemCount(), 4);
-    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
-    click(window.ui.RepairBtn);
-    ASSERT_TRUE(waitForSummaries(modals, 1));
+    ASSERT_TRUE(addedAndRepaired(window, modals, damaged));
     shot(&window, "other-containers");
 
     EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
@@ -740,8 +745,8 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
         QTreeWidgetItem* row = window.m_RepairTree->topLevelItem(i);
         const QString output = row->text(ColPath);
         SCOPED_TRACE(output.toStdString());
-        const int pictures = count(damaged[i], "v:0", "frames");
-        const int sound = count(damaged[i], "a:0", "packets");
+        const int pictures = streamCount(damaged[i], "v:0", "frames");
+        const int sound = streamCount(damaged[i], "a:0", "packets");
         ASSERT_GT(pictures, 0);
         ASSERT_GT(sound, 0);
         // The cut may have broken the last picture: ffmpeg decodes what is
@@ -751,13 +756,13 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
         runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", damaged[i], "-map", "0:v:0", "-f", "null", "-"},
                 &inputErrors);
         const int broken = inputErrors.contains("error while decoding") ? 1 : 0;
-        const int kept = count(output, "v:0", "frames");
+        const int kept = streamCount(output, "v:0", "frames");
         std::printf("[ figure ] %s: %d of %d pictures (%d broken by the cut), %d of %d sound packets\n",
                     qPrintable(QFileInfo(damaged[i]).fileName()), kept, pictures, broken,
-                    count(output, "a:0", "packets"), sound);
+                    streamCount(output, "a:0", "packets"), sound);
         EXPECT_GE(kept, pictures - broken);
         EXPECT_LE(kept, pictures);
-        EXPECT_EQ(count(output, "a:0", "packets"), sound);
+        EXPECT_EQ(streamCount(output, "a:0", "packets"), sound);
         // A broken picture kept as the input holds it is not counted as
         // recovered.
         if (errors.trimmed().isEmpty()) {
@@ -790,11 +795,7 @@ TEST(WindowEndToEnd, APatchedPictureIsNotCountedRecovered)
     SetVideoLanguageFlags(0);
     VideoRepairWindow window;
     ASSERT_TRUE(shown(window));
-    WorkflowSeams::askFiles = [damaged](QWidget*, const QString&, const QString&) { return QStringList{damaged}; };
-    click(window.m_pAddImageBtn);
-    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
-    click(window.ui.RepairBtn);
-    ASSERT_TRUE(waitForSummaries(modals, 1));
+    ASSERT_TRUE(addedAndRepaired(window, modals, {damaged}));
     const QString output = window.m_RepairTree->topLevelItem(0)->text(ColPath);
     // What ffmpeg says of the output: every picture decodes, one patched.
     QString log;
