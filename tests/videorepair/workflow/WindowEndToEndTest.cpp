@@ -701,8 +701,7 @@ TEST(WindowEndToEnd, OutputsOfOneNameNeverReplaceEachOther)
 // and an M2TS, a Matroska and an AVI clip (H.264 and AAC) cut to 60 %. The
 // FLV, whose pictures nothing can decode, is not called repaired and leaves
 // no output; the others come back with every whole picture and sound packet
-// their files still hold, and their rows say "Completed" or count what came
-// back.
+// their files still hold, and their rows say "Completed".
 TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
 {
     const QString fixtures = videoFixtureDir();
@@ -750,7 +749,8 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
         ASSERT_GT(pictures, 0);
         ASSERT_GT(sound, 0);
         // The cut may have broken the last picture: ffmpeg decodes what is
-        // left of it, with an error.
+        // left of it, with an error. That one is left out, every whole one
+        // kept.
         QString errors, inputErrors;
         runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-f", "null", "-"}, &errors);
         runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", damaged[i], "-map", "0:v:0", "-f", "null", "-"},
@@ -760,19 +760,10 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
         std::printf("[ figure ] %s: %d of %d pictures (%d broken by the cut), %d of %d sound packets\n",
                     qPrintable(QFileInfo(damaged[i]).fileName()), kept, pictures, broken,
                     streamCount(output, "a:0", "packets"), sound);
-        EXPECT_GE(kept, pictures - broken);
-        EXPECT_LE(kept, pictures);
+        EXPECT_EQ(kept, pictures - broken);
         EXPECT_EQ(streamCount(output, "a:0", "packets"), sound);
-        // A broken picture kept as the input holds it is not counted as
-        // recovered.
-        if (errors.trimmed().isEmpty()) {
-            EXPECT_EQ(row->text(ColStatus), "Completed");
-        } else {
-            EXPECT_EQ(kept, pictures);
-            EXPECT_TRUE(row->text(ColStatus).startsWith(
-                QString("%1 of %2 frames recovered, ").arg(pictures - 1).arg(pictures)))
-                << row->text(ColStatus).toStdString();
-        }
+        EXPECT_EQ(errors.trimmed().toStdString(), "");
+        EXPECT_EQ(row->text(ColStatus), "Completed");
     }
     bDefaultLoc = true;
 }
