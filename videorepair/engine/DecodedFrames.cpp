@@ -1,17 +1,55 @@
 #include "videorepair/engine/DecodedFrames.h"
 
+#include <QHash>
 #include <QProcess>
 
 namespace {
+
+// Pictures that came out of an H.264 decoder wrong, from its log: one it
+// patched up (its error concealment names the picture it just decoded), and
+// every picture after a reference picture was missing ("Frame num gap") up
+// to the next instantaneous refresh, which they were predicted from. Each
+// decoder the probe opened (one looks at the stream first) logs apart: the
+// one that decoded the most pictures is the one that read the file.
+int wrongPictures(const QByteArray& log)
+{
+    struct Decoder {
+        QVector<bool> wrong; // one per picture, in decoding order
+        bool afterGap = false;
+    };
+    QHash<QByteArray, Decoder> decoders;
+    for (const QByteArray& line : log.split('\n')) {
+        const int tag = line.indexOf("] [");
+        if (tag < 0)
+            continue;
+        Decoder& decoder = decoders[line.left(tag)];
+        if (line.contains("[debug] slice:") && line.contains(" mb:0 ")) {
+            if (line.contains(" IDR "))
+                decoder.afterGap = false;
+            decoder.wrong.append(decoder.afterGap);
+        } else if (line.contains("[debug] Frame num gap")) {
+            decoder.afterGap = true;
+        } else if (line.contains("[info] concealing ") && !decoder.wrong.isEmpty()) {
+            decoder.wrong.last() = true;
+        }
+    }
+    const Decoder* reader = nullptr;
+    for (const Decoder& decoder : decoders)
+        if (!reader || decoder.wrong.size() > reader->wrong.size())
+            reader = &decoder;
+    return reader ? int(reader->wrong.count(true)) : 0;
+}
 
 DecodedFrames decode(const QString& path, bool withSound, const std::function<bool()>& stopRequested)
 {
     DecodedFrames result;
     QProcess probe;
     // Each message tagged with its level and none folded into a "repeated"
-    // line: errors and the frames the decoder patched up are counted apart.
-    // "file:" keeps a path with a colon from being read as another protocol.
-    QStringList args{"-hide_banner", "-v", "repeat+level+info"};
+    // line, with every picture's first slice named: errors and the pictures
+    // that came out wrong are counted apart. One decoding thread keeps the
+    // log in decoding order. "file:" keeps a path with a colon from being
+    // read as another protocol.
+    QStringList args{"-hide_banner", "-v", "repeat+level+debug", "-threads", "1", "-debug", "pict"};
     if (withSound)
         args << "-show_entries" << "stream=codec_type:frame=media_type,pkt_pos,pkt_duration_time";
     else
@@ -69,10 +107,8 @@ DecodedFrames decode(const QString& path, bool withSound, const std::function<bo
     for (const QByteArray& line : err.split('\n')) {
         if (line.contains("[error]") || line.contains("[fatal]") || line.contains("[panic]"))
             result.errorFree = false;
-        // The decoders' error concealment names every frame it patched.
-        if (line.contains("[info] concealing "))
-            ++result.patched;
     }
+    result.patched = qMin(wrongPictures(err), result.frames);
     return result;
 }
 

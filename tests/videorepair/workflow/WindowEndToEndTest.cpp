@@ -797,3 +797,45 @@ TEST(WindowEndToEnd, APatchedPictureIsNotCountedRecovered)
               QString("%1 of %2 frames recovered").arg(pictures.size() - 1).arg(pictures.size()));
     bDefaultLoc = true;
 }
+
+// A clip whose sound the repair cannot find between its pictures, rebuilt
+// from another recording: a picture lost among the sound leaves the pictures
+// predicted from it wrong up to the next key picture. The row counts as
+// recovered only the pictures that came back as the recording's.
+TEST(WindowEndToEnd, PicturesPredictedFromALostPictureAreNotCountedRecovered)
+{
+    const QString fixtures = videoFixtureDir();
+    QTemporaryDir dir;
+    const QString damaged = damagedCopy(fixtures + "/ltp.mp4", dir.path() + "/card", Damage::ZeroMoov);
+    const QString sample = fixtures + "/ref_ltp.mp4";
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    ASSERT_TRUE(shown(window));
+    ASSERT_TRUE(addedAndRepaired(window, modals, {damaged}));
+    ASSERT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
+
+    WorkflowSeams::askFile = [sample](QWidget*, const QString&, const QString&, const QString&) { return sample; };
+    answer(modals, "AdvancedRepair", [](QDialog* intro) { click(intro->findChild<QPushButton*>("NextBtn")); });
+    answer(modals, "ReferenceFileDlg", [](QDialog*) {
+        click(refDlg->RefBrowse_Btn);
+        click(refDlg->RefRepairBtn);
+    });
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    QTest::mousePress(window.m_RowButtonList[0].button, Qt::LeftButton);
+    ASSERT_TRUE(waitForSummaries(modals, 2));
+
+    // The pictures of the output that are pictures of the recording.
+    const QString output = window.m_RepairTree->topLevelItem(0)->text(ColPath);
+    const QStringList theirs = decodeVideo(fixtures + "/ltp.mp4").frameHashes;
+    const QStringList ours = decodeVideo(output).frameHashes;
+    int same = 0;
+    for (const QString& hash : ours)
+        same += theirs.contains(hash);
+    std::printf("[ figure ] %d of %d pictures as the recording's\n", same, int(ours.size()));
+    ASSERT_LT(same, ours.size());
+    EXPECT_TRUE(window.m_RepairTree->topLevelItem(0)->text(ColStatus).startsWith(
+        QString("%1 of %2 frames recovered").arg(same).arg(ours.size())))
+        << window.m_RepairTree->topLevelItem(0)->text(ColStatus).toStdString();
+    bDefaultLoc = true;
+}
