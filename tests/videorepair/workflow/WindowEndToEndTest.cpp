@@ -158,6 +158,21 @@ bool addedAndRepaired(VideoRepairWindow& window, ModalScript& modals, const QStr
     click(window.ui.RepairBtn);
     return waitForSummaries(modals, 1);
 }
+
+// Advance Repair of a row with a sample, the summary closed: the run's
+// summary is the `runs`-th of the window.
+bool advanceRepaired(VideoRepairWindow& window, ModalScript& modals, int row, const QString& sample, int runs)
+{
+    WorkflowSeams::askFile = [sample](QWidget*, const QString&, const QString&, const QString&) { return sample; };
+    answer(modals, "AdvancedRepair", [](QDialog* intro) { click(intro->findChild<QPushButton*>("NextBtn")); });
+    answer(modals, "ReferenceFileDlg", [](QDialog*) {
+        click(refDlg->RefBrowse_Btn);
+        click(refDlg->RefRepairBtn);
+    });
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    QTest::mousePress(window.m_RowButtonList[row].button, Qt::LeftButton);
+    return waitForSummaries(modals, runs);
+}
 } // namespace
 
 TEST(WindowEndToEnd, RepairAdvanceRepairAndSave)
@@ -284,16 +299,7 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
         cutClipStatus(clips[2].original, 60) + ", "));
 
     // With a sample made the same way the clip without its box comes back.
-    const QString sample = fixtures + "/ref_x264.mp4";
-    WorkflowSeams::askFile = [sample](QWidget*, const QString&, const QString&, const QString&) { return sample; };
-    answer(modals, "AdvancedRepair", [](QDialog* intro) { click(intro->findChild<QPushButton*>("NextBtn")); });
-    answer(modals, "ReferenceFileDlg", [](QDialog*) {
-        click(refDlg->RefBrowse_Btn);
-        click(refDlg->RefRepairBtn);
-    });
-    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
-    QTest::mousePress(window.m_RowButtonList[0].button, Qt::LeftButton);
-    ASSERT_TRUE(waitForSummaries(modals, 2));
+    ASSERT_TRUE(advanceRepaired(window, modals, 0, fixtures + "/ref_x264.mp4", 2));
     EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Completed");
 
     // Until the user saves, nothing lies beside the sources.
@@ -815,15 +821,7 @@ TEST(WindowEndToEnd, PicturesPredictedFromALostPictureAreNotCountedRecovered)
     ASSERT_TRUE(addedAndRepaired(window, modals, {damaged}));
     ASSERT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
 
-    WorkflowSeams::askFile = [sample](QWidget*, const QString&, const QString&, const QString&) { return sample; };
-    answer(modals, "AdvancedRepair", [](QDialog* intro) { click(intro->findChild<QPushButton*>("NextBtn")); });
-    answer(modals, "ReferenceFileDlg", [](QDialog*) {
-        click(refDlg->RefBrowse_Btn);
-        click(refDlg->RefRepairBtn);
-    });
-    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
-    QTest::mousePress(window.m_RowButtonList[0].button, Qt::LeftButton);
-    ASSERT_TRUE(waitForSummaries(modals, 2));
+    ASSERT_TRUE(advanceRepaired(window, modals, 0, sample, 2));
 
     // The pictures of the output that are pictures of the recording.
     const QString output = window.m_RepairTree->topLevelItem(0)->text(ColPath);
