@@ -2,7 +2,9 @@
 // reference file (its movie box zeroed), and the rebuild of the same clip
 // whole from its own movie box (both tracks placed by its sample tables),
 // against a plain read of the same file. The video is made once by
-// tests/fixtures/make_video_bench.sh and kept in the build folder.
+// tests/fixtures/make_video_bench.sh and kept in the build folder. Beside
+// them, the search of an FLV of 100 MB of random data, which holds no tag,
+// against a plain read of it.
 
 #include "BenchMain.h"
 
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +78,32 @@ void RepairWithReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(kDamaged).size());
 }
 
+// Repairs one file alone, without a sample, into its own folder.
+void RepairAlone(const QString& path, const QString& folder)
+{
+    bStopFlag = false;
+    bAddReferenceBtnClicked = false;
+    m_RefNewList.clear();
+    m_DestDir = folder;
+    ThreadVideoRepair thread;
+    thread.SetInitialSettings({path}, false);
+    thread.wait();
+    m_DestDir.clear();
+}
+
+// Reads the file through once, a mebibyte at a time.
+void ReadThrough(benchmark::State& state, const QString& path)
+{
+    QByteArray block(1 << 20, '\0');
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        while (file.read(block.data(), block.size()) > 0)
+            benchmark::DoNotOptimize(block.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
+}
+
 void RebuildWholeClipWithSound(benchmark::State& state)
 {
     if (!MakeDamaged()) {
@@ -82,17 +111,50 @@ void RebuildWholeClipWithSound(benchmark::State& state)
         return;
     }
     const QString whole = kFolder + "/big.mp4";
-    for (auto _ : state) {
-        bStopFlag = false;
-        bAddReferenceBtnClicked = false;
-        m_RefNewList.clear();
-        m_DestDir = kFolder + "/whole";
-        ThreadVideoRepair thread;
-        thread.SetInitialSettings({whole}, false);
-        thread.wait();
-        m_DestDir.clear();
-    }
+    for (auto _ : state)
+        RepairAlone(whole, kFolder + "/whole");
     state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(whole).size());
+}
+
+const QString kRandomFlv = kFolder + "/random/random.flv";
+
+// 100 MB of random bytes, the same at every run.
+bool MakeRandomFlv()
+{
+    if (QFileInfo(kRandomFlv).size() == 100000000)
+        return true;
+    QDir().mkpath(QFileInfo(kRandomFlv).absolutePath());
+    QFile file(kRandomFlv);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QRandomGenerator random(20261228);
+    QByteArray block(1000000, '\0');
+    for (int i = 0; i < 100; ++i) {
+        random.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        if (file.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+void FailingFlvSearch(benchmark::State& state)
+{
+    if (!MakeRandomFlv()) {
+        state.SkipWithError("the random FLV could not be made");
+        return;
+    }
+    for (auto _ : state)
+        RepairAlone(kRandomFlv, kFolder + "/random-out");
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(kRandomFlv).size());
+}
+
+void PlainReadRandomFlv(benchmark::State& state)
+{
+    if (!MakeRandomFlv()) {
+        state.SkipWithError("the random FLV could not be made");
+        return;
+    }
+    ReadThrough(state, kRandomFlv);
 }
 
 void PlainRead(benchmark::State& state)
@@ -101,14 +163,7 @@ void PlainRead(benchmark::State& state)
         state.SkipWithError("the benchmark video could not be made");
         return;
     }
-    QByteArray block(1 << 20, '\0');
-    for (auto _ : state) {
-        QFile file(kDamaged);
-        file.open(QIODevice::ReadOnly);
-        while (file.read(block.data(), block.size()) > 0)
-            benchmark::DoNotOptimize(block.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(kDamaged).size());
+    ReadThrough(state, kDamaged);
 }
 
 } // namespace
@@ -116,10 +171,14 @@ void PlainRead(benchmark::State& state)
 BENCHMARK(RepairWithReference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(RebuildWholeClipWithSound)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(FailingFlvSearch)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(PlainReadRandomFlv)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv,
                          {{QStringLiteral("repair with reference / plain read"), QStringLiteral("RepairWithReference"), QStringLiteral("PlainRead")},
                           {QStringLiteral("rebuild of a whole clip with sound / plain read"),
-                           QStringLiteral("RebuildWholeClipWithSound"), QStringLiteral("PlainRead")}});
+                           QStringLiteral("RebuildWholeClipWithSound"), QStringLiteral("PlainRead")},
+                          {QStringLiteral("failing FLV search of random data / plain read"),
+                           QStringLiteral("FailingFlvSearch"), QStringLiteral("PlainReadRandomFlv")}});
 }

@@ -256,5 +256,5 @@ void ThreadVideoRepair::RepairAsfFile(const QString& referencePath)
     if (bHeaderFound && fpDamaged && !bStopFlag)
         AsfwmvfileData(strRepairedDir);
     if (!bStopFlag)
-        emit WriteStatus(bHeaderFound && fpDamaged, m_bSecondStatus, strFileName);
+        emit WriteStatus(OutputDecodes(bHeaderFound && fpDamaged), m_bSecondStatus, strFileName);
 }

@@ -95,7 +95,7 @@ void ThreadVideoRepair::ScanAVIHeader(QString fileName)
         }
     }
     if (!bStopFlag)
-        emit WriteAVIFileStatus(written, strFileName);
+        emit WriteAVIFileStatus(OutputDecodes(written), strFileName);
 }
 
 bool ThreadVideoRepair::ScanAviStreams(SourceWindow& file, quint64 window, bool audioPresent, bool progress)

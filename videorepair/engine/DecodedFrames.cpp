@@ -1,18 +1,68 @@
 #include "videorepair/engine/DecodedFrames.h"
 
+#include <QHash>
 #include <QProcess>
 
-DecodedFrames decodeVideoFrames(const QString& path, const std::function<bool()>& stopRequested)
+namespace {
+
+// Pictures that came out of an H.264 decoder wrong, from its log: one it
+// patched up (its error concealment names the picture it just decoded), and
+// every picture after a reference picture was missing ("Frame num gap") up
+// to the next instantaneous refresh, which they were predicted from. Each
+// decoder the probe opened (one looks at the stream first) logs apart: the
+// one that decoded the most pictures is the one that read the file.
+int wrongPictures(const QByteArray& log)
+{
+    struct Decoder {
+        QVector<bool> wrong; // one per picture, in decoding order
+        bool afterGap = false;
+    };
+    QHash<QByteArray, Decoder> decoders;
+    for (const QByteArray& line : log.split('\n')) {
+        const int tag = line.indexOf("] [");
+        if (tag < 0)
+            continue;
+        Decoder& decoder = decoders[line.left(tag)];
+        if (line.contains("[debug] slice:") && line.contains(" mb:0 ")) {
+            if (line.contains(" IDR "))
+                decoder.afterGap = false;
+            decoder.wrong.append(decoder.afterGap);
+        } else if (line.contains("[debug] Frame num gap")) {
+            decoder.afterGap = true;
+        } else if (line.contains("[info] concealing ") && !decoder.wrong.isEmpty()) {
+            decoder.wrong.last() = true;
+        }
+    }
+    const Decoder* reader = nullptr;
+    for (const Decoder& decoder : decoders)
+        if (!reader || decoder.wrong.size() > reader->wrong.size())
+            reader = &decoder;
+    return reader ? int(reader->wrong.count(true)) : 0;
+}
+
+DecodedFrames decode(const QString& path, bool withSound, const std::function<bool()>& stopRequested)
 {
     DecodedFrames result;
     QProcess probe;
-    // "file:" keeps a path with a colon from being read as another protocol.
-    probe.start(QStringLiteral("ffprobe"),
-                {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pkt_pos", "-of",
-                 "default=noprint_wrappers=1:nokey=1", "file:" + path});
+    // Each message tagged with its level and none folded into a "repeated"
+    // line, with every picture's first slice named: errors and the pictures
+    // that came out wrong are counted apart. One decoding thread keeps the
+    // log in decoding order. "file:" keeps a path with a colon from being
+    // read as another protocol.
+    QStringList args{"-hide_banner", "-v", "repeat+level+debug", "-threads", "1", "-debug", "pict"};
+    if (withSound)
+        args << "-show_entries" << "stream=codec_type:frame=media_type,pkt_pos,pkt_duration_time";
+    else
+        args << "-select_streams" << "v:0" << "-show_entries" << "frame=media_type,pkt_pos";
+    args << "-of" << "default=noprint_wrappers=1" << "file:" + path;
+    probe.start(QStringLiteral("ffprobe"), args);
     if (!probe.waitForStarted())
         return result;
+    // What it prints is read as it comes: a long clip fills the pipes.
+    QByteArray out, err;
     while (!probe.waitForFinished(100)) {
+        out += probe.readAllStandardOutput();
+        err += probe.readAllStandardError();
         if (probe.state() == QProcess::NotRunning)
             break;
         if (stopRequested()) {
@@ -21,23 +71,55 @@ DecodedFrames decodeVideoFrames(const QString& path, const std::function<bool()>
             return result;
         }
     }
+    out += probe.readAllStandardOutput();
+    err += probe.readAllStandardError();
     if (probe.exitStatus() != QProcess::NormalExit)
         return result;
-    // One line per decoded frame, in the order the frames are shown.
+    // One frame's fields after another, each opening with its media type, the
+    // first video stream's frames in the order they are shown.
     result.frames = 0;
     bool positions = true;
-    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
-        const QByteArray field = line.trimmed();
-        if (field.isEmpty())
+    bool video = false;
+    double soundSeconds = 0;
+    for (const QByteArray& line : out.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq < 0)
             continue;
-        ++result.frames;
-        bool number = false;
-        const quint64 pos = field.toULongLong(&number);
-        positions = positions && number;
-        result.displayOrder.append(pos);
+        const QByteArray key = line.left(eq);
+        const QByteArray value = line.mid(eq + 1).trimmed();
+        if (key == "codec_type") {
+            result.soundStreams += value == "audio";
+        } else if (key == "media_type") {
+            video = value == "video";
+            result.frames += video;
+        } else if (key == "pkt_pos" && video) {
+            bool number = false;
+            result.displayOrder.append(value.toULongLong(&number));
+            positions = positions && number;
+        } else if (key == "pkt_duration_time" && !video) {
+            soundSeconds += value.toDouble();
+        }
     }
-    if (!positions)
+    if (!positions || result.displayOrder.size() != result.frames)
         result.displayOrder.clear();
-    result.errorFree = probe.exitCode() == 0 && probe.readAllStandardError().trimmed().isEmpty();
+    result.soundMs = int(soundSeconds * 1000);
+    result.errorFree = probe.exitCode() == 0;
+    for (const QByteArray& line : err.split('\n')) {
+        if (line.contains("[error]") || line.contains("[fatal]") || line.contains("[panic]"))
+            result.errorFree = false;
+    }
+    result.patched = qMin(wrongPictures(err), result.frames);
     return result;
+}
+
+} // namespace
+
+DecodedFrames decodeVideoFrames(const QString& path, const std::function<bool()>& stopRequested)
+{
+    return decode(path, false, stopRequested);
+}
+
+DecodedFrames decodeAllFrames(const QString& path, const std::function<bool()>& stopRequested)
+{
+    return decode(path, true, stopRequested);
 }

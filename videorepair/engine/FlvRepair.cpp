@@ -13,6 +13,7 @@
 namespace {
 
 constexpr quint64 MetadataWindow = 15000;
+constexpr quint64 ProgressBytes = 1 << 20;
 constexpr int MetadataNameOffset = 46;
 const char* const kProperties[] = {"width", "height", "videodatarate", "framerate",
                                    "videocodecid", "audiodatarate", "audiocodecid"};
@@ -22,14 +23,18 @@ quint32 be24(SourceWindow& file, quint64 pos)
     return (quint32(file.byteAt(pos)) << 16) | (quint32(file.byteAt(pos + 1)) << 8) | file.byteAt(pos + 2);
 }
 
-// Size of the tag at pos (data size + 11) when its trailing previous-tag
-// size agrees, else 0.
-quint32 wellFormedTag(SourceWindow& file, quint64 pos)
+// Size of the tag at pos (data size + 11) when its stream id is 0, as in
+// every tag, and its trailing previous-tag size agrees, else 0. The trailer
+// lies up to 16 MiB on: it is read apart, so that a candidate that is none
+// does not move the window the walk reads through.
+quint32 wellFormedTag(SourceWindow& file, SourceWindow& trailers, quint64 pos)
 {
+    if (be24(file, pos + 8) != 0)
+        return 0;
     const quint32 size = be24(file, pos + 1) + 11;
     if (pos + size + 4 > file.size())
         return 0;
-    return file.be32(pos + size) == size ? size : 0;
+    return trailers.be32(pos + size) == size ? size : 0;
 }
 
 QByteArray amfDouble(double value)
@@ -44,7 +49,10 @@ QByteArray amfDouble(double value)
 void ThreadVideoRepair::ScanAndWriteFLVFiles(QString fileName)
 {
     const quint64 size = dwFileSize;
-    emit SetProgressBarRange(quint32(size));
+    // The bar follows the walk through the file, found tags or none, in
+    // steps that keep the largest file within its range.
+    const quint64 progressStep = qMax<quint64>(1, (size >> 31) + 1);
+    emit SetProgressBarRange(quint32(size / progressStep));
     emit FileNamelabel(fileName);
     if (size == 0 || bStopFlag) {
         if (!bStopFlag)
@@ -53,22 +61,25 @@ void ThreadVideoRepair::ScanAndWriteFLVFiles(QString fileName)
     }
 
     ScanLogWriter log(fpScanLog, m_nScanLogKey);
+    SourceWindow trailers(fpDamaged, size);
     bool started = false;
     bool tagsFound = false;
     bool firstSet = false;
     quint32 firstTime = 0;
     quint32 lastTime = 0;
-    quint32 progress = 0;
     quint64 recorded = 0;
+    quint64 nextProgress = 0;
     for (quint64 n = 0; n < size && !bStopFlag; ++n) {
+        if (n >= nextProgress) {
+            emit setProgressvalue(quint32(n / progressStep));
+            nextProgress = n + ProgressBytes;
+        }
         const quint8 type = m_damaged.byteAt(n);
         if (type != 8 && type != 9)
             continue;
-        const quint32 tagSize = wellFormedTag(m_damaged, n);
+        const quint32 tagSize = wellFormedTag(m_damaged, trailers, n);
         if (tagSize == 0)
             continue;
-        emit setProgressvalue(progress);
-        progress += tagSize;
         bool record = false;
         if (type == 9 && !started) {
             const quint8 first = m_damaged.byteAt(n + 11);
@@ -114,7 +125,7 @@ void ThreadVideoRepair::ScanAndWriteFLVFiles(QString fileName)
     for (quint64 n = 0; n < MetadataWindow && !bStopFlag; ++n) {
         if (m_damaged.byteAt(n) != 18)
             continue;
-        const quint32 tagSize = wellFormedTag(m_damaged, n);
+        const quint32 tagSize = wellFormedTag(m_damaged, trailers, n);
         if (tagSize == 0)
             continue;
         metadata = true;
@@ -197,5 +208,5 @@ void ThreadVideoRepair::ScanAndWriteFLVFiles(QString fileName)
         QFile::remove(outputPath);
         strDeletedList.removeAll(outputPath);
     }
-    emit WriteStatus(repaired, m_bSecondStatus, fileName);
+    emit WriteStatus(OutputDecodes(repaired), m_bSecondStatus, fileName);
 }

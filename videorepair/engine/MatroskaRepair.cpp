@@ -20,6 +20,7 @@ constexpr quint32 TagsId = 0x1254C367;
 constexpr quint8 VoidId = 0xEC;
 constexpr quint32 DurationId = 0x4489;
 constexpr quint8 TimecodeId = 0xE7;
+constexpr quint64 ClusterHeader = 12; // identifier and an eight-byte size
 // A CRC-32 element (identifier BF, size 4) may open any master element.
 constexpr quint8 Crc32Id = 0xBF;
 constexpr quint64 Crc32Element = 6;
@@ -101,6 +102,20 @@ bool plausibleNext(SourceWindow& file, quint64 next, bool tracks)
 quint64 firstChild(SourceWindow& file, quint64 data)
 {
     return file.byteAt(data) == Crc32Id && file.byteAt(data + 1) == 0x84 ? data + Crc32Element : data;
+}
+
+// The end of the last whole child of a cluster from `from` on, within the
+// data: a cluster cut by the end of the data keeps the blocks it still holds.
+quint64 wholeChildrenEnd(SourceWindow& file, quint64 from, quint64 size)
+{
+    quint64 end = from;
+    while (end < size) {
+        const Element child = readElement(file, end);
+        if (!child.valid || child.unknownSize || child.dataStart(end) + child.size > size)
+            break;
+        end = child.dataStart(end) + child.size;
+    }
+    return end;
 }
 
 QByteArray bigEndian(quint64 value, int bytes)
@@ -188,7 +203,7 @@ void ThreadVideoRepair::ScanMkv_hdr(SourceWindow& stream)
         written = WriteMkv(stream);
     }
     if (!bStopFlag)
-        emit WriteAVIFileStatus(written, strFileName);
+        emit WriteAVIFileStatus(OutputDecodes(written), strFileName);
 }
 
 void ThreadVideoRepair::ScanMkv_data()
@@ -199,6 +214,21 @@ void ThreadVideoRepair::ScanMkv_data()
     quint64 first = 0, last = 0, count = 0, done = 0;
     bool firstSeen = false;
     m_nMkvClusterBytes = 0;
+    m_mkvTail = MkvPiece();
+    const auto clusterTime = [this, &first, &last, &count, &firstSeen](quint64 timecodeAt) {
+        const Element timecode = readElement(m_damaged, timecodeAt);
+        quint64 value = 0;
+        if (timecode.valid && timecode.size <= 4) {
+            for (quint64 i = 0; i < timecode.size; ++i)
+                value = (value << 8) | m_damaged.byteAt(timecode.dataStart(timecodeAt) + i);
+        }
+        if (!firstSeen) {
+            first = value;
+            firstSeen = true;
+        }
+        last = value;
+        ++count;
+    };
     for (quint64 o = 0; o < size && !bStopFlag;) {
         if (idAt(m_damaged, o) != ClusterId) {
             ++o;
@@ -214,30 +244,37 @@ void ThreadVideoRepair::ScanMkv_data()
                 ++next;
         }
         const quint64 timecodeAt = firstChild(m_damaged, data);
-        const bool accepted = cluster.valid && next <= size && m_damaged.byteAt(timecodeAt) == TimecodeId &&
+        const bool timed = timecodeAt < size && m_damaged.byteAt(timecodeAt) == TimecodeId;
+        if (cluster.valid && !cluster.unknownSize && next > size && timed) {
+            // Cut by the end of the data, unless a whole cluster follows (then
+            // these bytes only looked like one): its whole blocks go into a
+            // cluster of their own size, without its checksum, which the cut
+            // broke.
+            const quint64 end = wholeChildrenEnd(m_damaged, timecodeAt, size);
+            const Element timecode = readElement(m_damaged, timecodeAt);
+            if (m_mkvTail.length == 0 && timecode.valid && timecode.dataStart(timecodeAt) + timecode.size < end)
+                m_mkvTail = {timecodeAt, end - timecodeAt, 0, 0};
+            ++o;
+            continue;
+        }
+        const bool accepted = cluster.valid && next <= size && timed &&
                               (next == size || m_damaged.byteAt(next) == VoidId ||
                                idAt(m_damaged, next) == ClusterId || idAt(m_damaged, next) == CuesId);
         if (!accepted) {
             ++o;
             continue;
         }
-        const Element timecode = readElement(m_damaged, timecodeAt);
-        quint64 value = 0;
-        if (timecode.valid && timecode.size <= 4) {
-            for (quint64 i = 0; i < timecode.size; ++i)
-                value = (value << 8) | m_damaged.byteAt(timecode.dataStart(timecodeAt) + i);
-        }
-        if (!firstSeen) {
-            first = value;
-            firstSeen = true;
-        }
-        last = value;
+        m_mkvTail = MkvPiece();
+        clusterTime(timecodeAt);
         log.writeRange(o, next - o);
         emit setProgressvalue(quint32(done));
         done += next - o;
         m_nMkvClusterBytes += next - o;
-        ++count;
         o = next;
+    }
+    if (m_mkvTail.length > 0) {
+        m_nMkvClusterBytes += ClusterHeader + m_mkvTail.length;
+        clusterTime(m_mkvTail.start);
     }
     m_nMkvDuration = quint32(last - first + 10 * count);
 }
@@ -292,6 +329,10 @@ bool ThreadVideoRepair::WriteMkv(SourceWindow& header)
     quint64 offset = 0, length = 0;
     while (!bStopFlag && !m_bWriteFailed && reader.next(offset, length))
         copy512by512(m_damaged, length, offset);
+    if (m_mkvTail.length > 0 && !bStopFlag && !m_bWriteFailed) {
+        PutBytes(QByteArray("\x1F\x43\xB6\x75\x01", 5) + bigEndian(m_mkvTail.length, 7));
+        copy512by512(m_damaged, m_mkvTail.length, m_mkvTail.start);
+    }
     // The segment size announced above is the one the scan foresaw; a copy
     // cut short writes less, so it is set again from the bytes that went in.
     PatchBE32(segmentData - 4, quint32(dwOffset - segmentData));

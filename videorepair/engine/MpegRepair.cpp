@@ -106,7 +106,7 @@ void ThreadVideoRepair::ScanMpegHeader(bool pesFound, SourceWindow& stream)
         m_BBdata = system;
         const bool written = !system.isEmpty() && !m_B3data.isEmpty() && WriteMpegFile(true);
         if (!bStopFlag)
-            emit WriteAVIFileStatus(written, strFileName);
+            emit WriteAVIFileStatus(OutputDecodes(written), strFileName);
     } else {
         bool found = false;
         for (quint64 o = 0; o < size / 8 && !bStopFlag; ++o) {
@@ -123,7 +123,7 @@ void ThreadVideoRepair::ScanMpegHeader(bool pesFound, SourceWindow& stream)
             return;
         const bool written = found && WriteMpegFile(false);
         if (!bStopFlag)
-            emit WriteAVIFileStatus(written, strFileName);
+            emit WriteAVIFileStatus(OutputDecodes(written), strFileName);
     }
     m_B3data.clear();
     m_BBdata.clear();

@@ -6,6 +6,8 @@
 #include "videorepair/engine/VideoRepairGlobals.h"
 
 #include <QFile>
+#include <QHash>
+#include <QVector>
 #include <cstring>
 
 namespace {
@@ -34,9 +36,11 @@ Packet packetAt(const unsigned char* b)
         return Packet::VideoStart;
     if (is(0x10, 0x11) || is(0x30, 0x11))
         return Packet::Video;
-    if (is(0x71, 0x00))
+    // Sound with and without transport priority: camcorders set it, other
+    // writers of these streams do not.
+    if (is(0x71, 0x00) || is(0x51, 0x00))
         return Packet::AudioStart;
-    if (is(0x31, 0x00))
+    if (is(0x31, 0x00) || is(0x11, 0x00))
         return Packet::Audio;
     return Packet::None;
 }
@@ -121,6 +125,65 @@ quint64 nextPacket(SourceWindow& data, quint64 from)
     return NoPacket;
 }
 
+// How far into a damaged stream its own tables are looked for: writers
+// repeat them many times a second.
+constexpr quint64 TableWindow = 8 << 20;
+
+// The stream's own PAT and PMT, the first of each within the window, or
+// empty. They name the program's streams as they are: the templates name a
+// camcorder's AC-3 sound, which other sound is not.
+QPair<QByteArray, QByteArray> ownTables(SourceWindow& data)
+{
+    QByteArray pat, pmt;
+    unsigned char head[4];
+    for (quint64 at = nextPacket(data, 4); at != NoPacket && at < TableWindow && (pat.isEmpty() || pmt.isEmpty());
+         at = nextPacket(data, at + PacketSize)) {
+        data.read(at, reinterpret_cast<char*>(head), 4);
+        const Packet kind = packetAt(head);
+        QByteArray& table = kind == Packet::Pat ? pat : pmt;
+        if ((kind == Packet::Pat || kind == Packet::Pmt) && table.isEmpty()) {
+            table.resize(PacketSize);
+            data.read(at - 4, table.data(), PacketSize);
+            table.replace(0, 4, QByteArray(4, '\0'));
+        }
+    }
+    if (pat.isEmpty() || pmt.isEmpty())
+        return {};
+    return {pat, pmt};
+}
+
+// The packets of one stream's last PES packet in the output, and how much of
+// it they hold: where the end of the data broke it, it is taken out again.
+struct OpenPes {
+    QVector<quint64> at; // output positions of its packets
+    quint64 length = 0;  // as its header gives it; 0: up to the next one
+    quint64 held = 0;    // PES bytes its packets hold
+};
+
+quint16 pidOf(const unsigned char* ts)
+{
+    return quint16(((ts[1] & 0x1F) << 8) | ts[2]);
+}
+
+// Notes a media packet written at `at` (its 188 bytes at ts).
+void notePesPacket(QHash<quint16, OpenPes>& open, const unsigned char* ts, quint64 at)
+{
+    int payload = 4;
+    const int control = (ts[3] >> 4) & 3;
+    if (control & 2)
+        payload += 1 + ts[4];
+    if (!(control & 1) || payload > 188)
+        payload = 188;
+    OpenPes& pes = open[pidOf(ts)];
+    if (ts[1] & 0x40) {
+        pes = OpenPes();
+        const quint64 declared = payload + 6 <= 188 ? (quint64(ts[payload + 4]) << 8) | ts[payload + 5] : 0;
+        pes.length = declared ? 6 + declared : 0;
+    }
+    pes.at.append(at);
+    pes.held += quint64(188 - payload);
+}
+
 } // namespace
 
 void ThreadVideoRepair::RepairMtsFile()
@@ -146,9 +209,16 @@ void ThreadVideoRepair::RepairMtsFile()
     int unitStarts = 0;
     int groups = 0;
     QByteArray packet(PacketSize, '\0');
+    QByteArray pat = patTemplate();
+    QByteArray pmt = pmtTemplate();
     if (!copyMode) {
-        for (const QByteArray* table : {&patTemplate(), &pmtTemplate(), &sitTemplate(), &pcrTemplate()})
-            PutBytes(*table);
+        const QPair<QByteArray, QByteArray> own = ownTables(m_damaged);
+        if (!own.first.isEmpty()) {
+            pat = own.first;
+            pmt = own.second;
+        }
+        for (const QByteArray& table : {pat, pmt, sitTemplate(), pcrTemplate()})
+            PutBytes(table);
     }
     // Packets follow one another a packet apart; where the next place holds
     // none of the program (another stream's packet, garbage, the damaged
@@ -157,10 +227,18 @@ void ThreadVideoRepair::RepairMtsFile()
     // program before its tables would have ended.
     quint64 cursor = 4;
     bool inStep = false;
+    QHash<quint16, OpenPes> open;
+    int cutPid = -1; // the stream whose packet the end of the data cut
+
     while (!bStopFlag && !m_bWriteFailed) {
         // A packet cut by the end of the data is not copied.
-        if (inStep && cursor + PacketSize - 4 > size)
+        if (inStep && cursor + PacketSize - 4 > size) {
+            if (cursor + 3 <= size) {
+                m_damaged.read(cursor, reinterpret_cast<char*>(head), 4);
+                cutPid = packetAt(head) == Packet::None ? -1 : pidOf(head);
+            }
             break;
+        }
         m_damaged.read(cursor, reinterpret_cast<char*>(head), 4);
         if (!inStep || packetAt(head) == Packet::None) {
             cursor = nextPacket(m_damaged, inStep ? cursor + 1 : cursor);
@@ -175,6 +253,8 @@ void ThreadVideoRepair::RepairMtsFile()
         if (copyMode || media) {
             // The packet copied is the one recognised here, with its time code.
             m_damaged.read(cursor - 4, packet.data(), PacketSize);
+            if (media)
+                notePesPacket(open, reinterpret_cast<const unsigned char*>(packet.constData()) + 4, dwOffset);
             PutBytes(packet);
             progress += PacketSize;
             ++packets;
@@ -187,14 +267,24 @@ void ThreadVideoRepair::RepairMtsFile()
             ++unitStarts;
         if (unitStarts == UnitStartsPerGroup) {
             unitStarts = 0;
-            PutBytes(patTemplate());
-            PutBytes(pmtTemplate());
+            PutBytes(pat);
+            PutBytes(pmt);
             if (++groups == GroupsPerSit) {
                 groups = 0;
                 PutBytes(sitTemplate());
             }
             PutBytes(pcrTemplate());
         }
+    }
+    // A PES packet the end of the data broke (its packet cut, or fewer bytes
+    // than its header gives) would decode as a broken picture or sound
+    // frame: its packets become null packets, which every reader skips.
+    const QByteArray null = templatePacket({0, 0, 0, 0, 0x47, 0x1F, 0xFF, 0x10}).mid(4);
+    for (auto pes = open.cbegin(); pes != open.cend() && !bStopFlag; ++pes) {
+        const bool broken = pes->length ? pes->held < pes->length : pes.key() == cutPid;
+        for (quint64 at : pes->at)
+            if (broken)
+                PatchLE(at + 4, null);
     }
     bHeaderFound = true;
     if (fflush(fpRepaired) != 0)

@@ -78,7 +78,8 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
             const bool soundExpected = m_tables.soundTrack >= 0 || dwSoundStsdSize > 0;
             emit TracksRecovered(strFileName, headerFrames, m_bSoundTrack ? m_nSoundMs : -1, soundExpected,
                                  m_bDataCut);
-            emit FramesDecoded(strFileName, decoded.frames, m_nVideoFrameCount, decoded.errorFree);
+            // A frame the decoder had to patch up is not counted as recovered.
+            emit FramesDecoded(strFileName, decoded.wholeFrames(), m_nVideoFrameCount, decoded.errorFree);
             if (decoded.frames == 0) {
                 QFile::remove(output);
                 strDeletedList.removeAll(output);

@@ -2,6 +2,7 @@
 
 #include "platform/disk/DestinationFacts.h"
 #include "platform/files/FreeNames.h"
+#include "videorepair/engine/DecodedFrames.h"
 #include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/VideoRepairGlobals.h"
 
@@ -40,7 +41,8 @@ quint64 fileSize(FILE* file)
 enum class Container { Avi, Flv, Asf, Mts, Matroska, MpegPs, QuickTime };
 
 // Memory cards show short names in upper case: "CLIP.3GP" is a 3GP file as
-// "clip.3gp" is, and ".mts" a transport stream as ".MTS" is.
+// "clip.3gp" is, and ".mts" a transport stream as ".MTS" is; ".m2ts" is the
+// name the same 192-byte packets take on discs and in copies of them.
 Container containerOf(const QString& suffix)
 {
     static const QStringList avi{"avi", "divx"};
@@ -54,7 +56,8 @@ Container containerOf(const QString& suffix)
         return Container::Flv;
     if (asf.contains(suffix, Qt::CaseInsensitive))
         return Container::Asf;
-    if (suffix.compare(QLatin1String("mts"), Qt::CaseInsensitive) == 0)
+    static const QStringList mts{"mts", "m2ts"};
+    if (mts.contains(suffix, Qt::CaseInsensitive))
         return Container::Mts;
     if (mkv.contains(suffix, Qt::CaseInsensitive))
         return Container::Matroska;
@@ -174,7 +177,7 @@ void ThreadVideoRepair::ResetFileState()
     m_BBdata.clear();
     m_B3data.clear();
     m_dimension.clear();
-    m_mkvInfo = m_mkvTracks = MkvPiece();
+    m_mkvInfo = m_mkvTracks = m_mkvTail = MkvPiece();
     m_nMkvClusterBytes = 0;
     m_nMkvDuration = 0;
     m_aviStreams = AviStreams();
@@ -276,6 +279,24 @@ void ThreadVideoRepair::ReportNotRepaired(bool aviFamily)
         emit WriteStatus(false, m_bSecondStatus, strFileName);
 }
 
+bool ThreadVideoRepair::OutputDecodes(bool written)
+{
+    if (!written || strOutputPath.isEmpty() || bStopFlag)
+        return written;
+    const DecodedFrames decoded = decodeAllFrames(strOutputPath, [] { return bool(bStopFlag); });
+    if (bStopFlag)
+        return false;
+    // Nothing the file's own header lists is known apart from what decodes:
+    // the pictures decoded are those written.
+    emit TracksRecovered(strFileName, 0, decoded.soundMs, decoded.soundStreams > 0, false);
+    emit FramesDecoded(strFileName, decoded.wholeFrames(), unsigned(qMax(decoded.frames, 0)), decoded.errorFree);
+    if (decoded.frames != 0)
+        return true;
+    QFile::remove(strOutputPath);
+    strDeletedList.removeAll(strOutputPath);
+    return false;
+}
+
 bool ThreadVideoRepair::OpenContainerReference(const QString& referencePath)
 {
     strReferencePath = referencePath;
@@ -373,7 +394,7 @@ void ThreadVideoRepair::RepairFiles(QStringList files, QString referencePath)
                 if (fpDamaged && !bStopFlag) {
                     RepairMtsFile();
                     if (!bStopFlag)
-                        emit WriteStatus(bHeaderFound, m_bSecondStatus, strFileName);
+                        emit WriteStatus(OutputDecodes(bHeaderFound), m_bSecondStatus, strFileName);
                 } else if (!bStopFlag) {
                     // A stream that cannot be read is reported, not passed over.
                     emit WriteStatus(false, m_bSecondStatus, strFileName);

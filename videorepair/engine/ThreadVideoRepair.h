@@ -173,6 +173,10 @@ private:
     void PatchBE64(quint64 pos, quint64 value);
 
     void ReportNotRepaired(bool aviFamily);
+    // Whether a written output of a container other than the QuickTime
+    // family holds pictures a decoder gets out of it; tells the row what
+    // came back. An output without one is removed.
+    bool OutputDecodes(bool written);
 
     // Other containers
     void ScanAndWriteFLVFiles(QString fileName);
@@ -323,6 +327,7 @@ private:
     };
     MkvPiece m_mkvInfo;
     MkvPiece m_mkvTracks;
+    MkvPiece m_mkvTail; // the whole blocks of a cluster cut by the end of the data
     quint64 m_nMkvClusterBytes = 0;
     quint32 m_nMkvDuration = 0;
 

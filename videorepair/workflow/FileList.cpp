@@ -16,12 +16,23 @@
 #include <cmath>
 
 namespace {
+// The containers the engine repairs, by suffix in any case: memory cards
+// show short names in upper case, copies often lower it.
 const QStringList& acceptedSuffixes()
 {
-    static const QStringList suffixes{"MOV", "mov", "Mp4", "MP4",  "mp4",  "m4v",  "M4V", "3GP", "3gp", "MTS", "3G2",
-                                      "3g2", "F4V", "f4v", "asf",  "ASF",  "wmv",  "WMV", "AVI", "avi", "divx", "DIVX",
-                                      "FLV", "flv", "MPG", "mpg",  "MPEG", "mpeg", "MKV", "mkv", "WEBM", "webm"};
+    static const QStringList suffixes{"mov", "mp4", "m4v", "3gp", "3g2", "mts", "m2ts", "f4v", "asf", "wmv",
+                                      "avi", "divx", "flv", "mpg", "mpeg", "mkv", "webm"};
     return suffixes;
+}
+
+// The chooser's filter names each suffix in lower and upper case: a native
+// chooser may match them case by case.
+QString chooserFilter()
+{
+    QStringList patterns;
+    for (const QString& suffix : acceptedSuffixes())
+        patterns << QStringLiteral("*.") + suffix << QStringLiteral("*.") + suffix.toUpper();
+    return QStringLiteral("Video (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
 // The same file, whatever way its path was written.
@@ -59,8 +70,7 @@ bool VideoRepairWindow::AlreadyAdded(const QString& path)
     const QString wanted = canonicalOf(path);
     for (int i = 0; i < m_AddFileTree->topLevelItemCount(); ++i) {
         if (canonicalOf(m_AddFileTree->topLevelItem(i)->text(1)) == wanted) {
-            demoDlg1->label_2->setText(tr("Files already added to list will be skipped."));
-            WorkflowSeams::runModal(demoDlg1);
+            ShowNotice(tr("Files already added to list will be skipped."));
             return true;
         }
     }
@@ -95,11 +105,7 @@ void VideoRepairWindow::SetupAddList()
 
 void VideoRepairWindow::OnAddMOVFile()
 {
-    const QStringList chosen = WorkflowSeams::askFiles(
-        this, tr("Add File"),
-        QStringLiteral("Video (*.mov *.mp4 *.MP4 *.Mp4 *.f4v *.m4v *.3g2 *.3gp *.AVI *.avi *.DIVX *.divx *.FLV *.flv "
-                       "*.MPG *.mpg *.mpeg *.MPEG *.mkv *.MKV *.webm *.WEBM *.MTS *.asf *.ASF *.wmv *.WMV *.webm "
-                       "*.WEBM)"));
+    const QStringList chosen = WorkflowSeams::askFiles(this, tr("Add File"), chooserFilter());
     if (chosen.isEmpty())
         return;
     if (!m_bAddListReady) {
@@ -109,13 +115,22 @@ void VideoRepairWindow::OnAddMOVFile()
         SetupAddList();
     }
     const QFont rowFont(QStringLiteral("Helvetica neue Medium"), 12);
+    // A name typed into the chooser may name no file, a folder or a file of
+    // another kind: it is named in one notice, never dropped unsaid.
+    QStringList missing, notVideo;
     for (const QString& path : chosen) {
         QCoreApplication::processEvents();
         if (AlreadyAdded(path))
             continue;
         const QFileInfo info(path);
-        if (!acceptedSuffixes().contains(info.suffix()) || info.isDir() || !info.exists())
+        if (!info.exists() || info.isDir()) {
+            missing << info.fileName();
             continue;
+        }
+        if (!acceptedSuffixes().contains(info.suffix(), Qt::CaseInsensitive)) {
+            notVideo << info.fileName();
+            continue;
+        }
         auto* row = new QTreeWidgetItem(m_AddFileTree);
         row->setText(0, info.fileName());
         row->setCheckState(0, Qt::Checked);
@@ -133,6 +148,13 @@ void VideoRepairWindow::OnAddMOVFile()
         for (int column = 0; column <= 6; ++column)
             row->setFont(column, rowFont);
     }
+    QStringList refusals;
+    if (!missing.isEmpty())
+        refusals << tr("No such file: %1.").arg(missing.join(QStringLiteral(", ")));
+    if (!notVideo.isEmpty())
+        refusals << tr("Not a video this program repairs: %1.").arg(notVideo.join(QStringLiteral(", ")));
+    if (!refusals.isEmpty())
+        ShowNotice(refusals.join(QLatin1Char('\n')));
     // Dates whole; the path as far as the list's width allows.
     for (int column : {7, 8})
         FitColumnToRows(m_AddFileTree, column);

@@ -139,8 +139,11 @@ QString VideoRepairWindow::ResultText(const QTreeWidgetItem* row)
     QString sound;
     if (soundExpected)
         sound = soundMs > 0 ? tr(", %1 s of sound").arg(soundMs / 1000.0, 0, 'f', 1) : tr(", no sound");
+    // No decoder ran; a container whose pictures the engine does not count
+    // names none.
     if (decoded < 0)
-        return tr("%n frame(s) recovered, not checked", nullptr, samples) + sound;
+        return (samples > 0 ? tr("%n frame(s) recovered, not checked", nullptr, samples) : tr("Repaired, not checked")) +
+               sound;
     const bool errorFree = row->data(ColStatus, ErrorFreeRole).toBool();
     const bool cutShort = row->data(ColStatus, CutShortRole).toBool();
     if (decoded == listed && errorFree && (!soundExpected || soundMs > 0) && !cutShort)

@@ -161,6 +161,7 @@ void VideoRepairWindow::OnInit()
     connect(ui.saveBtn, &QPushButton::clicked, this, &VideoRepairWindow::OnClickedSaveButton);
     connect(ui.ChnageLoc_Btn, &QPushButton::clicked, this, &VideoRepairWindow::ChangeDestPath);
     connect(ui.HelpBtn, &QPushButton::clicked, this, &VideoRepairWindow::OpenHelp);
+    connect(ui.AbutBtn_1, &QPushButton::clicked, this, &VideoRepairWindow::OnUpdateClicked);
     connect(ui.referenceLinkBtn, &QPushButton::clicked, this, &VideoRepairWindow::OnClickedReferenceLinkBtn);
     connect(refDlg->RefRepairBtn, &QPushButton::clicked, this, &VideoRepairWindow::OnRepairRefrenceFile);
     connect(refDlg->refe_CheckBox, &QCheckBox::clicked, this, &VideoRepairWindow::OnRefe_CheckBoxClicked);
@@ -270,12 +271,23 @@ void VideoRepairWindow::OpenHelp()
         failure = tr("The help pages are not installed.");
     else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())))
         failure = tr("The help page could not be opened: no program to show it was found.");
-    if (failure.isEmpty())
-        return;
+    if (!failure.isEmpty())
+        ShowNotice(failure);
+}
+
+void VideoRepairWindow::ShowNotice(const QString& text)
+{
     demoDlg1->label_2->clear();
     demoDlg1->label_2->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 13));
-    demoDlg1->label_2->setText(failure);
+    demoDlg1->label_2->setText(text);
     WorkflowSeams::runModal(demoDlg1);
+}
+
+void VideoRepairWindow::OnUpdateClicked()
+{
+    // No update source is known to this build: nothing is contacted, and the
+    // notice says so rather than claiming that no update exists.
+    ShowNotice(tr("Checking for updates is not available in this build."));
 }
 
 void VideoRepairWindow::changeEvent(QEvent* event)

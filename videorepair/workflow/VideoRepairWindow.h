@@ -36,6 +36,9 @@ public:
     bool AlreadyAdded(const QString& path);
     void HideAddFileFrameControls();
     void OpenHelp();
+    void OnUpdateClicked();
+    // A notice with the information picture, shown modally.
+    void ShowNotice(const QString& text);
     void CreateMenu();
 
     Ui_VideoRepairWin ui;

@@ -267,6 +267,33 @@ TEST(MatroskaRepair, ChecksummedClustersAreKept)
     EXPECT_EQ(errors.toStdString(), "");
 }
 
+// A clip of one cluster cut inside it: the cluster's whole blocks come back,
+// sound and pictures, and nothing of the block the cut broke.
+TEST(MatroskaRepair, ACutClusterKeepsItsWholeBlocks)
+{
+    const QString original = videoFixtureDir() + "/one_cluster.mkv";
+    QFile in(original);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray data = in.readAll();
+    ASSERT_EQ(data.count(QByteArray("\x1F\x43\xB6\x75", 4)), 1);
+    const quint64 kept = quint64(data.size()) * 6 / 10;
+    QTemporaryDir dir;
+    const QString damaged = editedCopy(original, dir.filePath("card"), [kept](QByteArray& bytes) {
+        bytes.truncate(int(kept));
+    });
+    const Outcome outcome = repair(damaged);
+    ASSERT_TRUE(outcome.repaired);
+    const int whole = wholeVideoPackets(original, kept).size();
+    int sound = 0;
+    for (const auto& [pos, size] : streamPackets(original, "a:0"))
+        sound += pos + size <= kept;
+    ASSERT_GT(whole, 20);
+    const DecodedVideo got = decodeVideo(outcome.output);
+    EXPECT_EQ(got.errors.toStdString(), "");
+    EXPECT_EQ(got.frameHashes, decodeVideo(original).frameHashes.mid(0, whole));
+    EXPECT_EQ(packetHashes(outcome.output, "a:0"), packetHashes(original, "a:0").mid(0, sound));
+}
+
 TEST(MatroskaRepair, SmallOrHeaderlessFilesFail)
 {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -97,4 +98,30 @@ TEST(FlvRepair, NoKeyFrameFails)
     ASSERT_EQ(batch.statuses.size(), 1);
     EXPECT_FALSE(batch.statuses[0].repaired);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Repaired/sorenson.flv")));
+}
+
+// An FLV of random data holds no tag: the search fails, the bar following it
+// through the file, and nothing is written.
+TEST(FlvRepair, RandomDataFailsWithTheBarMoving)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("random.flv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QRandomGenerator random(94);
+    QByteArray block(1 << 20, '\0');
+    for (int i = 0; i < 6; ++i) {
+        random.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        file.write(block);
+    }
+    file.close();
+    const BatchRecord batch = runBatch({path});
+    ASSERT_EQ(batch.statuses.size(), 1);
+    EXPECT_FALSE(batch.statuses[0].repaired);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Repaired/random.flv")));
+    // One value a mebibyte, each further on than the last.
+    ASSERT_GE(batch.progress.size(), 6);
+    for (int i = 1; i < batch.progress.size(); ++i)
+        EXPECT_GT(batch.progress[i], batch.progress[i - 1]);
+    EXPECT_GE(batch.progress.last(), 5u << 20);
 }

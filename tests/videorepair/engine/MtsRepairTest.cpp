@@ -41,14 +41,15 @@ QString writeStream(const QTemporaryDir& dir, const QString& name, const QByteAr
 }
 
 // Whether a 192-byte packet is one of the program the repair keeps: the
-// tables, the clock and the video and audio streams of a camcorder.
+// tables, the clock and the video and audio streams of a camcorder, the
+// audio with or without transport priority.
 bool ofTheProgram(const QByteArray& packet)
 {
     const auto b = reinterpret_cast<const unsigned char*>(packet.constData()) + 4;
     const auto is = [b](int x, int y) { return b[1] == x && b[2] == y; };
     return b[0] == 0x47 && (is(0x40, 0x00) || is(0x41, 0x00) || is(0x40, 0x1F) || (is(0x10, 0x01) && b[3] == 0x20) ||
                             is(0x50, 0x11) || is(0x10, 0x11) || is(0x70, 0x11) || is(0x30, 0x11) ||
-                            is(0x71, 0x00) || is(0x31, 0x00));
+                            is(0x71, 0x00) || is(0x31, 0x00) || is(0x51, 0x00) || is(0x11, 0x00));
 }
 
 QList<QByteArray> packetsOf(const QByteArray& stream)
@@ -195,8 +196,13 @@ TEST(MtsRepair, DamagedStreamsKeepTheirFrames)
         // The extension in lower case, as some copies write it.
         {"damaged start, lower-case name", [](QByteArray& d) { d.replace(0, 576, QByteArray(576, char(0xA5))); },
          "camera.mts"},
+        // The name the same packets take on discs.
+        {"damaged start, disc name", [](QByteArray& d) { d.replace(0, 576, QByteArray(576, char(0xA5))); },
+         "camera.M2TS"},
     };
     const DecodedVideo expected = decodeVideo(videoFixtureDir() + "/camera.MTS");
+    const QStringList expectedSound = packetHashes(videoFixtureDir() + "/camera.MTS", "a:0");
+    ASSERT_GT(expectedSound.size(), 50);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
@@ -212,6 +218,8 @@ TEST(MtsRepair, DamagedStreamsKeepTheirFrames)
         const DecodedVideo got = decodeVideo(repaired);
         EXPECT_EQ(got.errors.toStdString(), "");
         EXPECT_TRUE(got.frameHashes == expected.frameHashes);
+        // The sound too, packet for packet.
+        EXPECT_EQ(packetHashes(repaired, "a:0"), expectedSound);
     }
 }
 

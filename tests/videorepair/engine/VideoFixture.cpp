@@ -63,6 +63,10 @@ BatchRecord runBatch(const QStringList& files, const QString& reference, const Q
         if (stopOnRange)
             bStopFlag = true;
     });
+    on(&ThreadVideoRepair::setProgressvalue, [&](unsigned value) {
+        QMutexLocker hold(&lock);
+        record.progress.append(value);
+    });
     on(&ThreadVideoRepair::WriteStatus, [&](bool found, bool, const QString& name) {
         note(QString("WriteStatus %1 %2").arg(found).arg(name));
         QMutexLocker hold(&lock);

@@ -42,6 +42,7 @@ struct BatchRecord {
     QList<QPair<unsigned, unsigned>> overall;
     QList<StatusRecord> statuses;
     QList<DecodeRecord> decodes;
+    QList<unsigned> progress;             // the file progress bar's values, in order
 };
 
 // Runs one batch to its end on the repair thread. A non-empty reference

@@ -281,3 +281,17 @@ TEST(ExitCleanUp, HelpWithoutItsPagesSaysSo)
     ASSERT_EQ(modals.texts.size(), 1);
     EXPECT_EQ(modals.texts.last(), "The help pages are not installed.");
 }
+
+// Update, pressed twice, answers each time that this build checks for none.
+TEST(ExitCleanUp, UpdateSaysItIsNotAvailable)
+{
+    ModalScript modals;
+    TestWindow window;
+    window.show();
+    ASSERT_TRUE(window.ui.AbutBtn_1->isEnabled());
+    for (int press = 0; press < 2; ++press)
+        QTest::mouseClick(window.ui.AbutBtn_1, Qt::LeftButton);
+    EXPECT_EQ(modals.shown, QStringList({"DemoDlg", "DemoDlg"}));
+    EXPECT_EQ(modals.texts, QStringList({"Checking for updates is not available in this build.",
+                                        "Checking for updates is not available in this build."}));
+}

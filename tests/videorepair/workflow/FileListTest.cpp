@@ -46,16 +46,19 @@ TEST(FileList, SuffixesDuplicatesAndIds)
     TestWindow window;
     const QString d = dir.path();
     struct Entry { QString name; bool taken; };
+    // Suffixes in any case; a name typed into the chooser that is not taken
+    // is named in one notice.
     const QList<Entry> table{
         {"a.MOV", true},   {"A.mov", true},    // two files on Linux, not a duplicate
-        {"clip.MTS", true}, {"clip.mts", false}, {"clip.Mov", false}, {"clip.Mp4", true},
-        {"c.webm", true},  {"c.txt", false},   {"noext", false},     {"d.3g2", true},
+        {"clip.MTS", true}, {"clip.mts", true}, {"clip.m2ts", true}, {"clip.M2TS", true},
+        {"clip.Mov", true}, {"clip.Mp4", true}, {"c.webm", true},   {"c.txt", false},
+        {"noext", false},   {"d.3g2", true},
     };
     QStringList paths;
     for (const Entry& e : table)
         paths << MakeFile(d + "/" + e.name, 2048);
     QDir().mkpath(d + "/folder.mov");
-    paths << d + "/folder.mov";
+    paths << d + "/folder.mov" << d + "/typed.mp4";
     AddFiles(window, paths);
 
     QStringList names;
@@ -66,7 +69,11 @@ TEST(FileList, SuffixesDuplicatesAndIds)
         if (e.taken)
             expected << e.name;
     EXPECT_EQ(names, expected);
-    EXPECT_TRUE(modals.shown.isEmpty()); // refused files give no notice
+    EXPECT_EQ(modals.shown, QStringList{"DemoDlg"});
+    EXPECT_EQ(modals.texts.value(0),
+              "No such file: folder.mov, typed.mp4.\nNot a video this program repairs: c.txt, noext.");
+    modals.shown.clear();
+    modals.texts.clear();
     for (int i = 0; i < window.m_AddFileTree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = window.m_AddFileTree->topLevelItem(i);
         EXPECT_EQ(row->text(3), QString::number(2 + i));

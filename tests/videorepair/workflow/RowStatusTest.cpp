@@ -131,20 +131,23 @@ const QList<Case>& cases()
           {"Completed", "black", "2", "1", "5", Qt::Checked, "Preview"}},
          Qt::PartiallyChecked, true, 1, 1},
         {"what the decoder made of each output names what was recovered",
-         {"a.mp4", "b.mp4", "c.mp4", "d.mp4"},
+         {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mkv"},
          [](TestWindow& w) {
-             w.engine.BatchStart(4);
+             w.engine.BatchStart(5);
              decodedFile(w, "a.mp4", 85, 85, true);
              decodedFile(w, "b.mp4", 40, 85, true);
              decodedFile(w, "c.mp4", 85, 85, false);
              decodedFile(w, "d.mp4", -1, 85, false);
+             // No decoder ran, and the container's pictures are counted by none.
+             decodedFile(w, "e.mkv", -1, 0, false);
              finish(w);
          },
          {{"Completed", "black", "2", "1", "5", Qt::Checked, "Preview"},
           {"40 of 85 frames recovered", "black", "2", "1", "5", Qt::Checked, "Preview"},
           {"85 frame(s) recovered, with decoding errors", "black", "2", "1", "5", Qt::Checked, "Preview"},
-          {"85 frame(s) recovered, not checked", "black", "2", "1", "5", Qt::Checked, "Preview"}},
-         Qt::Checked, true, 4, 0},
+          {"85 frame(s) recovered, not checked", "black", "2", "1", "5", Qt::Checked, "Preview"},
+          {"Repaired, not checked", "black", "2", "1", "5", Qt::Checked, "Preview"}},
+         Qt::Checked, true, 5, 0},
         {"a clip's sound, the frames its own header lists and data cut short are part of what was recovered",
          {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4", "f.mp4"},
          [](TestWindow& w) {

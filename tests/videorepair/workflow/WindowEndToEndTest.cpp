@@ -57,11 +57,21 @@ void answer(ModalScript& modals, const char* name, std::function<void(QDialog*)>
     });
 }
 
+// Frames or packets ("frames", "packets") of a stream ("v:0", "a:0") as
+// ffprobe reads them; the first line is the stream's (a transport stream's
+// programs list it again).
+int streamCount(const QString& path, const char* stream, const char* what = "frames")
+{
+    return runTool("ffprobe", {"-v", "error", QString("-count_") + what, "-select_streams", stream, "-show_entries",
+                               QString("stream=nb_read_") + what, "-of", "csv=p=0", path})
+        .section('\n', 0, 0)
+        .trimmed()
+        .toInt();
+}
+
 int frameCount(const QString& path)
 {
-    const QString out = runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                            "stream=nb_read_frames", "-of", "csv=p=0", path});
-    return out.trimmed().toInt();
+    return streamCount(path, "v:0");
 }
 
 // The repair list as a person reads it: size, dates and status whole in
@@ -135,6 +145,33 @@ QByteArray contentOf(const QString& path)
 bool waitForSummaries(const ModalScript& modals, int count)
 {
     return QTest::qWaitFor([&] { return modals.shown.count("repairFinishDialog") == count; }, 120000);
+}
+
+// The videos added through Add File and repaired, the summary closed.
+bool addedAndRepaired(VideoRepairWindow& window, ModalScript& modals, const QStringList& videos)
+{
+    WorkflowSeams::askFiles = [videos](QWidget*, const QString&, const QString&) { return videos; };
+    click(window.m_pAddImageBtn);
+    if (window.m_AddFileTree->topLevelItemCount() != videos.size())
+        return false;
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    click(window.ui.RepairBtn);
+    return waitForSummaries(modals, 1);
+}
+
+// Advance Repair of a row with a sample, the summary closed: the run's
+// summary is the `runs`-th of the window.
+bool advanceRepaired(VideoRepairWindow& window, ModalScript& modals, int row, const QString& sample, int runs)
+{
+    WorkflowSeams::askFile = [sample](QWidget*, const QString&, const QString&, const QString&) { return sample; };
+    answer(modals, "AdvancedRepair", [](QDialog* intro) { click(intro->findChild<QPushButton*>("NextBtn")); });
+    answer(modals, "ReferenceFileDlg", [](QDialog*) {
+        click(refDlg->RefBrowse_Btn);
+        click(refDlg->RefRepairBtn);
+    });
+    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
+    QTest::mousePress(window.m_RowButtonList[row].button, Qt::LeftButton);
+    return waitForSummaries(modals, runs);
 }
 } // namespace
 
@@ -262,16 +299,7 @@ TEST(WindowEndToEnd, CutClipsComeBackFrameForFrame)
         cutClipStatus(clips[2].original, 60) + ", "));
 
     // With a sample made the same way the clip without its box comes back.
-    const QString sample = fixtures + "/ref_x264.mp4";
-    WorkflowSeams::askFile = [sample](QWidget*, const QString&, const QString&, const QString&) { return sample; };
-    answer(modals, "AdvancedRepair", [](QDialog* intro) { click(intro->findChild<QPushButton*>("NextBtn")); });
-    answer(modals, "ReferenceFileDlg", [](QDialog*) {
-        click(refDlg->RefBrowse_Btn);
-        click(refDlg->RefRepairBtn);
-    });
-    answer(modals, "repairFinishDialog", [](QDialog* summary) { click(summary->findChild<QPushButton*>("OkBtn")); });
-    QTest::mousePress(window.m_RowButtonList[0].button, Qt::LeftButton);
-    ASSERT_TRUE(waitForSummaries(modals, 2));
+    ASSERT_TRUE(advanceRepaired(window, modals, 0, fixtures + "/ref_x264.mp4", 2));
     EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Completed");
 
     // Until the user saves, nothing lies beside the sources.
@@ -325,12 +353,7 @@ TEST(WindowEndToEnd, ClipsWithSoundComeBackWithTheirSound)
     const QStringList damaged{intact, cut(whole44, "card2"), cut(whole48, "card3")};
     const QString dest = d + "/saved";
     QDir().mkpath(dest);
-    auto frames = [](const QString& path, const char* stream) {
-        return runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
-                                   "stream=nb_read_frames", "-of", "csv=p=0", path})
-            .trimmed()
-            .toInt();
-    };
+    const auto frames = [](const QString& path, const char* stream) { return streamCount(path, stream); };
 
     ModalScript modals;
     SetVideoLanguageFlags(0);
@@ -677,4 +700,140 @@ TEST(WindowEndToEnd, OutputsOfOneNameNeverReplaceEachOther)
         bDefaultLoc = true;
         m_DestDir.clear();
     }
+}
+
+// Containers other than the QuickTime family cut as a card or a copy leaves
+// them: an FLV whose start, with the pictures' decoder settings, is gone,
+// and an M2TS, a Matroska and an AVI clip (H.264 and AAC) cut to 60 %. The
+// FLV, whose pictures nothing can decode, is not called repaired and leaves
+// no output; the others come back with every whole picture and sound packet
+// their files still hold, and their rows say "Completed".
+TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
+{
+    const QString fixtures = videoFixtureDir();
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    auto cutTo60 = [&](const QString& name, const QString& as) {
+        const QString copy = editedCopy(fixtures + "/" + name, d + "/" + as, [](QByteArray& data) {
+            data.truncate(data.size() * 6 / 10);
+        });
+        const QString renamed = QFileInfo(copy).absolutePath() + "/" + as;
+        EXPECT_TRUE(QFile::rename(copy, renamed));
+        return renamed;
+    };
+    // The FLV from its first picture on: its header, metadata and the tags
+    // with the decoder settings of its pictures and sound are cut.
+    const QString flv = editedCopy(fixtures + "/avc.flv", d + "/flv", [](QByteArray& data) {
+        for (int at = 13; at + 16 < data.size();) {
+            const auto* b = reinterpret_cast<const unsigned char*>(data.constData() + at);
+            if (b[0] == 9 && b[12] == 1) {
+                data.remove(0, at);
+                return;
+            }
+            at += ((b[1] << 16) | (b[2] << 8) | b[3]) + 15;
+        }
+    });
+    const QStringList damaged{flv, cutTo60("h264_aac.m2ts", "clip.MTS"), cutTo60("h264_aac.mkv", "clip.mkv"),
+                              cutTo60("h264_aac.avi", "clip.avi")};
+
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    ASSERT_TRUE(shown(window));
+    ASSERT_TRUE(addedAndRepaired(window, modals, damaged));
+    shot(&window, "other-containers");
+
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
+    const QString flvOutput = window.m_RepairTree->topLevelItem(0)->text(ColPath);
+    EXPECT_TRUE(flvOutput == flv || !QFileInfo::exists(flvOutput)) << flvOutput.toStdString();
+    for (int i : {1, 2, 3}) {
+        QTreeWidgetItem* row = window.m_RepairTree->topLevelItem(i);
+        const QString output = row->text(ColPath);
+        SCOPED_TRACE(output.toStdString());
+        const int pictures = streamCount(damaged[i], "v:0", "frames");
+        const int sound = streamCount(damaged[i], "a:0", "packets");
+        ASSERT_GT(pictures, 0);
+        ASSERT_GT(sound, 0);
+        // The cut may have broken the last picture: ffmpeg decodes what is
+        // left of it, with an error. That one is left out, every whole one
+        // kept.
+        QString errors, inputErrors;
+        runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-f", "null", "-"}, &errors);
+        runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", damaged[i], "-map", "0:v:0", "-f", "null", "-"},
+                &inputErrors);
+        const int broken = inputErrors.contains("error while decoding") ? 1 : 0;
+        const int kept = streamCount(output, "v:0", "frames");
+        std::printf("[ figure ] %s: %d of %d pictures (%d broken by the cut), %d of %d sound packets\n",
+                    qPrintable(QFileInfo(damaged[i]).fileName()), kept, pictures, broken,
+                    streamCount(output, "a:0", "packets"), sound);
+        EXPECT_EQ(kept, pictures - broken);
+        EXPECT_EQ(streamCount(output, "a:0", "packets"), sound);
+        EXPECT_EQ(errors.trimmed().toStdString(), "");
+        EXPECT_EQ(row->text(ColStatus), "Completed");
+    }
+    bDefaultLoc = true;
+}
+
+// A picture whose data is damaged inside decodes only as the decoder patches
+// it up: the row counts the pictures that decoded whole, never the patched
+// one as recovered.
+TEST(WindowEndToEnd, APatchedPictureIsNotCountedRecovered)
+{
+    const QString original = videoFixtureDir() + "/plain_video.mp4";
+    const QList<QPair<quint64, quint64>> pictures = videoPackets(original);
+    ASSERT_GT(pictures.size(), 20);
+    QTemporaryDir dir;
+    const QString damaged = editedCopy(original, dir.path() + "/card", [&pictures](QByteArray& data) {
+        const auto [pos, size] = pictures[10];
+        for (quint64 i = pos + size / 2; i < pos + size / 2 + 40; ++i)
+            data[int(i)] = char(data[int(i)] ^ 0x5A);
+    });
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    ASSERT_TRUE(shown(window));
+    ASSERT_TRUE(addedAndRepaired(window, modals, {damaged}));
+    const QString output = window.m_RepairTree->topLevelItem(0)->text(ColPath);
+    // What ffmpeg says of the output: every picture decodes, one patched.
+    QString log;
+    runTool("ffmpeg", {"-v", "info", "-nostdin", "-i", output, "-f", "null", "-"}, &log);
+    ASSERT_EQ(log.count("concealing"), 1) << log.toStdString();
+    ASSERT_EQ(frameCount(output), pictures.size());
+    EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus),
+              QString("%1 of %2 frames recovered").arg(pictures.size() - 1).arg(pictures.size()));
+    bDefaultLoc = true;
+}
+
+// A clip whose sound the repair cannot find between its pictures, rebuilt
+// from another recording: a picture lost among the sound leaves the pictures
+// predicted from it wrong up to the next key picture. The row counts as
+// recovered only the pictures that came back as the recording's.
+TEST(WindowEndToEnd, PicturesPredictedFromALostPictureAreNotCountedRecovered)
+{
+    const QString fixtures = videoFixtureDir();
+    QTemporaryDir dir;
+    const QString damaged = damagedCopy(fixtures + "/ltp.mp4", dir.path() + "/card", Damage::ZeroMoov);
+    const QString sample = fixtures + "/ref_ltp.mp4";
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    ASSERT_TRUE(shown(window));
+    ASSERT_TRUE(addedAndRepaired(window, modals, {damaged}));
+    ASSERT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
+
+    ASSERT_TRUE(advanceRepaired(window, modals, 0, sample, 2));
+
+    // The pictures of the output that are pictures of the recording.
+    const QString output = window.m_RepairTree->topLevelItem(0)->text(ColPath);
+    const QStringList theirs = decodeVideo(fixtures + "/ltp.mp4").frameHashes;
+    const QStringList ours = decodeVideo(output).frameHashes;
+    int same = 0;
+    for (const QString& hash : ours)
+        same += theirs.contains(hash);
+    std::printf("[ figure ] %d of %d pictures as the recording's\n", same, int(ours.size()));
+    ASSERT_LT(same, ours.size());
+    EXPECT_TRUE(window.m_RepairTree->topLevelItem(0)->text(ColStatus).startsWith(
+        QString("%1 of %2 frames recovered").arg(same).arg(ours.size())))
+        << window.m_RepairTree->topLevelItem(0)->text(ColStatus).toStdString();
+    bDefaultLoc = true;
 }
