@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String("..") || safe.contains(QLatin1Char('/'))
         || safe.contains(QChar(0)) || safe.toUtf8().size() > kMaxSavedNameBytes)
         std::abort();
+    // Every unit of a saved name reaches the file system: none is lost in UTF-8.
+    if (QString::fromUtf8(safe.toUtf8()) != safe)
+        std::abort();
 
     const QByteArray literal = HtmlFileList::ScriptString(name);
     if (literal.contains('<') || literal.contains('\n'))

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace {
@@ -73,6 +74,83 @@ TEST(NameUnitsSaving, NamesStartingWithByteOrderUnitsAreListedAndSavedWhole)
     const QByteArray bytes = FileBytes(content);
     EXPECT_EQ(FileBytes(destination.filePath(QStringLiteral("#Root/") + swapped)), bytes);
     EXPECT_EQ(FileBytes(destination.filePath(QStringLiteral("#Root/folder/") + swapped)), bytes);
+}
+
+// A long name holding a surrogate unit without its partner (the units of
+// a long name are UTF-16, unchecked): such a unit has no UTF-8 form. The
+// scan keeps it, and the save names the file with the replacement character
+// and the unit's value, so that two names told apart only by it stay apart;
+// a whole pair beside it is kept as it is.
+TEST(NameUnitsSaving, LoneSurrogatesAreSavedAsTheirValueBehindTheReplacementCharacter)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString image = work.filePath(QStringLiteral("lone.img"));
+    ASSERT_TRUE(RunInUtf8Locale(QStringLiteral("mkfs.fat"), {QStringLiteral("-C"), image, QStringLiteral("4096")}));
+    const struct
+    {
+        const char* written;   // as mcopy writes it
+        char16_t unit;         // the unit put in place of its second character
+        QString saved;
+    } files[] = {
+        {"aXb.txt", 0xD800, QStringLiteral("a\uFFFDD800b.txt")},
+        {"aYb.txt", 0xDC00, QStringLiteral("a\uFFFDDC00b.txt")},
+        {"aZb\xF0\x9F\x98\x80.txt", u'Z', QString::fromUtf8("aZb\xF0\x9F\x98\x80.txt")},
+    };
+    for (const auto& file : files) {
+        const QString content = work.filePath(QStringLiteral("content"));
+        QFile out(content);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("bytes of ") + file.written);
+        out.close();
+        ASSERT_TRUE(RunInUtf8Locale(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, content,
+                                                              QStringLiteral("::/") + QString::fromUtf8(file.written)}));
+    }
+    {
+        QFile volume(image);
+        ASSERT_TRUE(volume.open(QIODevice::ReadWrite));
+        QByteArray bytes = volume.readAll();
+        for (const auto& file : files) {
+            const QByteArray name = QByteArray::fromRawData(file.written, 3);
+            QByteArray units;
+            for (char c : name)
+                units.append(c).append('\0');
+            const int at = bytes.indexOf(units);
+            ASSERT_GE(at, 0) << file.written;
+            bytes[at + 2] = char(file.unit & 0xFF);
+            bytes[at + 3] = char(file.unit >> 8);
+        }
+        volume.seek(0);
+        volume.write(bytes);
+    }
+
+    FatScanHarness harness;
+    QSet<QString> listed;
+    for (const FoundItem& item : harness.Scan(image, false))
+        listed.insert(item.path);
+    EXPECT_TRUE(listed.contains(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b.txt"))) << "the scan keeps the unit";
+
+    ReadyVolumeSave(harness.drive, 2);
+    pApp.m_pDosPartition = &harness.engine;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    QTemporaryDir destination;
+    ASSERT_TRUE(destination.isValid());
+    SavingRun run;
+    run.Run(destination.path(), true);
+    pApp.m_pDosPartition = nullptr;
+
+    QStringList saved = QDir(destination.filePath(QStringLiteral("#Root"))).entryList(QDir::Files);
+    saved.sort();
+    QStringList wanted;
+    for (const auto& file : files) {
+        wanted << file.saved;
+        EXPECT_EQ(FileBytes(destination.filePath(QStringLiteral("#Root/") + file.saved)),
+                  QByteArray("bytes of ") + file.written)
+            << file.saved.toStdString();
+    }
+    wanted.sort();
+    EXPECT_EQ(saved, wanted);
 }
 
 } // namespace
