@@ -316,6 +316,14 @@ protected:
         return QMap<QString, QByteArray>();
     }
 
+    // Overwrites one sector of a copy of a disc.
+    static bool Overwrite(const QString& copy, long long sector)
+    {
+        QFile disc(copy);
+        return disc.open(QIODevice::ReadWrite) && disc.seek(sector * 2048)
+               && disc.write(QByteArray(2048, char(0xE5))) == 2048;
+    }
+
     WidgetTestState m_state;
     // Only the discs attached here are listed, never a disk of the machine.
     TestLoopDisks m_loops;
@@ -423,17 +431,11 @@ TEST_F(DiscLoopDevice, FolderOverwrittenIsNamedAtTheScansEnd)
         }
     }
     ASSERT_GT(sector, 0);
-    {
-        QFile disc(iso);
-        ASSERT_TRUE(disc.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(disc.seek(sector * 2048));
-        disc.write(QByteArray(2048, char(0xE5)));
-    }
+    ASSERT_TRUE(Overwrite(iso, sector));
     if (Attach(iso).isEmpty())
         GTEST_SKIP() << "no loop device can be attached here";
-    DriveListWindow* page = ShowDrivePage();
     QString notice;
-    QTreeWidgetItem* track = ScanDisc(page, QStringLiteral("XJ"), &notice);
+    QTreeWidgetItem* track = ScanDisc(ShowDrivePage(), QStringLiteral("XJ"), &notice);
     ASSERT_NE(track, nullptr);
     EXPECT_TRUE(notice.endsWith(QStringLiteral("\n\nSome sectors of these folders could not be read; files in them may "
                                                "be missing:\n/XJ (ISO 9660)/DOCS\n/XJ (Rock Ridge)/docs")))
@@ -449,9 +451,35 @@ TEST_F(DiscLoopDevice, FolderOverwrittenIsNamedAtTheScansEnd)
     for (int i = 0; i < docs->childCount(); ++i)
         listed << docs->child(i)->text(0);
     EXPECT_EQ(listed, QStringList{QStringLiteral("a")}) << "the tree shows folders; the Joliet folder is whole";
-
     pApp.m_pResultsWindow->hide();
-    page->hide();
+}
+
+// The same of genisoimage's UDF bridge: the block of the UDF folder "docs"
+// (its file identifiers, the first naming "report.txt") overwritten, that
+// folder of the UDF view is named; the ISO 9660 view's folders are its own.
+TEST_F(DiscLoopDevice, UdfFolderOverwrittenIsNamedAtTheScansEnd)
+{
+    QTemporaryDir work;
+    const QString iso = work.filePath(QStringLiteral("damaged.iso"));
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("udftree.iso")), iso));
+    QFile disc(iso);
+    ASSERT_TRUE(disc.open(QIODevice::ReadOnly));
+    const QByteArray bytes = disc.readAll();
+    disc.close();
+    // A name of a UDF identifier: its 8-bit compression code, then its bytes.
+    const int at = bytes.indexOf(QByteArray("\x08report.txt"));
+    ASSERT_GT(at, 0);
+    const long long sector = at / 2048;
+    ASSERT_EQ(bytes.mid(int(sector * 2048), 2), QByteArray("\x01\x01", 2)) << "the folder's block starts there";
+    ASSERT_TRUE(Overwrite(iso, sector));
+    if (Attach(iso).isEmpty())
+        GTEST_SKIP() << "no loop device can be attached here";
+    QString notice;
+    ASSERT_NE(ScanDisc(ShowDrivePage(), QStringLiteral("UDFTREE"), &notice), nullptr);
+    EXPECT_TRUE(notice.endsWith(QStringLiteral("\n\nSome sectors of these folders could not be read; files in them may "
+                                               "be missing:\n/UDFTREE (UDF)/docs")))
+        << notice.toStdString();
+    pApp.m_pResultsWindow->hide();
 }
 
 // Each UDF volume: its view marked and recovered, every file the outside
