@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <string>
+
 namespace {
 
 bool RunInUtf8Locale(const QString& program, const QStringList& arguments)
@@ -26,6 +28,18 @@ bool RunInUtf8Locale(const QString& program, const QStringList& arguments)
     }());
     process.start(program, arguments);
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Every entry of the scanned volume marked and saved into `destination`.
+void SaveEverything(FatScanHarness& harness, const QString& destination)
+{
+    ReadyVolumeSave(harness.drive, 2);
+    pApp.m_pDosPartition = &harness.engine;
+    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
+        r->bTreeCheck = 2;
+    SavingRun run;
+    run.Run(destination, true);
+    pApp.m_pDosPartition = nullptr;
 }
 
 // Names that begin with the units a byte-order mark is made of are names like
@@ -61,15 +75,9 @@ TEST(NameUnitsSaving, NamesStartingWithByteOrderUnitsAreListedAndSavedWhole)
     EXPECT_TRUE(listed.contains(swapped));
     EXPECT_TRUE(listed.contains(QStringLiteral("folder/") + swapped));
 
-    ReadyVolumeSave(harness.drive, 2);
-    pApp.m_pDosPartition = &harness.engine;
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        r->bTreeCheck = 2;
     QTemporaryDir destination;
     ASSERT_TRUE(destination.isValid());
-    SavingRun run;
-    run.Run(destination.path(), true);
-    pApp.m_pDosPartition = nullptr;
+    SaveEverything(harness, destination.path());
 
     const QByteArray bytes = FileBytes(content);
     EXPECT_EQ(FileBytes(destination.filePath(QStringLiteral("#Root/") + swapped)), bytes);
@@ -90,12 +98,12 @@ TEST(NameUnitsSaving, LoneSurrogatesAreSavedAsTheirValueBehindTheReplacementChar
     const struct
     {
         const char* written;   // as mcopy writes it
-        char16_t unit;         // the unit put in place of its second character
+        std::u16string units;  // the units put in place of its characters from the second on
         QString saved;
     } files[] = {
-        {"aXb.txt", 0xD800, QStringLiteral("a\uFFFDD800b.txt")},
-        {"aYb.txt", 0xDC00, QStringLiteral("a\uFFFDDC00b.txt")},
-        {"aZb\xF0\x9F\x98\x80.txt", u'Z', QString::fromUtf8("aZb\xF0\x9F\x98\x80.txt")},
+        {"aXb.txt", u"\xD800", QStringLiteral("a\uFFFDD800b.txt")},
+        {"aYb.txt", u"\xDC00", QStringLiteral("a\uFFFDDC00b.txt")},
+        {"aVWb.txt", u"\xD83D\xDE00", QString::fromUtf8("a\xF0\x9F\x98\x80" "b.txt")},
     };
     for (const auto& file : files) {
         const QString content = work.filePath(QStringLiteral("content"));
@@ -111,14 +119,16 @@ TEST(NameUnitsSaving, LoneSurrogatesAreSavedAsTheirValueBehindTheReplacementChar
         ASSERT_TRUE(volume.open(QIODevice::ReadWrite));
         QByteArray bytes = volume.readAll();
         for (const auto& file : files) {
-            const QByteArray name = QByteArray::fromRawData(file.written, 3);
+            // The long name's first units, UTF-16 little-endian.
             QByteArray units;
-            for (char c : name)
+            for (char c : QByteArray(file.written).left(int(file.units.size()) + 2))
                 units.append(c).append('\0');
             const int at = bytes.indexOf(units);
             ASSERT_GE(at, 0) << file.written;
-            bytes[at + 2] = char(file.unit & 0xFF);
-            bytes[at + 3] = char(file.unit >> 8);
+            for (size_t i = 0; i < file.units.size(); ++i) {
+                bytes[at + 2 + int(2 * i)] = char(file.units[i] & 0xFF);
+                bytes[at + 3 + int(2 * i)] = char(file.units[i] >> 8);
+            }
         }
         volume.seek(0);
         volume.write(bytes);
@@ -130,15 +140,9 @@ TEST(NameUnitsSaving, LoneSurrogatesAreSavedAsTheirValueBehindTheReplacementChar
         listed.insert(item.path);
     EXPECT_TRUE(listed.contains(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b.txt"))) << "the scan keeps the unit";
 
-    ReadyVolumeSave(harness.drive, 2);
-    pApp.m_pDosPartition = &harness.engine;
-    for (tagNTDIR* r = pApp.m_pNTDirHead; r; r = r->pNext)
-        r->bTreeCheck = 2;
     QTemporaryDir destination;
     ASSERT_TRUE(destination.isValid());
-    SavingRun run;
-    run.Run(destination.path(), true);
-    pApp.m_pDosPartition = nullptr;
+    SaveEverything(harness, destination.path());
 
     QStringList saved = QDir(destination.filePath(QStringLiteral("#Root"))).entryList(QDir::Files);
     saved.sort();
