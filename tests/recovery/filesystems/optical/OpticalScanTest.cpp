@@ -383,6 +383,24 @@ TEST(OpticalScan, FolderListsWhatItsOwnRecordCovers)
     }
 }
 
+// A disc whose folders all read names none as unreadable at the scan's end:
+// every disc the outside tools made here, of every view and revision.
+TEST(OpticalScan, UndamagedDiscsNameNoUnreadableFolder)
+{
+    const QStringList images = QDir(OpticalImage(QString()))
+                                   .entryList({QStringLiteral("*.iso"), QStringLiteral("*.img")}, QDir::Files, QDir::Name);
+    ASSERT_GT(images.size(), 40);
+    for (const QString& name : images) {
+        SCOPED_TRACE(name.toStdString());
+        OpticalHarness harness;
+        if (!harness.Probe(OpticalImage(name)))
+            continue;
+        pApp.m_unreadableFolders.clear();
+        ASSERT_FALSE(harness.Scan().isEmpty());
+        EXPECT_EQ(pApp.m_unreadableFolders, QStringList());
+    }
+}
+
 TEST(OpticalScan, DirectoryLoopEndsTheWalk)
 {
     const QTemporaryDir temp;
