@@ -206,6 +206,7 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
     EXPECT_EQ(volumeBlock, static_cast<uint64_t>(manifest.value(QStringLiteral("volume_block")).toInt()));
     const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
     EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
+    EXPECT_EQ(pApp.m_unreadableFolders, QStringList()) << "every leaf was read";
     const QMap<QString, bool> listed = ListApfsWithFls(image, manifest.value(QStringLiteral("volume_block")).toInt());
     ASSERT_FALSE(listed.isEmpty());
     // Every file fls lists, the empty one too.
