@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -757,6 +759,72 @@ TEST(OpticalScan, HfsFileInPiecesReadsThroughTheOverflowFile)
 
 // A copy of the HFS+ disc whose first catalogue leaf is zeroed still lists
 // the files of the other leaves, under "Lost HFS Disc".
+// HFS and HFS+ discs whose second catalogue leaf is zeroed: the scan names,
+// at its end, the folder of every file it no longer lists where it was, or a
+// folder above it (whose entry of its folder was lost), and names only
+// folders of the volume.
+TEST(OpticalScan, ZeroedCatalogueLeafNamesItsFolders)
+{
+    const QString track = QStringLiteral("Session 1/Track 1/");
+    for (const char* name : {"hfs.iso", "hfsplus.iso"}) {
+        SCOPED_TRACE(name);
+        const QTemporaryDir temp;
+        const QString image = temp.path() + QStringLiteral("/zeroed.iso");
+        ASSERT_TRUE(QFile::copy(OpticalImage(QString::fromLatin1(name)), image));
+        uint32_t header = 0;
+        // The files of the HFS view, by their folder's path as the notice names it.
+        QMap<QString, QSet<QString>> whole;
+        {
+            OpticalHarness probe;
+            ASSERT_NE(probe.Probe(image), nullptr);
+            for (const OpticalItem& item : probe.Scan())
+                if (item.record->bDiscFileSystem == 5 && !item.folder)
+                    whole[QLatin1Char('/') + item.path.mid(track.size()).section(QLatin1Char('/'), 0, -2)] << item.path;
+            header = probe.reader->Sessions()->session.dwCatalogHeaderSector;
+        }
+        ASSERT_GT(header, 0u);
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const auto be32 = [](const QByteArray& bytes, int at) {
+            return uint32_t(uchar(bytes[at])) << 24 | uchar(bytes[at + 1]) << 16 | uchar(bytes[at + 2]) << 8
+                   | uchar(bytes[at + 3]);
+        };
+        file.seek(qint64(header) * 2048);
+        const QByteArray node = file.read(512);
+        const uint32_t nodeSize = uchar(node[32]) << 8 | uchar(node[33]);
+        file.seek(qint64(header) * 2048 + qint64(be32(node, 24)) * nodeSize);
+        const uint32_t second = be32(file.read(4), 0);   // the first leaf's forward link
+        ASSERT_GT(second, 0u);
+        file.seek(qint64(header) * 2048 + qint64(second) * nodeSize);
+        file.write(QByteArray(int(nodeSize), '\0'));
+        file.close();
+
+        OpticalHarness harness;
+        ASSERT_NE(harness.Probe(image), nullptr);
+        pApp.m_unreadableFolders.clear();
+        QSet<QString> found;
+        for (const OpticalItem& item : harness.Scan())
+            found << item.path;
+        const QStringList named = pApp.m_unreadableFolders;
+        SCOPED_TRACE(named.join(QLatin1Char(' ')).toStdString());
+        ASSERT_FALSE(named.isEmpty());
+        int missing = 0;
+        for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+            const int lost = int((it.value() - found).size());
+            missing += lost;
+            bool above = false;
+            for (QString folder = it.key(); lost && !above && folder.count(QLatin1Char('/')) >= 1;
+                 folder = folder.section(QLatin1Char('/'), 0, -2))
+                above = named.contains(folder);
+            if (lost)
+                EXPECT_TRUE(above) << it.key().toStdString();
+        }
+        EXPECT_GT(missing, 0);
+        for (const QString& folder : named)
+            EXPECT_TRUE(whole.contains(folder) || folder.count(QLatin1Char('/')) == 1) << folder.toStdString();
+    }
+}
+
 TEST(OpticalScan, ZeroedCatalogueLeafIsListedAsLostDisc)
 {
     const QTemporaryDir temp;
