@@ -34,6 +34,28 @@ QByteArray SourceBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+uint32_t Be32(const QByteArray& bytes, int at)
+{
+    return uint32_t(uchar(bytes[at])) << 24 | uchar(bytes[at + 1]) << 16 | uchar(bytes[at + 2]) << 8 | uchar(bytes[at + 3]);
+}
+
+// Zeroes a leaf of the HFS catalogue whose header node begins at 2048-byte
+// sector `header` of a disc image: its first leaf, or the one that leaf
+// links to next. False when the image or the link cannot be read.
+bool ZeroCatalogueLeaf(const QString& image, uint32_t header, bool second)
+{
+    QFile file(image);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(qint64(header) * 2048))
+        return false;
+    const QByteArray node = file.read(512);
+    const uint32_t nodeSize = uchar(node[32]) << 8 | uchar(node[33]);
+    uint32_t leaf = Be32(node, 24);
+    if (second && file.seek(qint64(header) * 2048 + qint64(leaf) * nodeSize))
+        leaf = Be32(file.read(4), 0);   // the first leaf's forward link
+    return leaf > 0 && file.seek(qint64(header) * 2048 + qint64(leaf) * nodeSize)
+           && file.write(QByteArray(int(nodeSize), '\0')) == nodeSize;
+}
+
 class JolietRockRidgeDisc : public ::testing::TestWithParam<int>
 {
 };
@@ -783,21 +805,7 @@ TEST(OpticalScan, ZeroedCatalogueLeafNamesItsFolders)
             header = probe.reader->Sessions()->session.dwCatalogHeaderSector;
         }
         ASSERT_GT(header, 0u);
-        QFile file(image);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const auto be32 = [](const QByteArray& bytes, int at) {
-            return uint32_t(uchar(bytes[at])) << 24 | uchar(bytes[at + 1]) << 16 | uchar(bytes[at + 2]) << 8
-                   | uchar(bytes[at + 3]);
-        };
-        file.seek(qint64(header) * 2048);
-        const QByteArray node = file.read(512);
-        const uint32_t nodeSize = uchar(node[32]) << 8 | uchar(node[33]);
-        file.seek(qint64(header) * 2048 + qint64(be32(node, 24)) * nodeSize);
-        const uint32_t second = be32(file.read(4), 0);   // the first leaf's forward link
-        ASSERT_GT(second, 0u);
-        file.seek(qint64(header) * 2048 + qint64(second) * nodeSize);
-        file.write(QByteArray(int(nodeSize), '\0'));
-        file.close();
+        ASSERT_TRUE(ZeroCatalogueLeaf(image, header, true));
 
         OpticalHarness harness;
         ASSERT_NE(harness.Probe(image), nullptr);
@@ -839,17 +847,7 @@ TEST(OpticalScan, ZeroedCatalogueLeafIsListedAsLostDisc)
         header = probe.reader->Sessions()->session.dwCatalogHeaderSector;
     }
     ASSERT_GT(header, 0u);
-    QFile file(image);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.seek(qint64(header) * 2048);
-    const QByteArray node = file.read(512);
-    const uint32_t firstLeaf = uint32_t(uchar(node[24])) << 24 | uchar(node[25]) << 16 | uchar(node[26]) << 8
-                               | uchar(node[27]);
-    const uint32_t nodeSize = uchar(node[32]) << 8 | uchar(node[33]);
-    ASSERT_GT(firstLeaf, 0u);
-    file.seek(qint64(header) * 2048 + qint64(firstLeaf) * nodeSize);
-    file.write(QByteArray(int(nodeSize), '\0'));
-    file.close();
+    ASSERT_TRUE(ZeroCatalogueLeaf(image, header, false));
 
     OpticalHarness harness;
     ASSERT_NE(harness.Probe(image), nullptr);
