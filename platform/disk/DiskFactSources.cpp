@@ -253,14 +253,20 @@ QString ReadPartitionTable(const QString& node, QList<DiskFact>* partitions)
     const QByteArray json = open < 0 ? QByteArray() : text.mid(open, text.lastIndexOf('}') - open + 1);
     const QJsonObject table = QJsonDocument::fromJson(json).object().value(QStringLiteral("partitiontable")).toObject();
     kind = table.value(QStringLiteral("label")).toString();
-    const QJsonArray entries = table.value(QStringLiteral("partitions")).toArray();
+    // sfdisk lists the four slots of an MBR even where they hold no size (as
+    // genisoimage writes them before an HFS hybrid disc): such a slot is no
+    // partition.
+    QJsonArray entries;
+    for (const QJsonValue& value : table.value(QStringLiteral("partitions")).toArray())
+        if (value.toObject().value(QStringLiteral("size")).toDouble() > 0)
+            entries << value;
     // A boot sector alone also ends in the MBR signature: without entries
     // there is no table.
     if (kind.isEmpty() || entries.isEmpty())
         return ReadMacTable(node, partitions);
     const long long unit = table.value(QStringLiteral("sectorsize")).toInt(512);
     static const QRegularExpression trailingNumber(QStringLiteral("(\\d+)$"));
-    for (const QJsonValue& value : entries) {
+    for (const QJsonValue& value : qAsConst(entries)) {
         const QJsonObject entry = value.toObject();
         DiskFact part;
         part.whole = false;
@@ -306,10 +312,14 @@ QList<DiskFact> SystemDiskFacts(const QString& name, const QHash<QString, QStrin
 
     QList<DiskFact> fromTable;
     disk.tableKind = ReadPartitionTable(disk.node, &fromTable);
-    if (disk.tableKind.isEmpty())
+    // A disc image is a disc before blkid's or udev's word on a table: they
+    // take the MBR of empty slots before an HFS hybrid disc for one.
+    if (disk.bus == QLatin1String("Disk Image") && disk.tableKind.isEmpty() && disk.fsType.isEmpty())
+        ProbeFileSystem(disk.node, 0, 0, &disk, false);
+    MarkDiscImage(&disk);
+    if (disk.tableKind.isEmpty() && disk.media == DiskFact::BlockDisk)
         disk.tableKind = UdevProperties(ReadSysfs(block.filePath(name + QStringLiteral("/dev"))))
                              .value(QStringLiteral("ID_PART_TABLE_TYPE"));
-    MarkDiscImage(&disk);
 
     QList<DiskFact> partitions;
     const QDir diskDir(block.filePath(name));

@@ -61,12 +61,13 @@ private:
 };
 
 // The probe steps of `blkid -p`: partition tables and file systems, a
-// result only when exactly one file system answers.
-bool ProbeLikeTheCommand(const Probe& probe, bool characterDevice)
+// result only when exactly one file system answers. Without `tables`, the
+// caller has read the disk's table and found none.
+bool ProbeLikeTheCommand(const Probe& probe, bool characterDevice, bool tables)
 {
     blkid_probe pr = probe.Get();
-    blkid_probe_enable_partitions(pr, 1);
-    if (!characterDevice && blkid_probe_get_size(pr) <= kFloppyBytes && blkid_probe_is_wholedisk(pr)) {
+    blkid_probe_enable_partitions(pr, tables ? 1 : 0);
+    if (tables && !characterDevice && blkid_probe_get_size(pr) <= kFloppyBytes && blkid_probe_is_wholedisk(pr)) {
         blkid_probe_enable_superblocks(pr, 0);
         if (blkid_do_fullprobe(pr) < 0 || blkid_probe_lookup_value(pr, "PTTYPE", nullptr, nullptr) == 0)
             return false;
@@ -80,14 +81,14 @@ bool ProbeLikeTheCommand(const Probe& probe, bool characterDevice)
 
 } // namespace
 
-void ProbeFileSystem(const QString& node, long long offset, long long size, DiskFact* fact)
+void ProbeFileSystem(const QString& node, long long offset, long long size, DiskFact* fact, bool tables)
 {
     const int fd = ::open(QFile::encodeName(node).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat info {};
     const Probe probe(fd, offset, size);
-    if (probe.Get() && ::fstat(fd, &info) == 0 && ProbeLikeTheCommand(probe, S_ISCHR(info.st_mode))) {
+    if (probe.Get() && ::fstat(fd, &info) == 0 && ProbeLikeTheCommand(probe, S_ISCHR(info.st_mode), tables)) {
         probe.Take("LABEL", &fact->label);
         probe.Take("TYPE", &fact->fsType);
         probe.Take("VERSION", &fact->fsVersion);

@@ -18,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String("..") || safe.contains(QLatin1Char('/'))
         || safe.contains(QChar(0)) || safe.toUtf8().size() > kMaxSavedNameBytes)
         std::abort();
+    // Every unit of a saved name has a UTF-8 form: no surrogate without its partner.
+    for (int i = 0; i < safe.size(); ++i) {
+        if (safe.at(i).isHighSurrogate() && i + 1 < safe.size() && safe.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (safe.at(i).isSurrogate())
+            std::abort();
+    }
 
     const QByteArray literal = HtmlFileList::ScriptString(name);
     if (literal.contains('<') || literal.contains('\n'))

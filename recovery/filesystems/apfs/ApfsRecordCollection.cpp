@@ -26,7 +26,6 @@ constexpr int kTypeCryptoState = 7;
 constexpr int kTypeExtent = 8;
 constexpr int kTypeDirRecord = 9;
 constexpr uint16_t kSizeValid = 4;
-constexpr uint64_t kOidMask = 0x00FFFFFFFFFFFFFFull;
 constexpr int kNameBuffer = 261;
 // Extended-attribute flags, and the attribute of a compressed file.
 constexpr uint16_t kAttributeStream = 1;

@@ -10,6 +10,8 @@ constexpr uint16_t kFolder = 4;
 constexpr uint16_t kFile = 8;
 constexpr uint16_t kLink = 10;
 constexpr uint8_t kFileSystemCode = 6;
+// The object id of a record's key, below its type's four bits and its flags.
+constexpr uint64_t kOidMask = 0x00FFFFFFFFFFFFFFull;
 } // namespace ApfsIds
 
 // In-memory records of the APFS scanner. They are never stored, so only their

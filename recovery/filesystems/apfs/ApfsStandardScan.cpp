@@ -248,6 +248,7 @@ void QAPFS::ScanDataInLeafNode()
     const uint32_t nodeBytes = NodeBytes();
     std::vector<unsigned char> run(static_cast<size_t>(kLeavesPerRead) * nodeBytes, 0);
     unsigned long index = 0;
+    m_lostLeaves.Clear();
     const _LeafNodeSequence* r = m_pLeafSeqHead;
     while (r && !pApp.m_bStopProcess) {
         // Leaves that lie one after the other on the disk are read together:
@@ -270,12 +271,17 @@ void QAPFS::ScanDataInLeafNode()
             // a single node is.
             if (!whole) {
                 std::fill(block, block + nodeBytes, 0);
-                if (ReadBlock(static_cast<uint64_t>(r->llPhysicalBlock), block, nodeBytes, true) < 1)
+                if (ReadBlock(static_cast<uint64_t>(r->llPhysicalBlock), block, nodeBytes, true) < 1) {
+                    m_lostLeaves.Lost(r->qwSequence);
                     continue;
+                }
             }
-            if (LoadLE16(block + 34) != 0 || static_cast<long long>(LoadLE64(block + 8)) != r->llObjectId)
+            if (LoadLE16(block + 34) != 0 || static_cast<long long>(LoadLE64(block + 8)) != r->llObjectId) {
+                m_lostLeaves.Lost(r->qwSequence);
                 continue;
+            }
             CollectLeaf(block, nodeBytes);
+            NoteLeafRead(r->qwSequence, block, nodeBytes);
         }
     }
     if (pApp.m_bStopProcess) {
@@ -321,6 +327,8 @@ void QAPFS::SearchDirsStandard()
                 SwitchToDeepScan(true);
                 return;
             }
+            // Named while the records still hold their names.
+            NameFoldersOfLostLeaves();
             AddFilesFoldersFoundInList();
             if (!m_hashWantedParents.isEmpty())
                 MarkSpecificFolder();

@@ -4,6 +4,7 @@
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/filesystems/apfs/ApfsCrypto.h"
 #include "recovery/filesystems/apfs/ApfsLeafPlaces.h"
+#include "recovery/filesystems/apfs/ApfsLostLeaves.h"
 #include "recovery/filesystems/apfs/ApfsNameStore.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
 
@@ -259,6 +260,12 @@ private:
     // Sizes the record indexes for the files and folders the volume states.
     void ReserveRecordIndexes();
     void ScanDataInLeafNode();
+    // The first and last object ids of the leaf just collected.
+    void NoteLeafRead(uint64_t sequence, const unsigned char* block, uint32_t blockSize);
+    // Names the folders whose records a lost leaf may have held, for the
+    // scan's end notice.
+    void NameFoldersOfLostLeaves();
+    QString FolderPath(long long id) const;
     // The records of a leaf block, chained in m_locations (valid until the next call).
     _KeyValueLocation* LocationsOf(const unsigned char* block, uint32_t blockSize);
 
@@ -300,6 +307,7 @@ private:
 
     int m_nFd = 0;
     std::vector<_KeyValueLocation> m_locations;
+    ApfsLostLeaves m_lostLeaves;
     uint64_t m_nRawFolderFiles = 0;
     int m_nCurrentKind = 0;
     long long m_nCurrentChildCount = 0;

@@ -76,8 +76,7 @@ void MacFileSys::SearchForFoldersSequentially()
     std::vector<unsigned char> buffer;
     std::vector<CatalogRecord> records;
     unsigned long done = 0;
-    m_leafSpans.clear();
-    m_unreadableNodes.clear();
+    m_catalogGaps.Clear();
     if (step != 0 && nodeSize % bytes == 0) {
         long long number = 0;
         for (const ExtentInfo* e = m_catalogFile.head; e && !pApp.m_bStopProcess; e = e->pNext) {
@@ -143,11 +142,11 @@ void MacFileSys::WalkCatalogNodes(uint64_t first, uint64_t nodes, std::vector<un
                 && (chunk == 1
                     || !ReadSectors(static_cast<long long>(sector + k * step), static_cast<unsigned long>(step), node))) {
                 if (number >= 0)
-                    m_unreadableNodes.push_back(static_cast<uint32_t>(number));
+                    m_catalogGaps.NoteUnreadable(static_cast<uint32_t>(number));
                 continue;
             }
             if (number >= 0)
-                NoteLeafSpan(static_cast<uint32_t>(number), node);
+                m_catalogGaps.NoteLeaf(static_cast<uint32_t>(number), node, nodeSize);
             WalkNode(node, records);
         }
         if (walked)

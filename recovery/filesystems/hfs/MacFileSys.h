@@ -5,6 +5,7 @@
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
 #include "recovery/filesystems/common/FormerVolumes.h"
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
+#include "recovery/filesystems/common/HfsCatalogGaps.h"
 #include "recovery/filesystems/common/HfsFragmentCollector.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/hfs/ExtentInfo.h"
@@ -242,22 +243,10 @@ private:
     // nodes outside the catalog file.
     void WalkCatalogNodes(uint64_t first, uint64_t nodes, std::vector<unsigned char>& buffer,
                           std::vector<CatalogRecord>& records, unsigned long* walked, long long firstNumber);
-    // Leaf nodes are linked in key order, and keys begin with the parent's
-    // id: the leaves on both sides of a node that cannot be read tell whose
-    // records it held. Each leaf read keeps its links and the parents of its
-    // first and last key; the folders whose records may have been in an
-    // unreadable leaf are named at the scan's end.
-    struct LeafSpan
-    {
-        uint32_t forward = 0;
-        uint32_t backward = 0;
-        uint32_t firstParent = 0;
-        uint32_t lastParent = 0;
-    };
-    void NoteLeafSpan(uint32_t number, const unsigned char* node);
+    // The folders whose records may have been in an unreadable catalog leaf
+    // are named at the scan's end.
     void NameFoldersOfUnreadableNodes();
-    QHash<uint32_t, LeafSpan> m_leafSpans;
-    std::vector<uint32_t> m_unreadableNodes;
+    HfsCatalogGaps m_catalogGaps;
     void WalkNode(const unsigned char* node, std::vector<CatalogRecord>& scratch);
     void TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& name);
     void TakeFile(const CatalogRecord& record);

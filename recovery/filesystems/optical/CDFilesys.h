@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -138,6 +139,9 @@ private:
     void ListDirectory(const unsigned char* buffer, uint64_t length, uint32_t ownExtent, uint64_t parentId,
                        _VOL_DESCRIPTOR_RECORDS* record, unsigned char type, int rockRidge, int depth);
     void ReportReadError(const QString& prefix, uint64_t sector);
+    // Names the folder being walked in the scan's end notice: its directory
+    // could not be read whole, so files in it may be missing.
+    void NameUnreadableFolder();
     bool ReadContinuation(uint32_t sector, uint32_t offset, uint32_t length, QByteArray* out);
     void FillEntry(tagNTDIR& entry) const;
     bool Stopped() const;
@@ -161,6 +165,8 @@ private:
     std::deque<std::vector<unsigned char>> m_directoryBuffers;   // one a directory depth
     IsoRecordingDates m_recordingDates;
     QHash<uint64_t, QByteArray> m_linkTargets;   // Rock Ridge links by entry id
+    QString m_viewTitle;                         // the view being walked
+    QStringList m_walkPath;                      // the folders from its root to the one walked
     std::vector<unsigned char> m_continuation;   // the continuation sectors read last
     uint64_t m_continuationStart = 0;
     uint64_t m_continuationCount = 0;

@@ -7,6 +7,7 @@
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
 #include "recovery/filesystems/optical/OpticalViewTitle.h"
+#include "recovery/filesystems/optical/UnreadableDiscFolders.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
@@ -55,6 +56,8 @@ void HFSFileSys::CleanUp()
 {
     m_decoded.clear();
     m_catalog.clear();
+    m_folders.clear();
+    m_catalogGaps.Clear();
 }
 
 uint64_t HFSFileSys::BlockPosition(uint64_t allocationBlock) const
@@ -241,6 +244,7 @@ int HFSFileSys::ReadMedia(void* reader)
             m_bLostVolume = true;
             AddHFSFileSystem();
         }
+        NameFoldersOfCatalogGaps();
     }
     pApp.m_pScanResults->UpdateParentsForHFS(m_bReadError);
     m_pReader->m_nNextEntryId = m_nHighestId + 1;
@@ -258,11 +262,13 @@ void HFSFileSys::FillLeafNodes(uint64_t first)
         }
         if (!ReadNode(n, node) || IsoBe16(node.data() + 10) == 0 || static_cast<int8_t>(node[8]) != -1) {
             m_bReadError = true;
+            m_catalogGaps.NoteUnreadable(uint32_t(n));
             emit ProcessInfo(QStringLiteral("Leaf node ") + tr("Disk Read Error on sector no ")
                              + QString::number(n));
             return;
         }
         m_decoded.insert(n);
+        m_catalogGaps.NoteLeaf(uint32_t(n), node.data(), uint32_t(node.size()));
         DecodeNode(node);
         n = IsoBe32(node.data());
     }
@@ -294,6 +300,7 @@ void HFSFileSys::SearchForBrokenLeaf()
         if (static_cast<int8_t>(node[8]) != -1 || node[9] != 1 || IsoBe16(node.data() + 10) == 0)
             continue;
         m_decoded.insert(n);
+        m_catalogGaps.NoteLeaf(uint32_t(n), node.data(), uint32_t(node.size()));
         DecodeNode(node);
     }
 }
@@ -379,6 +386,8 @@ void HFSFileSys::DecodeRecord(const unsigned char* key, const unsigned char* dat
             AddHFSFileSystem();
         return;
     }
+    if (folder)
+        m_folders.insert(cnid, qMakePair(parentId, name));
     entry.bAttributes = folder ? 0x10 : 0x20;
     entry.llFileSize = int64_t(size);
     entry.qwEntryId = cnid + m_nIdBase;
@@ -434,5 +443,34 @@ void HFSFileSys::AddHFSFileSystem()
     const QString title =
         m_bLostVolume ? m_strVolumeName : OpticalViewTitle(m_strVolumeName, kind, QStringLiteral("HFS Volume"));
     pApp.m_pScanResults->AddSessionTrackFileToTree(&entry, 201, 0, title.constData());
+    m_viewTitle = title;
     emit SetStatusMsg(false);
+}
+
+void HFSFileSys::NameFoldersOfCatalogGaps()
+{
+    constexpr uint32_t kRootFolder = 2;
+    for (const auto& [low, high] : m_catalogGaps.Ranges()) {
+        if (low <= kRootFolder && kRootFolder <= high)
+            NameUnreadableDiscFolder(m_viewTitle, {});
+        for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+            if (it.key() < low || it.key() > high || it.key() == kRootFolder)
+                continue;
+            // The path from the root; a folder whose parent is not known, or
+            // a loop of parents, is named from where its path is known.
+            QStringList path;
+            QSet<uint32_t> seen;
+            for (uint32_t at = it.key(); at != kRootFolder;) {
+                const auto folder = m_folders.constFind(at);
+                if (folder == m_folders.cend() || seen.contains(at)) {
+                    path.prepend(QStringLiteral("?"));
+                    break;
+                }
+                seen.insert(at);
+                path.prepend(folder->second);
+                at = folder->first;
+            }
+            NameUnreadableDiscFolder(m_viewTitle, path);
+        }
+    }
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "recovery/filesystems/common/HfsCatalogGaps.h"
+
+#include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -75,4 +79,11 @@ private:
     bool m_bLostVolume = false;   // no root folder record named the volume
     QSet<uint64_t> m_decoded;              // leaf nodes already decoded
     QString m_strVolumeName;
+    QString m_viewTitle;                   // the volume's title in the results
+    // The folders decoded, by id: their parent's id and their name; and the
+    // leaves read beside those that could not be, whose folders are named at
+    // the scan's end.
+    QHash<uint32_t, QPair<uint32_t, QString>> m_folders;
+    HfsCatalogGaps m_catalogGaps;
+    void NameFoldersOfCatalogGaps();
 };

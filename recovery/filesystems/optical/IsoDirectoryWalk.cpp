@@ -5,6 +5,7 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
 #include "recovery/filesystems/optical/RockRidgeEntries.h"
+#include "recovery/filesystems/optical/UnreadableDiscFolders.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
@@ -122,6 +123,14 @@ void SetEightBitName(QString& name, const char* p, int bytes)
         SetLatin1Name(name, reinterpret_cast<const unsigned char*>(p), bytes);
     else
         name = utf8;
+}
+
+// Whether a view's names are UCS-2 (Joliet's) rather than 8-bit: the
+// enhanced descriptor of a level-4 disc (version 2) is a supplementary one
+// too, with the writer's own bytes as names.
+bool UcsNames(unsigned char type, const _VOL_DESCRIPTOR_RECORDS& record)
+{
+    return type == 2 && record.bVersion != 2;
 }
 
 // 2 when the third record of a directory (its first entry after "." and
@@ -287,8 +296,12 @@ void CDFilesys::FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int ro
                 node->dwExtent = extent;
                 node->wParent = parent;
                 node->wNumber = ++number;
-                node->pName = NewText(type == 2 ? IsoUcs2Name(p + 8, n)
-                                                : QString::fromLatin1(reinterpret_cast<const char*>(p + 8), n));
+                QString name;
+                if (UcsNames(type, *record))
+                    name = IsoUcs2Name(p + 8, n);
+                else
+                    SetEightBitName(name, reinterpret_cast<const char*>(p + 8), n);
+                node->pName = NewText(name);
                 *link = node;
                 link = &node->pNext;
                 at += 8 + uint64_t(n) + (n % 2);
@@ -311,10 +324,12 @@ void CDFilesys::FillRootDirAndPathTables(_VOL_DESCRIPTOR_RECORDS* record, int ro
     unsigned char nameType = 0;
     if (!ReadIso(extent, sectors, buffer.data())) {
         ReportReadError(QStringLiteral("Root directory "), extent);
+        NameUnreadableFolder();
         fallBack();
         return;
     }
     if (!IdentifyRootDir(buffer.data(), extent, nameType)) {
+        NameUnreadableFolder();
         fallBack();
         return;
     }
@@ -358,6 +373,7 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
     held.unlock();
     QString name;
     RockRidgeEntries rr;
+    const bool ucs2 = UcsNames(type, *record);
     int index = 0;
     for (uint64_t at = 0; at < length && !Stopped();) {
         const unsigned char* r = buffer + at;
@@ -406,11 +422,11 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
             }
         }
         if (!named) {
-            if (type == 2)
+            if (ucs2)
                 SetUcs2Name(name, r + 33, n);
-            else
-                SetLatin1Name(name, r + 33, n);
-            DropVersion(name, type != 2 && !folder);
+            else   // d-characters, or the writer's own bytes on a level-4 disc
+                SetEightBitName(name, reinterpret_cast<const char*>(r + 33), n);
+            DropVersion(name, !ucs2 && !folder);
         }
         // A file of 4 GiB or more is recorded in pieces: one record for each
         // extent, all but the last marked as continued, one after another
@@ -467,7 +483,9 @@ void CDFilesys::ListDirectory(const unsigned char* buffer, uint64_t length, uint
         }
         if (folder) {
             held.unlock();
+            m_walkPath << name;
             GenerateDirTree(&directory, type, rockRidge, depth + 1);
+            m_walkPath.removeLast();
         }
         at = after;
     }
@@ -563,12 +581,14 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
         read = 0;
     if (read <= 1 && !ReadDirectorySectors(extent, 1, buffer.data())) {
         ReportReadError(QStringLiteral("Directory "), extent);
+        NameUnreadableFolder();
         ++m_nDirectoryCounter;
         return;
     }
     uint64_t length = 0;
     unsigned char nameType = 0;
     if (!VerifyDir(buffer.data(), extent, length, nameType)) {
+        NameUnreadableFolder();
         ++m_nDirectoryCounter;
         return;
     }
@@ -578,6 +598,7 @@ void CDFilesys::GenerateDirTree(_ROOT_DIR_RECORDS* directory, unsigned char type
         buffer.resize(size_t(sectors * 2352));
     if (sectors > read && !ReadDirectorySectors(extent + 1, sectors - 1, buffer.data() + kSector)) {
         ReportReadError(QStringLiteral("Directory "), extent + 1);
+        NameUnreadableFolder();
         ++m_nDirectoryCounter;
     }
     m_visited.Insert(extent, sectors);
@@ -619,6 +640,13 @@ void CDFilesys::CreateDirTreeFromPathTable(_VOL_DESCRIPTOR_RECORDS* record, unsi
         pApp.m_pResultsWindow->AddDirsToTree(&entry, name);
         emit SetProgressValue(static_cast<unsigned long>(++pApp.m_nProgressCount));
         emit ProcessInfo(QString::number(pApp.m_nEntriesFound) + QLatin1Char(' ') + tr("Entries Found"));
+        m_walkPath = QStringList{name};
         GenerateDirTree(dir, type, 0, 1);
+        m_walkPath.clear();
     }
+}
+
+void CDFilesys::NameUnreadableFolder()
+{
+    NameUnreadableDiscFolder(m_viewTitle, m_walkPath);
 }

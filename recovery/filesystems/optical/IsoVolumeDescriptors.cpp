@@ -56,6 +56,8 @@ void CDFilesys::CopyDescriptor(const unsigned char* d, _VOL_DESCRIPTOR_RECORDS* 
 
 void CDFilesys::AddRoot(const QString& name, unsigned char type, uint64_t start)
 {
+    m_viewTitle = name;
+    m_walkPath.clear();
     tagNTDIR entry{};
     entry.bAttributes = 0x10;
     entry.llFileSize = kSector;
@@ -114,9 +116,18 @@ void CDFilesys::FillAllPVDSVD()
         } else {
             CopyDescriptor(sector.data(), &scan->svd);
             if (s.dwPrimaryRoot != s.dwSupplementaryRoot) {
-                // The Joliet volume identifier is UCS-2 big-endian.
-                QString volume = IsoUcs2Name(sector.data() + 40, 32).trimmed();
-                AddRoot(OpticalViewTitle(volume, QStringLiteral("Joliet"), QStringLiteral("JOLIET Volume")), 2, at);
+                if (sector[6] == 2) {
+                    // The enhanced descriptor of a level-4 disc (version 2):
+                    // its own tree, named in the writer's 8-bit characters.
+                    const QString volume = QString::fromLatin1(reinterpret_cast<const char*>(sector.data() + 40), 32)
+                                               .trimmed();
+                    AddRoot(OpticalViewTitle(volume, QStringLiteral("ISO 9660:1999"), QStringLiteral("ISO 9660:1999 Volume")),
+                            2, at);
+                } else {
+                    // The Joliet volume identifier is UCS-2 big-endian.
+                    const QString volume = IsoUcs2Name(sector.data() + 40, 32).trimmed();
+                    AddRoot(OpticalViewTitle(volume, QStringLiteral("Joliet"), QStringLiteral("JOLIET Volume")), 2, at);
+                }
                 FillRootDirAndPathTables(&scan->svd, 0);
             }
         }

@@ -249,6 +249,7 @@ uint64_t UDFileSys::ListVolume(const QString& suffix)
     uint32_t rootInPartition = 0;
     if (!ReadFSDandRootDir(&rootBlock, &rootReference, &rootInPartition))
         return 0;
+    m_viewTitle = name + suffix;
     ReadDirectories(uint64_t(g_FileSystemID), rootReference, rootInPartition);
     return rootBlock;
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -136,6 +137,8 @@ private:
     bool m_bVatMissing = false;
     uint64_t m_nFileSetSector = 0;
     QSet<uint64_t> m_visited;   // blocks of file entries already listed
+    QString m_viewTitle;         // the view being walked
+    QStringList m_walkPath;      // the folders from its root to the one walked
     bool m_bOldPass = false;     // reading an older volume
     int m_nOldAttempt = -1;      // slot of the older volume read last
     uint64_t m_nOldBase = 0;     // first sector of the older volume to read

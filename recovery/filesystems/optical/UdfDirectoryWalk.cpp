@@ -7,6 +7,7 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
 #include "recovery/filesystems/optical/IsoBytes.h"
+#include "recovery/filesystems/optical/UnreadableDiscFolders.h"
 #include "recovery/results/OpticalTree.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
@@ -151,8 +152,11 @@ QByteArray UDFileSys::ReadWhole(const FileEntry& file, uint64_t most)
 void UDFileSys::ReadDirectories(uint64_t rootId, uint16_t reference, uint32_t block)
 {
     FileEntry root;
-    if (!ReadFileEntry(reference, block, &root) || !root.folder)
+    m_walkPath.clear();
+    if (!ReadFileEntry(reference, block, &root) || !root.folder) {
+        NameUnreadableDiscFolder(m_viewTitle, m_walkPath);
         return;
+    }
     m_visited.clear();
     m_visited.insert(root.block);
     WalkFolder(root, rootId, 0);
@@ -163,9 +167,14 @@ void UDFileSys::WalkFolder(const FileEntry& folder, uint64_t parentId, int depth
     const QByteArray bytes = ReadWhole(folder, kLargestDirectory);
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
     const int size = bytes.size();
+    // A folder's data is its identifiers, one after another to its end:
+    // one short, or a record that is none, leaves the rest unread.
+    bool whole = uint64_t(size) == std::min<uint64_t>(folder.size, kLargestDirectory);
     for (int at = 0; at + 38 <= size && !pApp.m_bStopProcess;) {
-        if (IsoLe16(d + at) != kIdentifierTag)
+        if (IsoLe16(d + at) != kIdentifierTag) {
+            whole = false;
             break;
+        }
         const unsigned char characteristics = d[at + 18];
         const int nameBytes = d[at + 19];
         const int implementation = IsoLe16(d + at + 36);
@@ -185,13 +194,22 @@ void UDFileSys::WalkFolder(const FileEntry& folder, uint64_t parentId, int depth
         if (depth == 0 && (characteristics & 0x01) && name == QLatin1String("Non-Allocatable Space"))
             continue;
         FileEntry child;
-        if (!ReadFileEntry(reference, block, &child) || m_visited.contains(child.block))
+        if (!ReadFileEntry(reference, block, &child)) {
+            whole = false;
+            continue;
+        }
+        if (m_visited.contains(child.block))
             continue;
         m_visited.insert(child.block);
         const uint64_t id = AddEntry(child, name, parentId);
-        if (child.folder && depth < kDeepestFolder)
+        if (child.folder && depth < kDeepestFolder) {
+            m_walkPath << name;
             WalkFolder(child, id, depth + 1);
+            m_walkPath.removeLast();
+        }
     }
+    if (!whole && !pApp.m_bStopProcess)
+        NameUnreadableDiscFolder(m_viewTitle, m_walkPath);
 }
 
 uint64_t UDFileSys::AddEntry(const FileEntry& file, const QString& name, uint64_t parentId)

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -122,11 +123,14 @@ QMap<QString, Landed> LandedFiles(const QString& folder)
 // One view of a disc, its folder below the drive's saved folder, and how
 // the outside reader extracts it: osirrox through Rock Ridge, Joliet or
 // plain ISO 9660 (of the session starting at `session`, 0 for the newest),
-// or 7z through UDF.
+// 7z through UDF, or hfsutils through HFS; isoinfo through plain ISO 9660
+// where its names are the writer's own bytes (level 4: osirrox changes those
+// beyond ASCII); or the tree the disc was made of, for a level-4 disc's
+// enhanced tree, which none of them reads.
 struct ViewOnDisc
 {
     std::string folder;
-    std::string reader;   // "rockridge", "joliet", "iso" or "udf"
+    std::string reader;   // "rockridge", "joliet", "iso", "udf", "hfs", "isoinfo" or "source"
     int session = 0;
 };
 
@@ -142,10 +146,79 @@ void PrintTo(const DiscViews& disc, std::ostream* os)
     *os << disc.image;
 }
 
+// The files of a disc's HFS volume as hcopy copies them out (its data forks,
+// under their Mac Roman names); hfsutils keep the volume they opened in $HOME.
+bool ExtractHfs(const QString& image, const QString& into)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    const auto run = [&environment](const QString& program, const QStringList& arguments, QByteArray* out = nullptr) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        const bool ran = process.waitForFinished(60000) && process.exitCode() == 0;
+        if (out)
+            *out = process.readAllStandardOutput();
+        return ran;
+    };
+    QByteArray listing;
+    if (!run(QStringLiteral("hmount"), {image}) || !run(QStringLiteral("hls"), {QStringLiteral("-aRF1")}, &listing))
+        return false;
+    QTextCodec* macRoman = QTextCodec::codecForName("Apple Roman");
+    // hls -R heads each folder's names with its path (":docs:"); -F ends a
+    // folder's name in ":".
+    QByteArray folder = ":";
+    bool copied = true;
+    for (const QByteArray& line : listing.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(':') && line.endsWith(':')) {
+            folder = line;
+            continue;
+        }
+        const QString local = macRoman->toUnicode(folder.mid(1)).replace(QLatin1Char(':'), QLatin1Char('/'));
+        const QString name = macRoman->toUnicode(line.endsWith(':') ? line.chopped(1) : line);
+        QDir().mkpath(into + QLatin1Char('/') + local);
+        if (line.endsWith(':'))
+            continue;
+        // The arguments reach hcopy in UTF-8, not in the volume's Mac Roman:
+        // a name beyond ASCII is named by hfsutils' own pattern, "?" for
+        // each such byte.
+        QByteArray pattern = folder + line;
+        for (char& c : pattern)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                c = '?';
+        copied = run(QStringLiteral("hcopy"), {QStringLiteral("-r"), QString::fromLatin1(pattern),
+                                               into + QLatin1Char('/') + local + name})
+                 && copied;
+    }
+    run(QStringLiteral("humount"), {});
+    return copied;
+}
+
 // The files of one view as the outside reader extracts them into `into`.
 bool Extract(const QString& image, const ViewOnDisc& view, const QString& into)
 {
     QStringList arguments;
+    if (view.reader == "hfs")
+        return ExtractHfs(image, into);
+    if (view.reader == "source")
+        return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), OpticalImage(QStringLiteral("sweepsrc/.")),
+                                                        into}) == 0;
+    if (view.reader == "isoinfo") {
+        for (const QString& path : ListWithIsoinfo(image, {QStringLiteral("-l")}).keys()) {
+            QDir().mkpath(QFileInfo(into + QLatin1Char('/') + path).path());
+            if (path.endsWith(QLatin1Char('/')))
+                continue;
+            QFile file(into + QLatin1Char('/') + path);
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.write(Output(QStringLiteral("isoinfo"), {QStringLiteral("-i"), image, QStringLiteral("-x"),
+                                                          QLatin1Char('/') + path}));
+        }
+        return true;
+    }
     if (view.reader == "udf")
         return QProcess::execute(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-tudf"), QStringLiteral("-y"),
                                                        QStringLiteral("-o") + into, image}) == 0;
@@ -187,8 +260,9 @@ protected:
         return page;
     }
     // The disc tile whose name starts with `label`, clicked and scanned;
-    // the track of the disc in the results tree, or null.
-    QTreeWidgetItem* ScanDisc(DriveListWindow* page, const QString& label)
+    // the track of the disc in the results tree, or null. `notice` receives
+    // what the completion dialog says.
+    QTreeWidgetItem* ScanDisc(DriveListWindow* page, const QString& label, QString* notice = nullptr)
     {
         CustomDriveWidget* disc = nullptr;
         QStringList names;
@@ -206,6 +280,8 @@ protected:
         // The scan's engine sets the window it fills: read it once the scan has ended.
         if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
             return nullptr;
+        if (notice)
+            *notice = CompletionDialog()->DataFoundLabel->text();
         CompletionDialog()->close();
         ScanResults* results = pApp.m_pResultsWindow;
         if (!results)
@@ -238,6 +314,14 @@ protected:
                 return SavedFiles(folder.filePath());
             }
         return QMap<QString, QByteArray>();
+    }
+
+    // Overwrites one sector of a copy of a disc.
+    static bool Overwrite(const QString& copy, long long sector)
+    {
+        QFile disc(copy);
+        return disc.open(QIODevice::ReadWrite) && disc.seek(sector * 2048)
+               && disc.write(QByteArray(2048, char(0xE5))) == 2048;
     }
 
     WidgetTestState m_state;
@@ -326,6 +410,78 @@ TEST_F(DiscLoopDevice, IsoImageIsADiscWhoseViewSavesAsIsoinfoExtractsIt)
     page->hide();
 }
 
+// A copy of xorriso's Joliet and Rock Ridge disc whose folder "docs" of the
+// ISO 9660 tree (which Rock Ridge reads too) is overwritten: the scan's end
+// names that folder in both views, and the Joliet view, whose folders are
+// its own, still lists it whole.
+TEST_F(DiscLoopDevice, FolderOverwrittenIsNamedAtTheScansEnd)
+{
+    QTemporaryDir work;
+    const QString iso = work.filePath(QStringLiteral("damaged.iso"));
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("sweep-XJ.iso")), iso));
+    // isoinfo lists each folder with its first sector.
+    long long sector = -1;
+    for (const QString& line : QString::fromUtf8(Output(QStringLiteral("isoinfo"), {QStringLiteral("-l"),
+                                                                                      QStringLiteral("-i"), iso}))
+                                   .split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('d')) && line.simplified().endsWith(QLatin1String("] DOCS"))) {
+            sector = line.section(QLatin1Char('['), 1).section(QLatin1Char(']'), 0, 0).simplified().section(' ', 0, 0)
+                         .toLongLong();
+            break;
+        }
+    }
+    ASSERT_GT(sector, 0);
+    ASSERT_TRUE(Overwrite(iso, sector));
+    if (Attach(iso).isEmpty())
+        GTEST_SKIP() << "no loop device can be attached here";
+    QString notice;
+    QTreeWidgetItem* track = ScanDisc(ShowDrivePage(), QStringLiteral("XJ"), &notice);
+    ASSERT_NE(track, nullptr);
+    EXPECT_TRUE(notice.endsWith(QStringLiteral("\n\nSome sectors of these folders could not be read; files in them may "
+                                               "be missing:\n/XJ (ISO 9660)/DOCS\n/XJ (Rock Ridge)/docs")))
+        << notice.toStdString();
+    QTreeWidgetItem* joliet = ChildNamed(track, QStringLiteral("XJ (Joliet)"));
+    ASSERT_NE(joliet, nullptr);
+    joliet->setExpanded(true);
+    QTreeWidgetItem* docs = ChildNamed(joliet, QStringLiteral("docs"));
+    ASSERT_NE(docs, nullptr);
+    docs->setExpanded(true);
+    QApplication::processEvents();
+    QStringList listed;
+    for (int i = 0; i < docs->childCount(); ++i)
+        listed << docs->child(i)->text(0);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("a")}) << "the tree shows folders; the Joliet folder is whole";
+    pApp.m_pResultsWindow->hide();
+}
+
+// The same of genisoimage's UDF bridge: the block of the UDF folder "docs"
+// (its file identifiers, the first naming "report.txt") overwritten, that
+// folder of the UDF view is named; the ISO 9660 view's folders are its own.
+TEST_F(DiscLoopDevice, UdfFolderOverwrittenIsNamedAtTheScansEnd)
+{
+    QTemporaryDir work;
+    const QString iso = work.filePath(QStringLiteral("damaged.iso"));
+    ASSERT_TRUE(QFile::copy(OpticalImage(QStringLiteral("udftree.iso")), iso));
+    QFile disc(iso);
+    ASSERT_TRUE(disc.open(QIODevice::ReadOnly));
+    const QByteArray bytes = disc.readAll();
+    disc.close();
+    // A name of a UDF identifier: its 8-bit compression code, then its bytes.
+    const int at = bytes.indexOf(QByteArray("\x08report.txt"));
+    ASSERT_GT(at, 0);
+    const long long sector = at / 2048;
+    ASSERT_EQ(bytes.mid(int(sector * 2048), 2), QByteArray("\x01\x01", 2)) << "the folder's block starts there";
+    ASSERT_TRUE(Overwrite(iso, sector));
+    if (Attach(iso).isEmpty())
+        GTEST_SKIP() << "no loop device can be attached here";
+    QString notice;
+    ASSERT_NE(ScanDisc(ShowDrivePage(), QStringLiteral("UDFTREE"), &notice), nullptr);
+    EXPECT_TRUE(notice.endsWith(QStringLiteral("\n\nSome sectors of these folders could not be read; files in them may "
+                                               "be missing:\n/UDFTREE (UDF)/docs")))
+        << notice.toStdString();
+    pApp.m_pResultsWindow->hide();
+}
+
 // Each UDF volume: its view marked and recovered, every file the outside
 // reader gets is saved under its name with its bytes, and nothing else is.
 TEST_P(DiscLoopDeviceUdf, ViewSavesEveryFileAsUdfclientReadsIt)
@@ -338,8 +494,10 @@ TEST_P(DiscLoopDeviceUdf, ViewSavesEveryFileAsUdfclientReadsIt)
     if (shown)
         Shot(QStringLiteral("hW-disc-loop-udf-devices"));
 
-    QTreeWidgetItem* track = ScanDisc(page, QString::fromStdString(udf.label));
+    QString notice;
+    QTreeWidgetItem* track = ScanDisc(page, QString::fromStdString(udf.label), &notice);
     ASSERT_NE(track, nullptr);
+    EXPECT_FALSE(notice.contains(QLatin1String("could not be read"))) << notice.toStdString();
     if (shown)
         Shot(QStringLiteral("hW-disc-loop-udf-results"));
     // The UDF view: the one with the tree's lower-case names (a bridge's
@@ -410,8 +568,10 @@ TEST_P(DiscLoopDeviceViews, EveryViewSavesIntoItsOwnFolderAsItsReaderExtractsIt)
     if (Attach(image).isEmpty())
         GTEST_SKIP() << "no loop device can be attached here";
     DriveListWindow* page = ShowDrivePage();
-    QTreeWidgetItem* track = ScanDisc(page, QString::fromStdString(disc.label));
+    QString notice;
+    QTreeWidgetItem* track = ScanDisc(page, QString::fromStdString(disc.label), &notice);
     ASSERT_NE(track, nullptr);
+    EXPECT_FALSE(notice.contains(QLatin1String("could not be read"))) << notice.toStdString();
     QTreeWidgetItem* drive = track->parent()->parent();
     ASSERT_EQ(drive->checkState(0), Qt::Checked);
     if (disc.image == "multi-chained.iso") {
@@ -441,9 +601,14 @@ TEST_P(DiscLoopDeviceViews, EveryViewSavesIntoItsOwnFolderAsItsReaderExtractsIt)
         ASSERT_TRUE(QFileInfo(folder).isDir()) << made.join(QLatin1Char('|')).toStdString();
         QTemporaryDir extracted;
         ASSERT_TRUE(Extract(image, view, extracted.path()));
-        const QMap<QString, Landed> expected = LandedFiles(extracted.path());
+        QMap<QString, Landed> expected = LandedFiles(extracted.path());
         ASSERT_FALSE(expected.isEmpty());
-        const QMap<QString, Landed> landed = LandedFiles(folder);
+        QMap<QString, Landed> landed = LandedFiles(folder);
+        // hcopy and isoinfo give a copy the time it was made.
+        if (view.reader == "hfs" || view.reader == "isoinfo")
+            for (QMap<QString, Landed>* files : {&expected, &landed})
+                for (Landed& file : *files)
+                    file.modified = 0;
         EXPECT_EQ(QStringList(landed.keys()), QStringList(expected.keys()));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             EXPECT_EQ(landed.value(it.key()), it.value()) << it.key().toStdString();
@@ -485,4 +650,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Session 2/Track 2/SECOND (Rock Ridge)", "rockridge"},
                    {"Session 2/Track 2/SECOND (Joliet)", "joliet"},
                    {"Session 2/Track 2/SECOND (ISO 9660)", "iso"}}}),
+    ImageTestName<DiscViews>);
+
+namespace {
+
+// The same small tree (names beyond ASCII among them) from genisoimage and
+// xorriso at each ISO 9660 level and extension they write, HFS hybrids too.
+// Each view is compared with its reader.
+DiscViews Swept(const std::string& label, const std::vector<std::pair<std::string, std::string>>& views)
+{
+    DiscViews disc{"sweep-" + label + ".iso", label, {}};
+    for (const auto& view : views)
+        disc.views.push_back({"Session 1/Track 1/" + label + " (" + view.first + ")", view.second});
+    return disc;
+}
+
+const std::pair<std::string, std::string> kIso{"ISO 9660", "iso"}, kRock{"Rock Ridge", "rockridge"},
+    kJoliet{"Joliet", "joliet"}, kHfs{"HFS", "hfs"};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweep, DiscLoopDeviceViews,
+    ::testing::Values(Swept("GL1", {kIso}), Swept("GL2", {kIso}), Swept("GL3", {kIso}), Swept("GL4", {{"ISO 9660", "isoinfo"}}),
+                      Swept("GJ", {kIso, kJoliet}), Swept("GR", {kIso, kRock}), Swept("GXA", {kIso}),
+                      Swept("GHFS", {kIso, kHfs}), Swept("GHFSR", {kIso, kRock, kHfs}), Swept("GHFSXA", {kIso, kHfs}),
+                      Swept("XL1", {kIso, kRock}), Swept("XL2", {kIso, kRock}), Swept("XL3", {kIso, kRock}),
+                      Swept("XL4", {kIso, {"ISO 9660:1999", "source"}, kRock}), Swept("XJ", {kIso, kRock, kJoliet}),
+                      Swept("XR", {kIso, kRock})),
     ImageTestName<DiscViews>);

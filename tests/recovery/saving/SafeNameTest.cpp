@@ -63,3 +63,26 @@ TEST(SafeName, NamesAtTheByteLimitAreCutOnlyPastIt)
         EXPECT_LE(safe.toUtf8().size(), kMaxSavedNameBytes);
     }
 }
+
+TEST(SafeName, LoneSurrogatesBecomeTheirValueAndPairsStay)
+{
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    const struct
+    {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QString(QChar(0xD800)), QStringLiteral("\uFFFDD800")},
+        {QStringLiteral("a") + QChar(0xDFFF) + QStringLiteral(".txt"), QStringLiteral("a\uFFFDDFFF.txt")},
+        // A high unit before anything but a low one, and a low one first.
+        {QString(QChar(0xDBFF)) + QStringLiteral("x"), QStringLiteral("\uFFFDDBFFx")},
+        {QString(QChar(0xDC00)) + pair, QStringLiteral("\uFFFDDC00") + pair},
+        {pair + QChar(0xD83D), pair + QStringLiteral("\uFFFDD83D")},
+        {pair, pair},
+    };
+    for (const auto& c : cases) {
+        const QString safe = SafeName(c.in);
+        EXPECT_EQ(safe, c.out);
+        EXPECT_EQ(QString::fromUtf8(safe.toUtf8()), safe) << "every unit has a UTF-8 form";
+    }
+}

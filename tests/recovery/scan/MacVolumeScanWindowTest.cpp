@@ -228,6 +228,9 @@ protected:
         ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
         EXPECT_TRUE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral(" files found in ")))
             << CompletionDialog()->DataFoundLabel->text().toStdString();
+        // Nothing of these whole volumes is named as unreadable.
+        EXPECT_FALSE(CompletionDialog()->DataFoundLabel->text().contains(QStringLiteral("could not be read")))
+            << CompletionDialog()->DataFoundLabel->text().toStdString();
         Shoot(QStringLiteral("%1-scanned").arg(QLatin1String(v.label)));
         CloseCompletionDialogs();
 

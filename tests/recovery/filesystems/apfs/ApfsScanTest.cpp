@@ -206,6 +206,7 @@ TEST_P(ApfsQuickScan, ListsWhatFlsListsWithTheManifestsBytes)
     EXPECT_EQ(volumeBlock, static_cast<uint64_t>(manifest.value(QStringLiteral("volume_block")).toInt()));
     const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
     EXPECT_EQ(pApp.m_bDeepScan, 0) << "the quick scan must not switch to the deep scan";
+    EXPECT_EQ(pApp.m_unreadableFolders, QStringList()) << "every leaf was read";
     const QMap<QString, bool> listed = ListApfsWithFls(image, manifest.value(QStringLiteral("volume_block")).toInt());
     ASSERT_FALSE(listed.isEmpty());
     // Every file fls lists, the empty one too.
@@ -736,3 +737,45 @@ TEST(ApfsVariants, AnEncryptedVolumeIsNotScanned)
 }
 
 } // namespace
+
+// A copy of the container with one leaf of its file-system tree overwritten:
+// the quick scan names, at its end, the folders whose records that leaf may
+// have held, among them the folder of every file it no longer lists, and
+// names only folders fls lists in the whole volume.
+TEST(ApfsVariants, FoldersOfAnOverwrittenLeafAreNamedAtTheEnd)
+{
+    const QJsonObject manifest = ApfsManifest();
+    const QString clean = ApfsImage(QStringLiteral("clean.img"));
+    const QMap<QString, bool> listed = ListApfsWithFls(clean, manifest.value(QStringLiteral("volume_block")).toInt());
+    ASSERT_FALSE(listed.isEmpty());
+    const QJsonArray leaves = manifest.value(QStringLiteral("leaves")).toArray();
+    ASSERT_GE(leaves.size(), 3);
+    QTemporaryDir work;
+    const QString image = work.filePath(QStringLiteral("damaged.img"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), clean, image}), 0);
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(leaves.at(leaves.size() / 2).toArray().at(1).toInt()) * 4096));
+        ASSERT_EQ(file.write(QByteArray(4096, char(0xE5))), 4096);
+    }
+
+    ApfsScanHarness harness;
+    ASSERT_TRUE(harness.Open(image, 1));
+    const QMap<QString, ApfsItem> found = ByPath(harness.Scan(false));
+    EXPECT_EQ(pApp.m_bDeepScan, 0);
+    const QStringList named = pApp.m_unreadableFolders;
+    ASSERT_FALSE(named.isEmpty());
+    SCOPED_TRACE(named.join(QLatin1Char(' ')).toStdString());
+    int missing = 0;
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        if (it.value() || found.contains(it.key()))
+            continue;
+        ++missing;
+        const QString folder = QLatin1Char('/') + it.key().section(QLatin1Char('/'), 0, -2);
+        EXPECT_TRUE(named.contains(folder)) << it.key().toStdString() << " in " << named.join(' ').toStdString();
+    }
+    EXPECT_GT(missing, 0) << "the leaf held files";
+    for (const QString& path : named)
+        EXPECT_TRUE(path == QLatin1String("/") || listed.value(path.mid(1))) << path.toStdString();
+}

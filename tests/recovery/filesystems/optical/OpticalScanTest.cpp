@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -30,6 +32,28 @@ QByteArray SourceBytes(const QString& path)
 {
     QFile file(OpticalImage(QStringLiteral("tree/") + path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+uint32_t Be32(const QByteArray& bytes, int at)
+{
+    return uint32_t(uchar(bytes[at])) << 24 | uchar(bytes[at + 1]) << 16 | uchar(bytes[at + 2]) << 8 | uchar(bytes[at + 3]);
+}
+
+// Zeroes a leaf of the HFS catalogue whose header node begins at 2048-byte
+// sector `header` of a disc image: its first leaf, or the one that leaf
+// links to next. False when the image or the link cannot be read.
+bool ZeroCatalogueLeaf(const QString& image, uint32_t header, bool second)
+{
+    QFile file(image);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(qint64(header) * 2048))
+        return false;
+    const QByteArray node = file.read(512);
+    const uint32_t nodeSize = uchar(node[32]) << 8 | uchar(node[33]);
+    uint32_t leaf = Be32(node, 24);
+    if (second && file.seek(qint64(header) * 2048 + qint64(leaf) * nodeSize))
+        leaf = Be32(file.read(4), 0);   // the first leaf's forward link
+    return leaf > 0 && file.seek(qint64(header) * 2048 + qint64(leaf) * nodeSize)
+           && file.write(QByteArray(int(nodeSize), '\0')) == nodeSize;
 }
 
 class JolietRockRidgeDisc : public ::testing::TestWithParam<int>
@@ -380,6 +404,24 @@ TEST(OpticalScan, FolderListsWhatItsOwnRecordCovers)
         const QList<OpticalItem> items = harness.Scan();
         EXPECT_EQ(ViewItems(items, 1, root + QStringLiteral(" (ISO 9660)")), iso);
         EXPECT_EQ(ViewItems(items, 4, root + QStringLiteral(" (Rock Ridge)")), rockRidge);
+    }
+}
+
+// A disc whose folders all read names none as unreadable at the scan's end:
+// every disc the outside tools made here, of every view and revision.
+TEST(OpticalScan, UndamagedDiscsNameNoUnreadableFolder)
+{
+    const QStringList images = QDir(OpticalImage(QString()))
+                                   .entryList({QStringLiteral("*.iso"), QStringLiteral("*.img")}, QDir::Files, QDir::Name);
+    ASSERT_GT(images.size(), 40);
+    for (const QString& name : images) {
+        SCOPED_TRACE(name.toStdString());
+        OpticalHarness harness;
+        if (!harness.Probe(OpticalImage(name)))
+            continue;
+        pApp.m_unreadableFolders.clear();
+        ASSERT_FALSE(harness.Scan().isEmpty());
+        EXPECT_EQ(pApp.m_unreadableFolders, QStringList());
     }
 }
 
@@ -739,6 +781,58 @@ TEST(OpticalScan, HfsFileInPiecesReadsThroughTheOverflowFile)
 
 // A copy of the HFS+ disc whose first catalogue leaf is zeroed still lists
 // the files of the other leaves, under "Lost HFS Disc".
+// HFS and HFS+ discs whose second catalogue leaf is zeroed: the scan names,
+// at its end, the folder of every file it no longer lists where it was, or a
+// folder above it (whose entry of its folder was lost), and names only
+// folders of the volume.
+TEST(OpticalScan, ZeroedCatalogueLeafNamesItsFolders)
+{
+    const QString track = QStringLiteral("Session 1/Track 1/");
+    for (const char* name : {"hfs.iso", "hfsplus.iso"}) {
+        SCOPED_TRACE(name);
+        const QTemporaryDir temp;
+        const QString image = temp.path() + QStringLiteral("/zeroed.iso");
+        ASSERT_TRUE(QFile::copy(OpticalImage(QString::fromLatin1(name)), image));
+        uint32_t header = 0;
+        // The files of the HFS view, by their folder's path as the notice names it.
+        QMap<QString, QSet<QString>> whole;
+        {
+            OpticalHarness probe;
+            ASSERT_NE(probe.Probe(image), nullptr);
+            for (const OpticalItem& item : probe.Scan())
+                if (item.record->bDiscFileSystem == 5 && !item.folder)
+                    whole[QLatin1Char('/') + item.path.mid(track.size()).section(QLatin1Char('/'), 0, -2)] << item.path;
+            header = probe.reader->Sessions()->session.dwCatalogHeaderSector;
+        }
+        ASSERT_GT(header, 0u);
+        ASSERT_TRUE(ZeroCatalogueLeaf(image, header, true));
+
+        OpticalHarness harness;
+        ASSERT_NE(harness.Probe(image), nullptr);
+        pApp.m_unreadableFolders.clear();
+        QSet<QString> found;
+        for (const OpticalItem& item : harness.Scan())
+            found << item.path;
+        const QStringList named = pApp.m_unreadableFolders;
+        SCOPED_TRACE(named.join(QLatin1Char(' ')).toStdString());
+        ASSERT_FALSE(named.isEmpty());
+        int missing = 0;
+        for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+            const int lost = int((it.value() - found).size());
+            missing += lost;
+            bool above = false;
+            for (QString folder = it.key(); lost && !above && folder.count(QLatin1Char('/')) >= 1;
+                 folder = folder.section(QLatin1Char('/'), 0, -2))
+                above = named.contains(folder);
+            if (lost)
+                EXPECT_TRUE(above) << it.key().toStdString();
+        }
+        EXPECT_GT(missing, 0);
+        for (const QString& folder : named)
+            EXPECT_TRUE(whole.contains(folder) || folder.count(QLatin1Char('/')) == 1) << folder.toStdString();
+    }
+}
+
 TEST(OpticalScan, ZeroedCatalogueLeafIsListedAsLostDisc)
 {
     const QTemporaryDir temp;
@@ -753,17 +847,7 @@ TEST(OpticalScan, ZeroedCatalogueLeafIsListedAsLostDisc)
         header = probe.reader->Sessions()->session.dwCatalogHeaderSector;
     }
     ASSERT_GT(header, 0u);
-    QFile file(image);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.seek(qint64(header) * 2048);
-    const QByteArray node = file.read(512);
-    const uint32_t firstLeaf = uint32_t(uchar(node[24])) << 24 | uchar(node[25]) << 16 | uchar(node[26]) << 8
-                               | uchar(node[27]);
-    const uint32_t nodeSize = uchar(node[32]) << 8 | uchar(node[33]);
-    ASSERT_GT(firstLeaf, 0u);
-    file.seek(qint64(header) * 2048 + qint64(firstLeaf) * nodeSize);
-    file.write(QByteArray(int(nodeSize), '\0'));
-    file.close();
+    ASSERT_TRUE(ZeroCatalogueLeaf(image, header, false));
 
     OpticalHarness harness;
     ASSERT_NE(harness.Probe(image), nullptr);
