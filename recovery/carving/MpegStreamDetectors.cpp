@@ -108,15 +108,24 @@ namespace {
 // a 27 MHz counter that starts again from 0 every 39.8 seconds. A stamp
 // follows another when it is higher, or when the counter went round to a
 // low value within a second of the earlier one.
+constexpr uint32_t kStampMask = 0x3FFFFFFF;
+
+// Whether a stamp comes within a second after another, the counter going
+// round or not.
+bool SoonAfter(uint32_t earlier, uint32_t later)
+{
+    constexpr uint32_t kSecond = 27000000;
+    const uint32_t gap = (later - earlier) & kStampMask;
+    return gap != 0 && gap <= kSecond;
+}
+
 bool StampFollows(uint32_t earlier, uint32_t later)
 {
-    constexpr uint32_t kStampMask = 0x3FFFFFFF;
-    constexpr uint32_t kMostWrapGap = 27000000;
     earlier &= kStampMask;
     later &= kStampMask;
     if (later > earlier)
         return true;
-    return ((later - earlier) & kStampMask) != 0 && ((later - earlier) & kStampMask) <= kMostWrapGap;
+    return SoonAfter(earlier, later);
 }
 
 } // namespace
@@ -150,6 +159,7 @@ bool RawFileSys::MTSFileSize(void* record, QString sourcePath, long long startSe
     // id a writer may end with).
     std::array<bool, kTransportPids> carried{};
     uint64_t u = 0;
+    uint32_t previous = 0;
     while (!StopRequested()) {
         if (!Reach(w, u, kM2tsPacket) || u + kM2tsPacket > w.Base() + w.Valid())
             break;
@@ -159,9 +169,16 @@ bool RawFileSys::MTSFileSize(void* record, QString sourcePath, long long startSe
         const uint64_t next = u + kM2tsPacket;
         const unsigned pid = ((w.U8(u + 5) & 0x1Fu) << 8) | w.U8(u + 6);
         const bool last = Reach(w, next, 5) && next + 5 <= w.Base() + w.Valid() && w.U8(next + 4) != 0x47;
-        if (u != 0 && last && !carried[pid] && pid != 0 && pid != kTransportPids - 1)
+        // A camera's last packet may carry a program id of its own (a
+        // table written once at the end): its stamp, soon after the one
+        // before, and a header without the error flag and with a payload
+        // or adaptation field show it is the clip's.
+        const bool stamped = rising && u != 0 && SoonAfter(previous, t)
+                             && (w.U8(u + 5) & 0x80) == 0 && (w.U8(u + 7) & 0x30) != 0;
+        if (u != 0 && last && !carried[pid] && pid != 0 && pid != kTransportPids - 1 && !stamped)
             break;
         carried[pid] = true;
+        previous = t;
         u = next;
         if (rising && Reach(w, next, 5) && !StampFollows(t, w.U32(next, true)))
             break;

@@ -28,6 +28,11 @@ public:
     unsigned int SectorMultiplier() const { return m_nSectorMultiplier; }
     bool DecryptRead() const { return m_bDecryptRead != 0; }
 
+    // Whether the source holds the last byte of `end` bytes from the start
+    // sector: a size read from a file that runs past the source is no size.
+    // False only where that byte lies past the end of the source.
+    bool SourceHolds(const QString& sourcePath, long long startSector, uint64_t end) const;
+
     // Types without a detector: the record's size limit is the size.
     bool HeaderWithoutExactSize(void* record, unsigned long maxKiB);
 

@@ -81,7 +81,8 @@ bool RawFileSys::RealMedia(void* record, QString sourcePath, long long startSect
     QString duration;
     QByteArray date;
     bool res = false;
-    while (w.Load(pos)) {
+    bool lastIndex = false;
+    while (w.Load(pos) && !(lastIndex && !w.Matches(pos, "RMMD", 4))) {
         const uint64_t size = w.U32(pos + 4, true);
         if (w.Matches(pos, ".RMF", 4) || w.Matches(pos, "PROP", 4) || w.Matches(pos, "CONT", 4)
             || w.Matches(pos, "MDPR", 4) || w.Matches(pos, "DATA", 4)) {
@@ -110,12 +111,27 @@ bool RawFileSys::RealMedia(void* record, QString sourcePath, long long startSect
                 }
             }
             pos += size;
-        } else if (w.Matches(pos, "INDX", 4) || w.Matches(pos, "RMMD", 4)) {
+        } else if (w.Matches(pos, "RMMD", 4)) {
+            // The metadata section is a chunk of its own size, which ends the
+            // file, with the 12-byte "RMJE" footer that names that size
+            // behind it where the writer put one.
+            const uint64_t end = pos + size;
+            if (size < 8 || !SourceHolds(sourcePath, startSector, end))
+                break;
+            res = true;
+            pos = end;
+            if ((w.Contains(pos, 12) || w.Load(pos)) && w.Matches(pos, "RMJE", 4)
+                && SourceHolds(sourcePath, startSector, pos + 12))
+                pos += 12;
+            break;
+        } else if (w.Matches(pos, "INDX", 4)) {
             res = true;
             const uint64_t next = w.U32(pos + 16, true);
             if (next == 0) {
+                // The last index; only a metadata section may follow it.
                 pos += kIndexHeader + kIndexEntry * w.U32(pos + 10, true);
-                break;
+                lastIndex = true;
+                continue;
             }
             if (next < pos) {
                 pos += next;
@@ -166,9 +182,11 @@ bool RawFileSys::MOI(void* record, QString sourcePath, long long startSector)
 {
     CarvedResult result(record);
     SourceWindow w(*this, sourcePath, startSector, 2 * SectorMultiplier() * kSector);
-    if (!w.Load(0) || !w.Matches(0, "V6", 2) || w.U16(218, true) != w.U16(230, true))
+    // The size field behind the version counts the whole file, which holds
+    // at least the fields compared here.
+    if (!w.Load(0) || !w.Matches(0, "V6", 2) || w.U16(218, true) != w.U16(230, true) || w.U32(2, true) < 232)
         return false;
-    result.SetSize(uint64_t(w.U32(2, true)) + 2);
+    result.SetSize(w.U32(2, true));
     const auto two = [](unsigned v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     const QString time = QString::number(w.U16(6, true)) + QLatin1Char('-') + two(w.U8(8)) + QLatin1Char('-')
                          + two(w.U8(9)) + two(w.U8(10)) + QLatin1Char(':') + two(w.U8(11)) + QLatin1Char(':')

@@ -263,10 +263,17 @@ bool SignatureCarver::Measure(const tagAppendHdrFile& signature, tagNTDIR* recor
     if (!record || !m_pRawFileSys)
         return false;
     const DetectorCall call = DetectorFor(signature.byTypeId);
-    if (call && call(*m_pRawFileSys, record, pApp.m_strSourcePath, sector, signature, exact))
-        return true;
-    if (!GrowsBySectors(signature.byTypeId))
+    if (call && call(*m_pRawFileSys, record, pApp.m_strSourcePath, sector, signature, exact)) {
+        // A size that runs past the end of the source is no size: the file
+        // is grown to the next signature instead, so that the files behind
+        // it are still found.
+        if (m_pRawFileSys->SourceHolds(pApp.m_strSourcePath, sector, static_cast<uint64_t>(record->llFileSize)))
+            return true;
+        if (exact)
+            *exact = false;
+    } else if (!GrowsBySectors(signature.byTypeId)) {
         return false;
+    }
     // What a detector left of a file it could not measure is no part of the grown one.
     record->llFileSize = 0;
     if (record->pCarveExtra)
