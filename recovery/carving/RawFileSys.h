@@ -145,8 +145,8 @@ public:
     bool iPhoto(void* record, QString sourcePath, long long startSector);
     bool Entourage(void* record, QString sourcePath, long long startSector);
 
-    // MPEG streams: program and video streams, DVD video objects, 192-byte
-    // transport streams, ADTS.
+    // MPEG streams: program and video streams, DVD video objects, transport
+    // streams of 192- and 188-byte packets, ADTS.
     bool MPEG(void* record, QString sourcePath, long long startSector, bool* exact);
     bool GetVOBFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
     bool MTSFileSize(void* record, QString sourcePath, long long startSector, bool* exact);

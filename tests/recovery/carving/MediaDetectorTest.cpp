@@ -228,17 +228,29 @@ TEST_F(MediaDetectorTest, TransportStreamClipsEndWhereTheTimeStampsDrop)
 {
     // A 192-byte-packet stream by ffmpeg, with the registration an AVCHD
     // camera writes in its second packet.
-    const QString made = m_tree.Write(QStringLiteral("clip.m2ts"), QByteArray());
-    const ToolOutput out = ToolRunner::Run(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-         QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"),
-         QStringLiteral("mpeg2video"), QStringLiteral("-f"), QStringLiteral("mpegts"), QStringLiteral("-mpegts_m2ts_mode"),
-         QStringLiteral("1"), made});
-    ASSERT_EQ(out.exitCode, 0) << out.text.constData();
-    QFile file(made);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray clip = file.readAll();
+    // Transport streams by ffmpeg, of 192-byte packets or plain ones of 188.
+    const auto stream = [this](bool m2ts) {
+        const QString made = m_tree.Write(m2ts ? QStringLiteral("clip.m2ts") : QStringLiteral("clip.ts"), QByteArray());
+        const ToolOutput out = ToolRunner::Run(
+            QStringLiteral("ffmpeg"),
+            {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
+             QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-f"), QStringLiteral("mpegts"),
+             QStringLiteral("-mpegts_m2ts_mode"), m2ts ? QStringLiteral("1") : QStringLiteral("0"), made});
+        EXPECT_EQ(out.exitCode, 0) << out.text.constData();
+        QFile file(made);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray ts = stream(false);
+    ASSERT_EQ(ts.size() % 188, 0);
+    ASSERT_EQ(ts.left(2), QByteArray("\x47\x40", 2));
+    bool plainExact = false;
+    CandidateRecord plainTs;
+    ASSERT_TRUE(m_fs.MTSFileSize(&plainTs.entry, Place(ts), 8, &plainExact));
+    EXPECT_EQ(plainTs.entry.llFileSize, ts.size());
+    EXPECT_TRUE(plainExact);
+
+    QByteArray clip = stream(true);
     ASSERT_EQ(clip.size() % 192, 0);
     ASSERT_EQ(clip.mid(4, 2), QByteArray("\x47\x40", 2));
     clip.replace(215, 4, "HDMV");

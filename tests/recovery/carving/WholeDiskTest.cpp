@@ -361,12 +361,13 @@ TEST_F(WholeDiskTest, EveryTypeAToolHereWritesIsCarvedWholeAloneAndInsideATarOrZ
     // their header variants, JPEGs opening with a table or another
     // application segment, JPEG and TIFF with exiftool's EXIF in either byte
     // order, Ghostscript's PostScript and PDF, ffmpeg's containers (the
-    // ISO-BMFF ones with the movie box first and fragmented too) and
+    // ISO-BMFF ones with the movie box first and fragmented too, transport
+    // streams of 192- and 188-byte packets) and
     // calendars of every line end; each alone, then inside a tar and a
     // stored zip of its own.
     LoadShippedTable(16);
-    const int whole = ExpectPlacedFilesCarvedWhole(QStringLiteral("sweep"), 276);
-    std::printf("[ figure ] carved whole: %d of 276\n", whole);
+    const int whole = ExpectPlacedFilesCarvedWhole(QStringLiteral("sweep"), 279);
+    std::printf("[ figure ] carved whole: %d of 279\n", whole);
 }
 
 uint32_t U32At(const QByteArray& bytes, int at, bool bigEndian)
