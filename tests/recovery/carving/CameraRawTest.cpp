@@ -277,7 +277,7 @@ std::vector<QByteArray> ReportedImages(const QJsonObject& tags)
 TEST(RawFixtureBuilderTest, ExiftoolReadsEveryWrittenFileWithTheValuesTheTestsExpect)
 {
     const std::vector<Written> written = ReadWrittenList();
-    ASSERT_EQ(written.size(), 22u);
+    ASSERT_EQ(written.size(), 24u);
     const QJsonArray files = Exiftool({QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-n")}, written);
     const QJsonArray images = Exiftool({QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-b"),
                                         QStringLiteral("-PreviewImage"), QStringLiteral("-JpgFromRaw"),

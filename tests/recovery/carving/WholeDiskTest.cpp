@@ -243,7 +243,7 @@ TEST_F(WholeDiskTest, CameraRawFilesAreCarvedWithTheShippedSignatureTable)
     ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
     const QString image = FixtureFile(QStringLiteral("raw-camera/raw-camera.img"));
     const std::vector<PlacedRaw> placed = ReadRawManifest();
-    ASSERT_EQ(placed.size(), 23u);
+    ASSERT_EQ(placed.size(), 25u);
     for (const unsigned int multiplier : {1u, 8u}) {
         SCOPED_TRACE("x" + std::to_string(multiplier));
         m_sink = RecordingSink();
