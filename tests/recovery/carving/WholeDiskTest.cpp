@@ -358,16 +358,16 @@ TEST_F(WholeDiskTest, EveryKindAsItsPackagedWriterLeftItIsCarvedWhole)
 TEST_F(WholeDiskTest, EveryTypeAToolHereWritesIsCarvedWholeAloneAndInsideATarOrZip)
 {
     // Archives, databases, LibreOffice's documents, ImageMagick's pictures in
-    // their header variants, JPEGs opening with a table or another
-    // application segment, JPEG and TIFF with exiftool's EXIF in either byte
-    // order, Ghostscript's PostScript and PDF, ffmpeg's containers (the
+    // their header variants (TIFF in both byte orders), JPEGs opening with a
+    // table or another application segment, JPEG with exiftool's EXIF and
+    // thumbnail and TIFF with its EXIF in either byte order, a JPEG with a
+    // trailer, Ghostscript's PostScript and PDF, ffmpeg's containers (the
     // ISO-BMFF ones with the movie box first and fragmented too, transport
-    // streams of 192- and 188-byte packets) and
-    // calendars of every line end; each alone, then inside a tar and a
-    // stored zip of its own.
+    // streams of 192- and 188-byte packets) and calendars of every line end;
+    // each alone, then inside a tar and a stored zip of its own.
     LoadShippedTable(16);
-    const int whole = ExpectPlacedFilesCarvedWhole(QStringLiteral("sweep"), 279);
-    std::printf("[ figure ] carved whole: %d of 279\n", whole);
+    const int whole = ExpectPlacedFilesCarvedWhole(QStringLiteral("sweep"), 282);
+    std::printf("[ figure ] carved whole: %d of 282\n", whole);
 }
 
 uint32_t U32At(const QByteArray& bytes, int at, bool bigEndian)
