@@ -69,6 +69,33 @@ uint64_t PacketsEnd(SourceWindow& w, uint64_t data)
     return p;
 }
 
+constexpr uint64_t kMetadataSearch = 4194304;
+constexpr uint64_t kFooterBytes = 12;
+constexpr uint64_t kId3v1Bytes = 128;
+
+// The end of a metadata section at `at`: behind the "RMJE" footer whose
+// size field leads back to the "RJMD" property tree, and behind the ID3v1
+// tag that may follow it; 0 when no such footer lies in reach.
+uint64_t MetadataEnd(const RawFileSys& fs, const QString& path, long long startSector, uint64_t at)
+{
+    SourceWindow m(fs, path, startSector, kMetadataSearch);
+    if (!m.Load(at))
+        return 0;
+    const uint64_t valid = m.Base() + m.Valid();
+    for (uint64_t q = at + 8; q + kFooterBytes <= valid && !StopRequested(); ++q) {
+        if (!m.Matches(q, "RMJE", 4))
+            continue;
+        const uint64_t tree = m.U32(q + 8, true);
+        if (tree > q || q - tree < at || !m.Matches(q - tree, "RJMD", 4))
+            continue;
+        uint64_t end = q + kFooterBytes;
+        if (end + kId3v1Bytes <= valid && m.Matches(end, "TAG", 3))
+            end += kId3v1Bytes;
+        return end;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool RawFileSys::RealMedia(void* record, QString sourcePath, long long startSector)
@@ -112,17 +139,15 @@ bool RawFileSys::RealMedia(void* record, QString sourcePath, long long startSect
             }
             pos += size;
         } else if (w.Matches(pos, "RMMD", 4)) {
-            // The metadata section is a chunk of its own size, which ends the
-            // file, with the 12-byte "RMJE" footer that names that size
-            // behind it where the writer put one.
-            const uint64_t end = pos + size;
-            if (size < 8 || !SourceHolds(sourcePath, startSector, end))
+            // The metadata section ends the file: its footer, where the
+            // writer put one, names the size of the property tree in front
+            // of it and may be followed by an ID3v1 tag; else the section's
+            // own size is its end.
+            const uint64_t end = MetadataEnd(*this, sourcePath, startSector, pos);
+            if (end == 0 && (size < 8 || !SourceHolds(sourcePath, startSector, pos + size)))
                 break;
             res = true;
-            pos = end;
-            if ((w.Contains(pos, 12) || w.Load(pos)) && w.Matches(pos, "RMJE", 4)
-                && SourceHolds(sourcePath, startSector, pos + 12))
-                pos += 12;
+            pos = end != 0 ? end : pos + size;
             break;
         } else if (w.Matches(pos, "INDX", 4)) {
             res = true;

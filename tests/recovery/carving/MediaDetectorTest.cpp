@@ -358,11 +358,15 @@ TEST_F(MediaDetectorTest, RealMediaEndsWithItsIndexAndCamcorderIndexFilesNameThe
     ASSERT_TRUE(m_fs.RealMedia(&rm.entry, Place(head + index), 8));
     EXPECT_EQ(rm.entry.llFileSize, head.size() + 20 + 1400);
     EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("01-02-05"));
-    // A metadata section behind the last index ends the file, with the
-    // footer that names its size.
-    const QByteArray metadata = chunk("RMMD", QByteArray(900, '\x44'));
-    const QByteArray footer = QByteArray("RMJE", 4) + Be32(0) + Be32(metadata.size());
-    for (const QByteArray& tail : {metadata, metadata + footer}) {
+    // A metadata section behind the last index ends the file: by its own
+    // size, or behind the footer that names the size of its property tree
+    // and the ID3v1 tag behind that.
+    const QByteArray tree = QByteArray("RJMD", 4) + Be32(0) + QByteArray(600, '\x44');
+    const QByteArray metadata = chunk("RMMD", QByteArray(300, '\x45')) + tree;
+    const QByteArray footer = QByteArray("RMJE", 4) + Be32(0) + Be32(tree.size());
+    const QByteArray id3 = QByteArray("TAG", 3) + QByteArray(125, '\x20');
+    const QByteArray section = chunk("RMMD", QByteArray(900, '\x45'));
+    for (const QByteArray& tail : {section, metadata + footer, metadata + footer + id3}) {
         CandidateRecord tagged;
         ASSERT_TRUE(m_fs.RealMedia(&tagged.entry, Place(head + index + tail), 8));
         EXPECT_EQ(tagged.entry.llFileSize, head.size() + index.size() + tail.size());
