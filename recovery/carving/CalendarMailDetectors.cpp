@@ -13,7 +13,7 @@ namespace {
 constexpr uint64_t kSector = 512;
 constexpr uint64_t kCalendarWindow = 10485760;
 constexpr uint64_t kCalendarLimit = kCalendarWindow - 1;
-constexpr uint64_t kCalendarEnd = 15; // "END:VCALENDAR" and its line end
+constexpr uint64_t kCalendarEnd = 13; // "END:VCALENDAR"
 constexpr uint64_t kThumbnailSlot = 8192;
 constexpr uint64_t kThumbnailFirst = 4096;
 
@@ -21,6 +21,18 @@ bool Thumbnail(const SourceWindow& w, uint64_t at)
 {
     return w.Matches(at, "\xFF\xD8\xFF\xE1\x00\xC4\x45\x78\x69\x66", 10)
            || w.Matches(at, "\xFF\xD8\xFF\xE0\x00\x10\x4A\x46\x49\x46", 10);
+}
+
+// The end of the closing line at `at`: behind its CR LF or LF, or behind the
+// text itself where the file ends without a line end.
+uint64_t BehindClosingLine(const SourceWindow& w, uint64_t at, uint64_t limit)
+{
+    uint64_t end = at + kCalendarEnd;
+    if (end < limit && w.U8(end) == '\r')
+        ++end;
+    if (end < limit && w.U8(end) == '\n')
+        ++end;
+    return end;
 }
 
 } // namespace
@@ -40,9 +52,9 @@ bool RawFileSys::iCal(void* record, QString sourcePath, long long startSector)
     uint64_t J = 0;
     bool eventsFollow = false;
     bool uidGivenUp = false;
-    for (; p + kCalendarEnd < limit; ++p) {
+    for (; p + kCalendarEnd <= limit; ++p) {
         if (w.Matches(p, "END:VCALENDAR", 13)) {
-            result.SetSize(p + kCalendarEnd);
+            result.SetSize(BehindClosingLine(w, p, limit));
             return true;
         }
         if (uidGivenUp || !w.Matches(p, "UID", 3))
@@ -65,7 +77,7 @@ bool RawFileSys::iCal(void* record, QString sourcePath, long long startSector)
         if (w.Matches(p, "BEGIN:VEVENT", 12))
             p += J;
         if (w.Matches(p, "END:VCALENDAR", 13)) {
-            result.SetSize(p + kCalendarEnd);
+            result.SetSize(BehindClosingLine(w, p, limit));
             return true;
         }
         ++p;

@@ -4,6 +4,7 @@
 #include "recovery/carving/CarvedResult.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/TiffDirectory.h"
+#include "recovery/carving/TiffExtent.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <algorithm>
@@ -29,7 +30,13 @@ bool RawFileSys::CannonCR2(void* record, QString sourcePath, long long startSect
     const uint64_t I = w.U32(4, false);
     const uint64_t R = w.U32(12, false);
     CarvedNameText::CameraPieces pieces;
+    uint64_t X = 0;
+    bool dng = false;
     auto finish = [&] {
+        // The directories of the chain name the small RGB image's strips
+        // too, which some cameras lay behind the raw data.
+        if (!dng && I < w.Size())
+            result.SetSize(std::max(result.Size(), NamedRawEnd(*this, sourcePath, startSector, I, X, false)));
         pieces.Join(pApp.m_strCarvingName, startSector);
         result.FinishExtent();
         return true;
@@ -39,8 +46,6 @@ bool RawFileSys::CannonCR2(void* record, QString sourcePath, long long startSect
     const uint32_t N = CountAt(w, I, false);
     const uint64_t N1 = NextAt(w, I, N, false);
 
-    bool dng = false;
-    uint64_t X = 0;
     Walk(w, I, N, false, [&](const Entry& e, uint64_t at) {
         switch (e.tag) {
         case StripOffsets: result.extent.dwPreviewOffset = e.value; break;

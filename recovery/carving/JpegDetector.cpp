@@ -23,6 +23,17 @@ bool IsHeaderApp(uint8_t marker)
     return marker == 0xE0 || marker == 0xFE || marker == 0xE2 || marker == 0xEC || marker == 0xED || marker == 0xEE;
 }
 
+// Markers of the segments a JPEG may open with behind its start-of-image
+// marker, besides the header ones: the other application segments, the
+// tables (stripping tools leave a DQT first, some encoders a DHT) and the
+// frame header.
+bool OpensImage(uint8_t marker)
+{
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDB || marker == 0xC4
+           || marker == 0xCC || marker == 0xDD || (marker >= 0xC0 && marker <= 0xC3)
+           || (marker >= 0xC9 && marker <= 0xCB);
+}
+
 // How the entropy-coded data of a scan ends.
 enum class ScanEnd
 {
@@ -218,6 +229,10 @@ bool RawFileSys::JPEG(void* record, QString sourcePath, long long startSector, b
             behindFirst = second.Load(p) ? &second : nullptr;
         exifFollows = behindFirst && behindFirst->Contains(p, 6)
                       && (behindFirst->Matches(p, "\xFF\xE1", 2) || behindFirst->Matches(p, "\xFF\xD8\xFF\xE1", 4));
+    } else if (w.Matches(0, "\xFF\xD8\xFF", 3) && w.U8(3) != 0xE1 && OpensImage(w.U8(3))) {
+        // Its segments are walked from the first one on.
+        seen = true;
+        p = 2;
     }
 
     ExifFacts facts;

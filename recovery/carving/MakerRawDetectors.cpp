@@ -7,6 +7,8 @@
 #include "recovery/carving/TiffDirectory.h"
 #include "recovery/core/GlobalApp.h"
 
+#include <algorithm>
+
 using namespace TiffDirectory;
 
 namespace {
@@ -308,15 +310,17 @@ bool RawFileSys::RAW_FORMAT(void* record, QString sourcePath, long long startSec
     const uint64_t I = w.U32(4, false);
     CarvedNameText::CameraPieces pieces;
     uint32_t width = 0, height = 0;
-    uint64_t exif = 0;
-    if (w.Load(I) && !Stopped())
-        Walk(w, I, CountAt(w, I, false), false, [&](const Entry& e, uint64_t at) {
+    uint64_t exif = 0, strip = 0, stripBytes = 0, proven = 0;
+    if (w.Load(I) && !Stopped()) {
+        const uint32_t count = CountAt(w, I, false);
+        proven = I + 2 + 12ull * count + 4;
+        Walk(w, I, count, false, [&](const Entry& e, uint64_t at) {
             switch (e.tag) {
             case SensorWidth: width = e.value; break;
             case SensorHeight: height = e.value; break;
             case ExifIfd: exif = e.value; break;
-            case StripOffsets: result.SetSize(e.value); break;
-            case StripByteCounts: result.SetSize(result.Size() + e.value); break;
+            case StripOffsets: strip = e.value; break;
+            case StripByteCounts: stripBytes = e.value; break;
             case PanasonicJpeg:
                 result.extent.dwPreviewOffset = e.value;
                 result.extent.dwPreviewLength = e.count;
@@ -327,6 +331,14 @@ bool RawFileSys::RAW_FORMAT(void* record, QString sourcePath, long long startSec
             }
             return true;
         });
+    }
+    // The raw strip comes last. One that runs past the source is no place:
+    // the file then ends with what its directory proves, the directory
+    // itself and the embedded JPEG when the source holds it.
+    const uint64_t jpegEnd = uint64_t(result.extent.dwPreviewOffset) + result.extent.dwPreviewLength;
+    if (SourceHolds(sourcePath, startSector, jpegEnd))
+        proven = std::max(proven, jpegEnd);
+    result.SetSize(SourceHolds(sourcePath, startSector, strip + stripBytes) ? strip + stripBytes : proven);
 
     SourceWindow d(*this, sourcePath, startSector, 3 * S);
     bool failed = false;

@@ -1,5 +1,6 @@
 // MPEG-1/2 program streams, followed pack by pack and packet by packet, and
-// MPEG video elementary streams, which end at their sequence end code.
+// MPEG video elementary streams, which end at their sequence end code or
+// their last whole picture.
 #include <algorithm>
 
 #include "recovery/carving/CarvedResult.h"
@@ -14,6 +15,9 @@ constexpr uint64_t kWindow = 20971520;
 // Longer than any picture's slice: a stream without a start code over this
 // many bytes has ended.
 constexpr uint64_t kLongestUnit = 1048576;
+// Longer than any header of a video stream (a sequence header with both
+// matrices, extensions, a picture's user data).
+constexpr uint64_t kLongestHeader = 4096;
 
 // A window read at some file offset, looked at by its own index.
 class IndexedWindow
@@ -40,35 +44,89 @@ private:
     SourceWindow& m_w;
 };
 
+// Slice start codes carry the slice's row, 1 to 175.
+bool Slice(unsigned char code)
+{
+    return code >= 0x01 && code <= 0xAF;
+}
+
+// Start codes of a video elementary stream: pictures, slices, user data,
+// sequence headers, errors, extensions, end codes and groups. The others
+// are system codes (packs, packets) or reserved: no part of the stream.
+bool VideoCode(unsigned char code)
+{
+    return code <= 0xAF || (code >= 0xB2 && code <= 0xB5) || (code >= 0xB7 && code <= 0xB8);
+}
+
 // The first 20 MiB of a video elementary stream: the end is the last
 // sequence end code not followed by another sequence's header. Encoders
 // that leave the end code off give a stream whose last slice has no end
-// mark: it is taken as long as the longest unit between two start codes,
-// which covers the stream whole, though not exactly.
+// mark: the stream then ends at its last whole picture, the one behind
+// which the next picture's headers begin and lead to its first slice (the
+// last picture, which nothing closes, is left out). The stream ends in
+// front of a start code that is no video code, of a header longer than any
+// (what follows it is no part of the stream) and of a sequence header of
+// another stream: other sizes, rates or buffer (its first eight bytes), or
+// MPEG-2's extension where the first had none or the other way round. 0
+// when neither end is found.
 uint64_t MeasureVideoStream(const SourceWindow& w)
 {
     const unsigned char* data = w.At(0, w.Size());
     const uint64_t W = data ? std::min(w.Size(), w.Valid()) : 0;
+    constexpr uint64_t kSequenceFields = 8;
     uint64_t size = 0;
     uint64_t last = 0;
-    uint64_t longest = 0;
+    uint64_t wholePictures = 0;
+    bool inSlices = false;
+    // Where the headers behind a picture's slices begin, until the next
+    // picture's first slice shows them the stream's.
+    bool closing = false;
+    uint64_t closedAt = 0;
+    // The sequence header met last, until the start code behind it shows
+    // whether it is this stream's.
+    bool sequencePending = false;
+    uint64_t sequenceAt = 0;
+    int mpeg2 = -1;
     for (uint64_t i = 0; i + 4 <= W; ++i) {
         if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
             continue;
-        if (i - last > kLongestUnit)
+        if (i - last > kLongestUnit || (!inSlices && i - last > kLongestHeader))
             break;
-        longest = std::max(longest, i - last);
         last = i;
-        if (data[i + 3] != 0xB7)
+        const unsigned char code = data[i + 3];
+        if (sequencePending) {
+            sequencePending = false;
+            const bool extended = code == 0xB5;
+            const bool same = sequenceAt + 4 + kSequenceFields <= W
+                              && std::equal(data + 4, data + 4 + kSequenceFields, data + sequenceAt + 4);
+            if (mpeg2 < 0)
+                mpeg2 = extended ? 1 : 0;
+            else if (extended != (mpeg2 == 1) || !same)
+                break;
+        }
+        if (!VideoCode(code))
+            break;
+        if (Slice(code) && closing) {
+            wholePictures = closedAt;
+            closing = false;
+        } else if (!Slice(code) && inSlices) {
+            closing = true;
+            closedAt = i;
+        }
+        if (code == 0xB3) {
+            sequencePending = true;
+            sequenceAt = i;
+        }
+        inSlices = Slice(code);
+        if (code != 0xB7)
             continue;
         size = i + 4;
+        closing = false;
         if (i + 8 > W || !w.Matches(i + 4, "\x00\x00\x01\xB3", 4))
             return size;
         i += 3;
     }
-    if (size == 0 && last != 0)
-        size = std::min(last + longest, W);
-    return size;
+    return std::max(size, wholePictures);
 }
 
 } // namespace
@@ -85,7 +143,10 @@ bool RawFileSys::MPEG(void* record, QString sourcePath, long long startSector, b
         if (!window.Matches(12, "\x00\x00\x01\xB8", 4) && !window.Matches(12, "\x00\x00\x01\xB2", 4)
             && !window.Matches(12, "\x00\x00\x01\xB5", 4) && !window.Matches(76, "\x00\x00\x01\xB2", 4))
             return false;
-        result.SetSize(StopRequested() ? 0 : MeasureVideoStream(window));
+        const uint64_t size = StopRequested() ? 0 : MeasureVideoStream(window);
+        result.SetSize(size);
+        if (exact && size != 0)
+            *exact = true;
         return true;
     }
     if (!window.Matches(0, "\x00\x00\x01\xBA", 4) || StopRequested())

@@ -1,6 +1,6 @@
 // Streams without an overall length, followed packet by packet: DVD video
-// objects, AVCHD and Blu-ray transport streams with 192-byte packets, and
-// AAC audio in ADTS frames.
+// objects, transport streams (AVCHD's and Blu-ray's 192-byte packets and
+// plain 188-byte ones), and AAC audio in ADTS frames.
 #include <algorithm>
 #include <array>
 
@@ -16,6 +16,8 @@ namespace {
 constexpr uint64_t kSector = 512;
 constexpr uint64_t kPackHeader = 14;
 constexpr uint64_t kM2tsPacket = 192;
+constexpr uint64_t kTsPacket = 188;
+constexpr uint64_t kStampBytes = 4;
 constexpr uint64_t kM2tsWindowSectors = 8000;
 // Packets whose sync bytes and time stamps show what kind of stream it is.
 constexpr uint64_t kCheckedPackets = 4;
@@ -108,15 +110,24 @@ namespace {
 // a 27 MHz counter that starts again from 0 every 39.8 seconds. A stamp
 // follows another when it is higher, or when the counter went round to a
 // low value within a second of the earlier one.
+constexpr uint32_t kStampMask = 0x3FFFFFFF;
+
+// Whether a stamp comes within a second after another, the counter going
+// round or not.
+bool SoonAfter(uint32_t earlier, uint32_t later)
+{
+    constexpr uint32_t kSecond = 27000000;
+    const uint32_t gap = (later - earlier) & kStampMask;
+    return gap != 0 && gap <= kSecond;
+}
+
 bool StampFollows(uint32_t earlier, uint32_t later)
 {
-    constexpr uint32_t kStampMask = 0x3FFFFFFF;
-    constexpr uint32_t kMostWrapGap = 27000000;
     earlier &= kStampMask;
     later &= kStampMask;
     if (later > earlier)
         return true;
-    return ((later - earlier) & kStampMask) != 0 && ((later - earlier) & kStampMask) <= kMostWrapGap;
+    return SoonAfter(earlier, later);
 }
 
 } // namespace
@@ -126,42 +137,58 @@ bool RawFileSys::MTSFileSize(void* record, QString sourcePath, long long startSe
     CarvedResult result(record);
     const uint64_t m = SectorMultiplier();
     SourceWindow w(*this, sourcePath, startSector, kM2tsWindowSectors / m * m * kSector);
-    if (!w.Load(0) || !w.Matches(4, "\x47\x40", 2))
+    if (!w.Load(0))
         return false;
+    // AVCHD and Blu-ray packets are 192 bytes: a four-byte arrival time
+    // stamp, then the sync byte. A plain transport stream's are the 188
+    // bytes from the sync byte on.
+    const bool stamped = w.Matches(4, "\x47\x40", 2);
+    if (!stamped && !w.Matches(0, "\x47\x40", 2))
+        return false;
+    const uint64_t packet = stamped ? kM2tsPacket : kTsPacket;
+    const uint64_t sync = stamped ? kStampBytes : 0;
     // A camera names its format in the second packet's program map; any
     // other writer's stream shows itself by its first packets' sync bytes
     // (its first packet may be the service table, not the program table).
     bool synced = true;
     for (uint64_t k = 1; k < kCheckedPackets && synced; ++k)
-        synced = w.U8(k * kM2tsPacket + 4) == 0x47;
-    if (!w.Matches(215, "HDMV", 4) && !w.Matches(215, "HDPR", 4) && !synced)
+        synced = w.U8(k * packet + sync) == 0x47;
+    if (!(stamped && (w.Matches(215, "HDMV", 4) || w.Matches(215, "HDPR", 4))) && !synced)
         return false;
     // A camera's arrival time stamps rise from packet to packet, so a drop
     // starts a new recording; other writers' stamps follow no order and
     // then end nothing.
-    bool rising = true;
+    bool rising = stamped;
     for (uint64_t k = 1; k < kCheckedPackets && rising; ++k)
-        rising = StampFollows(w.U32((k - 1) * kM2tsPacket, true), w.U32(k * kM2tsPacket, true));
-    // Packets from offset 0: a four-byte arrival time stamp, then the sync
-    // byte. The clip ends before the first packet without its sync byte.
-    // One byte in 256 of what follows a clip is that sync byte by chance: a
-    // packet with no synced one behind it is the clip's only where its
-    // program id is one the clip carried before (or the table or stuffing
-    // id a writer may end with).
+        rising = StampFollows(w.U32((k - 1) * packet, true), w.U32(k * packet, true));
+    // The clip ends before the first packet without its sync byte. One byte
+    // in 256 of what follows a clip is that sync byte by chance: a packet
+    // with no synced one behind it is the clip's only where its program id
+    // is one the clip carried before (or the table or stuffing id a writer
+    // may end with).
     std::array<bool, kTransportPids> carried{};
     uint64_t u = 0;
+    uint32_t previous = 0;
     while (!StopRequested()) {
-        if (!Reach(w, u, kM2tsPacket) || u + kM2tsPacket > w.Base() + w.Valid())
+        if (!Reach(w, u, packet) || u + packet > w.Base() + w.Valid())
             break;
-        if (w.U8(u + 4) != 0x47)
+        if (w.U8(u + sync) != 0x47)
             break;
         const uint32_t t = w.U32(u, true);
-        const uint64_t next = u + kM2tsPacket;
-        const unsigned pid = ((w.U8(u + 5) & 0x1Fu) << 8) | w.U8(u + 6);
-        const bool last = Reach(w, next, 5) && next + 5 <= w.Base() + w.Valid() && w.U8(next + 4) != 0x47;
-        if (u != 0 && last && !carried[pid] && pid != 0 && pid != kTransportPids - 1)
+        const uint64_t next = u + packet;
+        const unsigned pid = ((w.U8(u + sync + 1) & 0x1Fu) << 8) | w.U8(u + sync + 2);
+        const bool last = Reach(w, next, sync + 1) && next + sync + 1 <= w.Base() + w.Valid()
+                          && w.U8(next + sync) != 0x47;
+        // A camera's last packet may carry a program id of its own (a
+        // table written once at the end): its stamp, soon after the one
+        // before, and a header without the error flag and with a payload
+        // or adaptation field show it is the clip's.
+        const bool own = rising && u != 0 && SoonAfter(previous, t) && (w.U8(u + sync + 1) & 0x80) == 0
+                         && (w.U8(u + sync + 3) & 0x30) != 0;
+        if (u != 0 && last && !carried[pid] && pid != 0 && pid != kTransportPids - 1 && !own)
             break;
         carried[pid] = true;
+        previous = t;
         u = next;
         if (rising && Reach(w, next, 5) && !StampFollows(t, w.U32(next, true)))
             break;

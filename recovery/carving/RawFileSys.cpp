@@ -1,9 +1,12 @@
 #include "recovery/carving/RawFileSys.h"
 
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/results/tagNTDIR.h"
 
+#include <climits>
 #include <cstring>
+#include <vector>
 
 RawFileSys::RawFileSys()
     : QObject(nullptr)
@@ -34,6 +37,21 @@ void RawFileSys::SetPhysicalSectorSize(unsigned int multiplier, bool decrypt)
 {
     m_nSectorMultiplier = multiplier == 0 ? 1 : multiplier;
     m_bDecryptRead = decrypt ? 1 : 0;
+}
+
+bool RawFileSys::SourceHolds(const QString& sourcePath, long long startSector, uint64_t end) const
+{
+    if (end == 0)
+        return true;
+    const uint64_t sectorBytes = uint64_t(m_nSectorMultiplier) * 512u;
+    const uint64_t sector = uint64_t(startSector) + (end - 1) / sectorBytes;
+    if (sector > static_cast<uint64_t>(LLONG_MAX))
+        return false;
+    std::vector<unsigned char> bytes(sectorBytes);
+    // Only the end of the source reads nothing: an unreadable sector still lies inside it.
+    return _ReadDisk(m_nSectorMultiplier, sourcePath, static_cast<long long>(sector), bytes.data(),
+                     static_cast<unsigned int>(sectorBytes), 0)
+           != 0;
 }
 
 bool RawFileSys::HeaderWithoutExactSize(void* record, unsigned long maxKiB)

@@ -28,6 +28,11 @@ public:
     unsigned int SectorMultiplier() const { return m_nSectorMultiplier; }
     bool DecryptRead() const { return m_bDecryptRead != 0; }
 
+    // Whether the source holds the last byte of `end` bytes from the start
+    // sector: a size read from a file that runs past the source is no size.
+    // False only where that byte lies past the end of the source.
+    bool SourceHolds(const QString& sourcePath, long long startSector, uint64_t end) const;
+
     // Types without a detector: the record's size limit is the size.
     bool HeaderWithoutExactSize(void* record, unsigned long maxKiB);
 
@@ -140,8 +145,8 @@ public:
     bool iPhoto(void* record, QString sourcePath, long long startSector);
     bool Entourage(void* record, QString sourcePath, long long startSector);
 
-    // MPEG streams: program and video streams, DVD video objects, 192-byte
-    // transport streams, ADTS.
+    // MPEG streams: program and video streams, DVD video objects, transport
+    // streams of 192- and 188-byte packets, ADTS.
     bool MPEG(void* record, QString sourcePath, long long startSector, bool* exact);
     bool GetVOBFileSize(void* record, QString sourcePath, long long startSector, bool* exact);
     bool MTSFileSize(void* record, QString sourcePath, long long startSector, bool* exact);

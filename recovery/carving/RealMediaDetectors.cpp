@@ -69,6 +69,33 @@ uint64_t PacketsEnd(SourceWindow& w, uint64_t data)
     return p;
 }
 
+constexpr uint64_t kMetadataSearch = 4194304;
+constexpr uint64_t kFooterBytes = 12;
+constexpr uint64_t kId3v1Bytes = 128;
+
+// The end of a metadata section at `at`: behind the "RMJE" footer whose
+// size field leads back to the "RJMD" property tree, and behind the ID3v1
+// tag that may follow it; 0 when no such footer lies in reach.
+uint64_t MetadataEnd(const RawFileSys& fs, const QString& path, long long startSector, uint64_t at)
+{
+    SourceWindow m(fs, path, startSector, kMetadataSearch);
+    if (!m.Load(at))
+        return 0;
+    const uint64_t valid = m.Base() + m.Valid();
+    for (uint64_t q = at + 8; q + kFooterBytes <= valid && !StopRequested(); ++q) {
+        if (!m.Matches(q, "RMJE", 4))
+            continue;
+        const uint64_t tree = m.U32(q + 8, true);
+        if (tree > q || q - tree < at || !m.Matches(q - tree, "RJMD", 4))
+            continue;
+        uint64_t end = q + kFooterBytes;
+        if (end + kId3v1Bytes <= valid && m.Matches(end, "TAG", 3))
+            end += kId3v1Bytes;
+        return end;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool RawFileSys::RealMedia(void* record, QString sourcePath, long long startSector)
@@ -81,7 +108,8 @@ bool RawFileSys::RealMedia(void* record, QString sourcePath, long long startSect
     QString duration;
     QByteArray date;
     bool res = false;
-    while (w.Load(pos)) {
+    bool lastIndex = false;
+    while (w.Load(pos) && !(lastIndex && !w.Matches(pos, "RMMD", 4))) {
         const uint64_t size = w.U32(pos + 4, true);
         if (w.Matches(pos, ".RMF", 4) || w.Matches(pos, "PROP", 4) || w.Matches(pos, "CONT", 4)
             || w.Matches(pos, "MDPR", 4) || w.Matches(pos, "DATA", 4)) {
@@ -110,12 +138,25 @@ bool RawFileSys::RealMedia(void* record, QString sourcePath, long long startSect
                 }
             }
             pos += size;
-        } else if (w.Matches(pos, "INDX", 4) || w.Matches(pos, "RMMD", 4)) {
+        } else if (w.Matches(pos, "RMMD", 4)) {
+            // The metadata section ends the file: its footer, where the
+            // writer put one, names the size of the property tree in front
+            // of it and may be followed by an ID3v1 tag; else the section's
+            // own size is its end.
+            const uint64_t end = MetadataEnd(*this, sourcePath, startSector, pos);
+            if (end == 0 && (size < 8 || !SourceHolds(sourcePath, startSector, pos + size)))
+                break;
+            res = true;
+            pos = end != 0 ? end : pos + size;
+            break;
+        } else if (w.Matches(pos, "INDX", 4)) {
             res = true;
             const uint64_t next = w.U32(pos + 16, true);
             if (next == 0) {
+                // The last index; only a metadata section may follow it.
                 pos += kIndexHeader + kIndexEntry * w.U32(pos + 10, true);
-                break;
+                lastIndex = true;
+                continue;
             }
             if (next < pos) {
                 pos += next;
@@ -166,9 +207,11 @@ bool RawFileSys::MOI(void* record, QString sourcePath, long long startSector)
 {
     CarvedResult result(record);
     SourceWindow w(*this, sourcePath, startSector, 2 * SectorMultiplier() * kSector);
-    if (!w.Load(0) || !w.Matches(0, "V6", 2) || w.U16(218, true) != w.U16(230, true))
+    // The size field behind the version counts the whole file, which holds
+    // at least the fields compared here.
+    if (!w.Load(0) || !w.Matches(0, "V6", 2) || w.U16(218, true) != w.U16(230, true) || w.U32(2, true) < 232)
         return false;
-    result.SetSize(uint64_t(w.U32(2, true)) + 2);
+    result.SetSize(w.U32(2, true));
     const auto two = [](unsigned v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     const QString time = QString::number(w.U16(6, true)) + QLatin1Char('-') + two(w.U8(8)) + QLatin1Char('-')
                          + two(w.U8(9)) + two(w.U8(10)) + QLatin1Char(':') + two(w.U8(11)) + QLatin1Char(':')

@@ -263,18 +263,28 @@ bool SignatureCarver::Measure(const tagAppendHdrFile& signature, tagNTDIR* recor
     if (!record || !m_pRawFileSys)
         return false;
     const DetectorCall call = DetectorFor(signature.byTypeId);
-    if (call && call(*m_pRawFileSys, record, pApp.m_strSourcePath, sector, signature, exact))
-        return true;
-    if (!GrowsBySectors(signature.byTypeId))
+    bool pastSource = false;
+    if (call && call(*m_pRawFileSys, record, pApp.m_strSourcePath, sector, signature, exact)) {
+        // A size that runs past the end of the source is no size: the file
+        // is grown to the next signature instead, and the search goes on
+        // behind its first sector, so that the files behind it are found.
+        if (m_pRawFileSys->SourceHolds(pApp.m_strSourcePath, sector, static_cast<uint64_t>(record->llFileSize)))
+            return true;
+        pastSource = true;
+    } else if (!GrowsBySectors(signature.byTypeId)) {
         return false;
+    }
     // What a detector left of a file it could not measure is no part of the grown one.
     record->llFileSize = 0;
     if (record->pCarveExtra)
         *record->pCarveExtra = tagExtentInfo{};
     pApp.m_strCarvingName.clear();
-    if (m_extension == Extension::SizeLimit)
-        return m_pRawFileSys->HeaderWithoutExactSize(record, signature.dwMaxSizeKB);
-    return GrowBySectors(signature, record, sector, passOn, exact);
+    const bool measured = m_extension == Extension::SizeLimit
+                              ? m_pRawFileSys->HeaderWithoutExactSize(record, signature.dwMaxSizeKB)
+                              : GrowBySectors(signature, record, sector, passOn, exact);
+    if (pastSource && exact)
+        *exact = false;
+    return measured;
 }
 
 bool SignatureCarver::GrowBySectors(const tagAppendHdrFile& signature, tagNTDIR* record, long long sector,

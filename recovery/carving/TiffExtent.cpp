@@ -1,5 +1,6 @@
 #include "recovery/carving/TiffExtent.h"
 
+#include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/SourceWindow.h"
 #include "recovery/carving/TiffDirectory.h"
 
@@ -107,4 +108,11 @@ TiffExtent MeasureTiff(const RawFileSys& fs, const QString& path, long long star
         }
     }
     return result;
+}
+
+uint64_t NamedRawEnd(const RawFileSys& fs, const QString& path, long long startSector, uint64_t o0, uint64_t exifIfd,
+                     bool bigEndian)
+{
+    const uint64_t end = MeasureTiff(fs, path, startSector, o0, exifIfd, bigEndian, true).end;
+    return fs.SourceHolds(path, startSector, end) ? end : 0;
 }

@@ -23,3 +23,9 @@ struct TiffExtent
 // `subDirectories` also every directory a SubIFDs entry names, and theirs.
 TiffExtent MeasureTiff(const RawFileSys& fs, const QString& path, long long startSector, uint64_t o0,
                        uint64_t exifIfd, bool bigEndian, bool subDirectories = false);
+
+// The end of the furthest thing a camera-RAW file's directories name
+// (MeasureTiff with its sub-directories) where the source holds it; 0 where
+// that end runs past the source, which then proves nothing.
+uint64_t NamedRawEnd(const RawFileSys& fs, const QString& path, long long startSector, uint64_t o0, uint64_t exifIfd,
+                     bool bigEndian);

@@ -4,6 +4,7 @@
 #include "recovery/carving/CarvedResult.h"
 #include "recovery/carving/RawFileSys.h"
 #include "recovery/carving/TiffDirectory.h"
+#include "recovery/carving/TiffExtent.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <algorithm>
@@ -381,6 +382,9 @@ bool RawFileSys::Nikon(void* record, QString sourcePath, long long startSector)
 
     uint32_t width = 0, height = 0;
     auto finish = [&] {
+        // Cameras lay the maker note or other directories' data behind the
+        // raw strips too: the file reaches as far as its directories name.
+        result.SetSize(std::max(result.Size(), NamedRawEnd(*this, sourcePath, startSector, I, exif, be)));
         pieces.SetSize(width, height);
         pieces.Join(pApp.m_strCarvingName, startSector);
         result.FinishExtent();

@@ -216,10 +216,10 @@ Fixture Nef(const Previews& p, const Options& o)
     n.Directory(QStringLiteral("previfd"), JpegPair(n, QStringLiteral("preview"), p.large));
     n.Append(p.large, QStringLiteral("preview"));
     const QByteArray note = QByteArray("Nikon\0\x02\x10\0\0", 10) + n.Finish();
-    const uint32_t noteAt = b.Append(note, QStringLiteral("note"));
+    if (!o.blocksBehindRaw)
+        b.Append(note, QStringLiteral("note"));
     b.Directory(QStringLiteral("exif"), {b.Undefined(ExifVersion, "0221"), b.Ascii(DateTimeOriginal, o.date),
                                          b.Block(MakerNote, 7, static_cast<uint32_t>(note.size()), QStringLiteral("note"))});
-    f.preview = {noteAt + 10 + n.Offset(QStringLiteral("preview")), static_cast<uint32_t>(p.large.size())};
     if (o.subIfds >= 2) {
         Entries sub1{b.Long(NewSubfileType, 1)};
         const Entries pair = JpegPair(b, QStringLiteral("thumb"), p.small);
@@ -231,6 +231,10 @@ Fixture Nef(const Previews& p, const Options& o)
         b.Directory(QStringLiteral("sub3"), {b.Long(NewSubfileType, 1), b.Long(ImageWidth, 160), b.Long(ImageLength, 120)});
     b.Directory(QStringLiteral("raw"), RawEntries(b, o, kRawBytes));
     AppendRawData(b, o, kRawBytes, 1);
+    if (o.blocksBehindRaw)
+        b.Append(note, QStringLiteral("note"));
+    const uint32_t noteAt = b.Offset(QStringLiteral("note"));
+    f.preview = {noteAt + 10 + n.Offset(QStringLiteral("preview")), static_cast<uint32_t>(p.large.size())};
     Done(f, b.Finish());
     f.nameText = NameText(o.date, Camera(make, model), o.subIfds == 3 ? 0 : o.width, o.height);
     return f;
@@ -259,12 +263,23 @@ Fixture Cr2(const Previews& p, const Options& o)
                                          b.Block(MakerNote, 7, noteBytes, QStringLiteral("note")),
                                          b.Long(PixelX, o.width), b.Long(PixelY, o.height)});
     Entries ifd1 = JpegPair(b, QStringLiteral("thumb"), p.small);
-    b.Directory(QStringLiteral("ifd1"), ifd1);
+    b.Directory(QStringLiteral("ifd1"), ifd1, o.blocksBehindRaw ? QStringLiteral("ifd2") : QString());
+    // The small RGB image: 40 x 30 pixels of 16-bit samples, in two strips.
+    constexpr uint32_t kRgbStrip = 40 * 15 * 6;
+    if (o.blocksBehindRaw)
+        b.Directory(QStringLiteral("ifd2"), {b.Long(ImageWidth, 40), b.Long(ImageLength, 30), b.Short(Compression, 1),
+                                             b.Refs(StripOffsets, {QStringLiteral("rgb1"), QStringLiteral("rgb2")}),
+                                             b.Longs(StripByteCounts, {kRgbStrip, kRgbStrip})},
+                    QStringLiteral("ifd3"));
     b.Directory(QStringLiteral("ifd3"), {b.Short(Compression, 6), b.Ref(StripOffsets, QStringLiteral("rawdata")),
                                          b.Long(StripByteCounts, kRawBytes)});
     f.thumbnail = {b.Append(p.small, QStringLiteral("thumb")), static_cast<uint32_t>(p.small.size())};
     f.preview = {b.Append(p.large, QStringLiteral("preview")), static_cast<uint32_t>(p.large.size())};
     b.Append(RawData(kRawBytes, 2), QStringLiteral("rawdata"));
+    if (o.blocksBehindRaw) {
+        b.Append(RawData(kRgbStrip, 3), QStringLiteral("rgb1"));
+        b.Append(RawData(kRgbStrip, 4), QStringLiteral("rgb2"));
+    }
     Done(f, b.Finish());
     f.nameText = o.dngMark ? NameText(o.date, QByteArray(), 0, 0) : NameText(o.date, Camera(make, model), o.width, o.height);
     if (o.dngMark)

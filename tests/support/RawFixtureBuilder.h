@@ -34,6 +34,11 @@ struct Options
     uint32_t width = 3872;
     uint32_t height = 2592;
     uint32_t rafJpegAt = 0; // RAF: where the embedded JPEG starts (0: right after the header's directory)
+    // NEF: the maker note behind the raw data; CR2: a third directory in the
+    // chain (the small RGB image) whose strip lies behind the raw data. As
+    // some cameras lay them out: the file ends with what the raw directory
+    // does not name.
+    bool blocksBehindRaw = false;
 };
 
 struct Place

@@ -35,6 +35,8 @@ int main(int argc, char** argv)
     bigEndian.bigEndian = true;
     rfb::Options phone;
     phone.rawInIfd0 = true;
+    rfb::Options behindRaw;
+    behindRaw.blocksBehindRaw = true;
     rfb::Options phoneStrips = phone;
     phoneStrips.bigEndian = true;
     phoneStrips.strips = 3;
@@ -47,6 +49,7 @@ int main(int argc, char** argv)
         {"panasonic.rw2", rfb::Rw2(p)},   {"leaf.mos", rfb::Mos(p)},                {"epson.erf", rfb::Erf(p)},
         {"mamiya.mef", rfb::Mef(p)},      {"nikon.nrw", rfb::Nrw(p)},
         {"phone.dng", rfb::Dng(p, phone)}, {"phone-mm.dng", rfb::Dng(p, phoneStrips)},
+        {"nikon-note-last.nef", rfb::Nef(p, behindRaw)}, {"canon-rgb-last.cr2", rfb::Cr2(p, behindRaw)},
     };
     const QString folder = QString::fromLocal8Bit(argv[3]);
     QFile list(folder + QStringLiteral("/raw.list"));

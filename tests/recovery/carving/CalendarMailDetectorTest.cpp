@@ -13,11 +13,17 @@ TEST_F(CalendarMailDetectorTest, CalendarsEndWithTheirClosingLine)
                            "SUMMARY:Annual meeting\r\nEND:VEVENT\r\n"
                            "BEGIN:VEVENT\r\nUID:20110513-2@example.org\r\nDTSTART:20110513T101112Z\r\n"
                            "SUMMARY:Follow-up\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-    for (const unsigned int multiplier : {1u, 8u}) {
-        m_fs.SetPhysicalSectorSize(multiplier, false);
-        CandidateRecord c;
-        ASSERT_TRUE(m_fs.iCal(&c.entry, Place(ics), 8 / multiplier)) << multiplier;
-        EXPECT_EQ(c.entry.llFileSize, ics.size());
+    // The file ends where its closing line ends: with CR LF, with LF alone,
+    // and without a line end of its own (filler follows it).
+    QByteArray lf = ics;
+    lf.replace("\r\n", "\n");
+    for (const QByteArray& file : {ics, lf, lf.chopped(1)}) {
+        for (const unsigned int multiplier : {1u, 8u}) {
+            m_fs.SetPhysicalSectorSize(multiplier, false);
+            CandidateRecord c;
+            ASSERT_TRUE(m_fs.iCal(&c.entry, Place(file), 8 / multiplier)) << multiplier;
+            EXPECT_EQ(c.entry.llFileSize, file.size()) << file.right(3).toStdString();
+        }
     }
     // Without the closing line, or with it too close to the start, no calendar.
     CandidateRecord open;

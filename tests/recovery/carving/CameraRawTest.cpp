@@ -110,7 +110,9 @@ std::vector<Case> Cases()
         {"NEF one sub-IFD", rfb::Nef(p, With([](rfb::Options& o) { o.subIfds = 1; }))},
         {"NEF three sub-IFDs", rfb::Nef(p, With([](rfb::Options& o) { o.subIfds = 3; }))},
         {"NEF split strips", rfb::Nef(p, With([](rfb::Options& o) { o.strips = 12; }))},
+        {"NEF maker note behind the raw data", rfb::Nef(p, With([](rfb::Options& o) { o.blocksBehindRaw = true; }))},
         {"CR2", rfb::Cr2(p)},
+        {"CR2 RGB strips behind the raw data", rfb::Cr2(p, With([](rfb::Options& o) { o.blocksBehindRaw = true; }))},
         {"CRW", rfb::Crw(p)},
         {"ORF", rfb::Orf(p)},
         {"ORF big-endian, split strips", rfb::Orf(p, With([](rfb::Options& o) { o.bigEndian = true; o.strips = 5; }))},
@@ -275,7 +277,7 @@ std::vector<QByteArray> ReportedImages(const QJsonObject& tags)
 TEST(RawFixtureBuilderTest, ExiftoolReadsEveryWrittenFileWithTheValuesTheTestsExpect)
 {
     const std::vector<Written> written = ReadWrittenList();
-    ASSERT_EQ(written.size(), 22u);
+    ASSERT_EQ(written.size(), 24u);
     const QJsonArray files = Exiftool({QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-n")}, written);
     const QJsonArray images = Exiftool({QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-b"),
                                         QStringLiteral("-PreviewImage"), QStringLiteral("-JpgFromRaw"),

@@ -199,7 +199,9 @@ TEST_F(CarverTest, PresenceTestIgnoresTheTypeFilter)
 
 TEST_F(CarverTest, CandidatesAreTriedInOrderUntilOneDetectorSucceeds)
 {
-    // Type 20 takes its size limit; type 19 (PNG) fails on these bytes.
+    // Type 20 takes its size limit, bounded by the source: a size past its
+    // end is grown to the next signature (here the end) instead; type 19
+    // (PNG) fails on these bytes.
     AddSignature("PNG", 19, 6, QByteArray("ABCD", 4), 0, 100);
     AddSignature("LIMIT", 20, 3, QByteArray("ABCD", 4), 0, 100);
     pApp.CreateHeaderHash();
@@ -209,7 +211,7 @@ TEST_F(CarverTest, CandidatesAreTriedInOrderUntilOneDetectorSucceeds)
     bool exact = false;
     ASSERT_TRUE(Carve(QByteArray("ABCD"), 0, c, &exact, name));
     EXPECT_EQ(TypeNameText(name), QStringLiteral("LIMIT"));
-    EXPECT_EQ(c.entry.llFileSize, 102400);
+    EXPECT_EQ(c.entry.llFileSize, 2048);
 
     // With photos only, the video record is filtered out and the PNG detector fails.
     std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);

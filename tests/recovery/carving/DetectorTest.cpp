@@ -231,14 +231,46 @@ TEST_F(DetectorTest, JpegEndMarkerAcrossTwoSearchWindowsIsFound)
     EXPECT_EQ(c.entry.llFileSize, 1048577);
 }
 
-TEST_F(DetectorTest, JpegWithoutApplicationSegmentIsRejected)
+// A JPEG may open with any segment behind its start-of-image marker: the
+// tables (what stripping tools leave first), another application segment,
+// the frame header. A marker that opens no segment starts no JPEG.
+TEST_F(DetectorTest, JpegsOpeningWithAnySegmentAreMeasuredAndOthersRejected)
 {
-    CandidateRecord c;
-    bool exact = false;
-    const QString path = Source(QByteArray("\xFF\xD8\xFF\xDB\x00\x43", 6) + QByteArray(2000, '\0'));
-    EXPECT_FALSE(m_fs.JPEG(&c.entry, path, 0, &exact));
-    EXPECT_EQ(c.entry.llFileSize, 0);
-    EXPECT_FALSE(exact);
+    const auto segment = [](char marker, const QByteArray& body) {
+        return QByteArray("\xFF", 1) + marker + char((body.size() + 2) >> 8) + char((body.size() + 2) & 0xFF) + body;
+    };
+    const QByteArray dqt = segment('\xDB', QByteArray(65, '\x01'));
+    const QByteArray frame = segment('\xC0', QByteArray("\x08\x00\x10\x00\x10\x01\x01\x11\x00", 9));
+    const QByteArray dht = segment('\xC4', QByteArray(18, '\x02'));
+    const QByteArray app3 = segment('\xE3', QByteArray("META", 4));
+    const QByteArray scan = segment('\xDA', QByteArray("\x01\x01\x00\x00\x3F\x00", 6)) + QByteArray(100, '\x12')
+                            + QByteArray("\xFF\xD9", 2);
+    const QByteArray soi("\xFF\xD8", 2);
+    const struct
+    {
+        const char* label;
+        QByteArray file;
+    } opening[] = {
+        {"DQT first", soi + dqt + frame + dht + scan},
+        {"DHT first", soi + dht + dqt + frame + scan},
+        {"APP3 first", soi + app3 + dqt + frame + dht + scan},
+        {"frame header first", soi + frame + dqt + dht + scan},
+    };
+    for (const auto& c : opening) {
+        CandidateRecord r;
+        bool exact = false;
+        ASSERT_TRUE(m_fs.JPEG(&r.entry, Source(c.file + QByteArray(4096, '\x22')), 0, &exact)) << c.label;
+        EXPECT_EQ(r.entry.llFileSize, c.file.size()) << c.label;
+        EXPECT_TRUE(exact) << c.label;
+    }
+    for (const QByteArray& start : {QByteArray("\xFF\xD8\xFF\xD9", 4), QByteArray("\xFF\xD8\xFF\x00", 4),
+                                    QByteArray("\xFF\xD8\xFF\xDA", 4)}) {
+        CandidateRecord r;
+        bool exact = false;
+        EXPECT_FALSE(m_fs.JPEG(&r.entry, Source(start + QByteArray(2000, '\0')), 0, &exact));
+        EXPECT_EQ(r.entry.llFileSize, 0);
+        EXPECT_FALSE(exact);
+    }
 }
 
 TEST_F(DetectorTest, AbortDuringTheJpegWalkStillGivesTheHeaderSize)

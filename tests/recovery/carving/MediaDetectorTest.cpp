@@ -228,17 +228,29 @@ TEST_F(MediaDetectorTest, TransportStreamClipsEndWhereTheTimeStampsDrop)
 {
     // A 192-byte-packet stream by ffmpeg, with the registration an AVCHD
     // camera writes in its second packet.
-    const QString made = m_tree.Write(QStringLiteral("clip.m2ts"), QByteArray());
-    const ToolOutput out = ToolRunner::Run(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-         QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"),
-         QStringLiteral("mpeg2video"), QStringLiteral("-f"), QStringLiteral("mpegts"), QStringLiteral("-mpegts_m2ts_mode"),
-         QStringLiteral("1"), made});
-    ASSERT_EQ(out.exitCode, 0) << out.text.constData();
-    QFile file(made);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray clip = file.readAll();
+    // Transport streams by ffmpeg, of 192-byte packets or plain ones of 188.
+    const auto stream = [this](bool m2ts) {
+        const QString made = m_tree.Write(m2ts ? QStringLiteral("clip.m2ts") : QStringLiteral("clip.ts"), QByteArray());
+        const ToolOutput out = ToolRunner::Run(
+            QStringLiteral("ffmpeg"),
+            {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
+             QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-f"), QStringLiteral("mpegts"),
+             QStringLiteral("-mpegts_m2ts_mode"), m2ts ? QStringLiteral("1") : QStringLiteral("0"), made});
+        EXPECT_EQ(out.exitCode, 0) << out.text.constData();
+        QFile file(made);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray ts = stream(false);
+    ASSERT_EQ(ts.size() % 188, 0);
+    ASSERT_EQ(ts.left(2), QByteArray("\x47\x40", 2));
+    bool plainExact = false;
+    CandidateRecord plainTs;
+    ASSERT_TRUE(m_fs.MTSFileSize(&plainTs.entry, Place(ts), 8, &plainExact));
+    EXPECT_EQ(plainTs.entry.llFileSize, ts.size());
+    EXPECT_TRUE(plainExact);
+
+    QByteArray clip = stream(true);
     ASSERT_EQ(clip.size() % 192, 0);
     ASSERT_EQ(clip.mid(4, 2), QByteArray("\x47\x40", 2));
     clip.replace(215, 4, "HDMV");
@@ -251,6 +263,15 @@ TEST_F(MediaDetectorTest, TransportStreamClipsEndWhereTheTimeStampsDrop)
     ASSERT_TRUE(m_fs.MTSFileSize(&one.entry, Place(clip), 8, &exact));
     EXPECT_EQ(one.entry.llFileSize, clip.size());
     EXPECT_TRUE(exact);
+    // A camera's last packet of a program id of its own, stamped right
+    // after the one before, is the clip's.
+    QByteArray ownLast = clip;
+    const int lastPacket = clip.size() - 192;
+    ownLast[lastPacket + 5] = static_cast<char>((ownLast[lastPacket + 5] & 0xE0) | 0x1F);
+    ownLast[lastPacket + 6] = '\x77';
+    CandidateRecord whole;
+    ASSERT_TRUE(m_fs.MTSFileSize(&whole.entry, Place(ownLast), 8, &exact));
+    EXPECT_EQ(whole.entry.llFileSize, clip.size());
     // The same clip twice: the second recording's clock starts again.
     CandidateRecord two;
     ASSERT_TRUE(m_fs.MTSFileSize(&two.entry, Place(clip + clip), 8, &exact));
@@ -294,9 +315,12 @@ TEST_F(MediaDetectorTest, TransportStreamClipsEndWhereTheTimeStampsDrop)
     noise[5] = '\x0A';
     noise[6] = '\xBC';
     noise[192 + 4] = '\x12';
-    CandidateRecord chance;
-    ASSERT_TRUE(m_fs.MTSFileSize(&chance.entry, Place(unordered + noise), 8, &exact));
-    EXPECT_EQ(chance.entry.llFileSize, clip.size());
+    // Behind a camera's clip too: the stamp is not one of the clip's.
+    for (const QByteArray& before : {unordered, clip}) {
+        CandidateRecord chance;
+        ASSERT_TRUE(m_fs.MTSFileSize(&chance.entry, Place(before + noise), 8, &exact));
+        EXPECT_EQ(chance.entry.llFileSize, clip.size());
+    }
 }
 
 TEST_F(MediaDetectorTest, AdtsFramesAreWalkedToTheEndOfTheLastFrame)
@@ -334,24 +358,40 @@ TEST_F(MediaDetectorTest, RealMediaEndsWithItsIndexAndCamcorderIndexFilesNameThe
     ASSERT_TRUE(m_fs.RealMedia(&rm.entry, Place(head + index), 8));
     EXPECT_EQ(rm.entry.llFileSize, head.size() + 20 + 1400);
     EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("01-02-05"));
+    // A metadata section behind the last index ends the file: by its own
+    // size, or behind the footer that names the size of its property tree
+    // and the ID3v1 tag behind that.
+    const QByteArray tree = QByteArray("RJMD", 4) + Be32(0) + QByteArray(600, '\x44');
+    const QByteArray metadata = chunk("RMMD", QByteArray(300, '\x45')) + tree;
+    const QByteArray footer = QByteArray("RMJE", 4) + Be32(0) + Be32(tree.size());
+    const QByteArray id3 = QByteArray("TAG", 3) + QByteArray(125, '\x20');
+    const QByteArray section = chunk("RMMD", QByteArray(900, '\x45'));
+    for (const QByteArray& tail : {section, metadata + footer, metadata + footer + id3}) {
+        CandidateRecord tagged;
+        ASSERT_TRUE(m_fs.RealMedia(&tagged.entry, Place(head + index + tail), 8));
+        EXPECT_EQ(tagged.entry.llFileSize, head.size() + index.size() + tail.size());
+    }
     // Cut before its index: no file.
     CandidateRecord cut;
     EXPECT_FALSE(m_fs.RealMedia(&cut.entry, Place(head), 8));
 
-    // A camcorder index recorded on 3 May 2012 at 14:30:07 with a length
-    // field that needs 64 bits once the header is added.
+    // A camcorder index recorded on 3 May 2012 at 14:30:07: its size field
+    // is the file's size; one smaller than the fields it holds is no index.
     QByteArray moi(512, '\0');
     moi.replace(0, 2, "V6");
-    moi.replace(2, 4, Be32(0xFFFFFFFFu));
+    moi.replace(2, 4, Be32(512));
     moi.replace(6, 8, QByteArray("\x07\xDC\x05\x03\x0E\x1E\x1B\x58", 8));
     CandidateRecord index2;
     pApp.m_strCarvingName.clear();
     ASSERT_TRUE(m_fs.MOI(&index2.entry, Place(moi), 8));
-    EXPECT_EQ(index2.entry.llFileSize, 4294967297LL);
+    EXPECT_EQ(index2.entry.llFileSize, 512);
     EXPECT_EQ(pApp.m_strCarvingName, QStringLiteral("(2012-05-0314-30-7)(2012-05-0314-30-7)"));
+    CandidateRecord small;
+    moi.replace(2, 4, Be32(6));
+    EXPECT_FALSE(m_fs.MOI(&small.entry, Place(moi), 8));
 }
 
-TEST_F(MediaDetectorTest, MpegProgramAndVideoStreamsEndAtTheirEndCodes)
+TEST_F(MediaDetectorTest, MpegProgramAndVideoStreamsEndAtTheirEndCodesOrLastWholePictures)
 {
     const QByteArray pack = QByteArray("\x00\x00\x01\xBA", 4) + QByteArray(8, '\x21');
     const auto packet = [](char id, int length) {
@@ -363,6 +403,7 @@ TEST_F(MediaDetectorTest, MpegProgramAndVideoStreamsEndAtTheirEndCodes)
     const QByteArray gop = QByteArray("\x00\x00\x01\xB8", 4) + QByteArray(24, '\x22');
     const QByteArray sequenceEnd("\x00\x00\x01\xB7", 4);
     const QByteArray slice = QByteArray("\x00\x00\x01\x01", 4) + QByteArray(36, '\x55');
+    const QByteArray picture = QByteArray("\x00\x00\x01\x00", 4) + QByteArray(8, '\x66');
     const struct
     {
         const char* what;
@@ -378,11 +419,14 @@ TEST_F(MediaDetectorTest, MpegProgramAndVideoStreamsEndAtTheirEndCodes)
         {"a packet followed by zeros", pack + system + packet('\xE0', 10) + packet('\xE0', 10) + QByteArray(32, '\0'),
          true, 56, true},
         {"two video streams back to back",
-         sequence + gop + sequenceEnd + sequence + gop + sequenceEnd, true, 88, false},
-        // Without its end code the last slice is taken as long as the
-        // longest unit before it.
+         sequence + gop + sequenceEnd + sequence + gop + sequenceEnd, true, 88, true},
+        // Without its end code the stream ends at its last whole picture:
+        // the one the next picture's header follows.
         {"a video stream without its end",
-         sequence + gop + slice + slice + slice + QByteArray(64, '\x11'), true, 12 + 28 + 3 * 40, false},
+         sequence + gop + picture + slice + slice + picture + slice + QByteArray(64, '\x11'), true,
+         12 + 28 + 12 + 2 * 40, true},
+        {"a video stream without a whole picture", sequence + gop + picture + slice + QByteArray(64, '\x11'), true, 0,
+         false},
         {"a sequence header without a group or user data", sequence + QByteArray(80, '\x11'), false, -1, false},
         {"neither pack nor sequence header", packet('\xE0', 10) + end, false, -1, false},
     };

@@ -10,6 +10,9 @@
 #include "recovery/carving/WholeDiskScan.h"
 #include "recovery/carving/tagRawHit.h"
 #include "recovery/core/GlobalApp.h"
+#include "tests/support/RawFixtureBuilder.h"
+#include "tests/support/RunTool.h"
+#include "tests/support/TestTree.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +74,9 @@ protected:
     }
 
     // Scans a placed-file image whole: each file is carved once from its
-    // start, as long as it is (or over it, where nothing marks its end), and
-    // no other file starts inside it. Prints a row a file; returns how many
-    // were carved so.
+    // start, to the length its own structure names (or over its end, where
+    // nothing marks it), and no other file starts inside it. Prints a row a
+    // file; returns how many were carved so.
     int ExpectPlacedFilesCarvedWhole(const QString& folder, size_t count)
     {
         const QString image = PlacedImage(folder);
@@ -90,17 +93,18 @@ protected:
             const SinkEntry* found = at == byStart.end() ? nullptr : at->second;
             const auto inside = std::distance(byStart.upper_bound(p.offset), byStart.lower_bound(p.offset + p.size));
             const long long carved = found ? found->record.llFileSize : 0;
-            const bool right = found && (p.exact ? carved == p.size : carved >= p.size) && inside == 0;
+            const bool right = found && (p.exact ? carved == p.measured : carved >= p.size) && inside == 0;
             whole += right ? 1 : 0;
             std::printf("[ figure ] %-30s %-5s %s %9lld of %9lld bytes, %d more within\n", qPrintable(p.detector),
-                        qPrintable(p.extension), right ? "whole" : "WRONG", carved, p.size, static_cast<int>(inside));
+                        qPrintable(p.extension), right ? "whole" : "WRONG", carved, p.exact ? p.measured : p.size,
+                        static_cast<int>(inside));
             if (!found) {
                 ADD_FAILURE() << "not carved";
                 continue;
             }
             EXPECT_EQ(found->name, QStringLiteral("%1.%2").arg(p.offset / 512).arg(p.extension));
             if (p.exact)
-                EXPECT_EQ(carved, p.size);
+                EXPECT_EQ(carved, p.measured);
             else
                 EXPECT_GE(carved, p.size);
             EXPECT_EQ(ReadAt(image, p.offset, p.size), PlacedFile(folder, p.name));
@@ -239,7 +243,7 @@ TEST_F(WholeDiskTest, CameraRawFilesAreCarvedWithTheShippedSignatureTable)
     ASSERT_NE(pApp.m_pWorkHeaderHead, nullptr);
     const QString image = FixtureFile(QStringLiteral("raw-camera/raw-camera.img"));
     const std::vector<PlacedRaw> placed = ReadRawManifest();
-    ASSERT_EQ(placed.size(), 23u);
+    ASSERT_EQ(placed.size(), 25u);
     for (const unsigned int multiplier : {1u, 8u}) {
         SCOPED_TRACE("x" + std::to_string(multiplier));
         m_sink = RecordingSink();
@@ -354,11 +358,90 @@ TEST_F(WholeDiskTest, EveryKindAsItsPackagedWriterLeftItIsCarvedWhole)
 TEST_F(WholeDiskTest, EveryTypeAToolHereWritesIsCarvedWholeAloneAndInsideATarOrZip)
 {
     // Archives, databases, LibreOffice's documents, ImageMagick's pictures in
-    // their header variants, Ghostscript's PostScript and PDF and ffmpeg's
-    // containers; each alone, then inside a tar and a stored zip of its own.
+    // their header variants (TIFF in both byte orders), JPEGs opening with a
+    // table or another application segment, JPEG with exiftool's EXIF and
+    // thumbnail and TIFF with its EXIF in either byte order, a JPEG with a
+    // trailer, Ghostscript's PostScript and PDF, ffmpeg's containers (the
+    // ISO-BMFF ones with the movie box first and fragmented too, transport
+    // streams of 192- and 188-byte packets) and calendars of every line end;
+    // each alone, then inside a tar and a stored zip of its own.
     LoadShippedTable(16);
-    const int whole = ExpectPlacedFilesCarvedWhole(QStringLiteral("sweep"), 225);
-    std::printf("[ figure ] carved whole: %d of 225\n", whole);
+    const int whole = ExpectPlacedFilesCarvedWhole(QStringLiteral("sweep"), 282);
+    std::printf("[ figure ] carved whole: %d of 282\n", whole);
+}
+
+uint32_t U32At(const QByteArray& bytes, int at, bool bigEndian)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= uint32_t(static_cast<unsigned char>(bytes[at + i])) << (bigEndian ? 8 * (3 - i) : 8 * i);
+    return v;
+}
+
+void PutU32(QByteArray& bytes, int at, uint32_t v, bool bigEndian)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(v >> (bigEndian ? 8 * (3 - i) : 8 * i));
+}
+
+// A size read from a file that runs past the end of the disk is no size: a
+// Panasonic RAW whose raw strip is placed at 0xFFFFFFFF ends with what its
+// directory proves (the directory and the embedded JPEG), a database whose
+// header counts more pages than the disk holds is grown to the next file's
+// signature; either way the photo behind it is still carved.
+TEST_F(WholeDiskTest, ASizePastTheEndOfTheDiskIsNoSizeAndTheFilesBehindItAreCarved)
+{
+    LoadShippedTable(16);
+    TestTree tree;
+    // The RW2's directory: IFD0 at byte 0x18, 12-byte entries little-endian.
+    QByteArray rw2 = RawFixtureBuilder::Rw2({FixturePicture(QStringLiteral("plain.jpg")),
+                                             FixturePicture(QStringLiteral("cjpeg.jpg"))}).bytes;
+    long long rw2Proven = 0;
+    const int entries = static_cast<unsigned char>(rw2[0x18]) | static_cast<unsigned char>(rw2[0x19]) << 8;
+    for (int k = 0; k < entries; ++k) {
+        const int e = 0x18 + 2 + 12 * k;
+        const int tag = static_cast<unsigned char>(rw2[e]) | static_cast<unsigned char>(rw2[e + 1]) << 8;
+        if (tag == 0x0111)
+            PutU32(rw2, e + 8, 0xFFFFFFFFu, false);
+        else if (tag == 0x002E)
+            rw2Proven = U32At(rw2, e + 8, false) + U32At(rw2, e + 4, false);
+    }
+    ASSERT_GT(rw2Proven, 0);
+    ASSERT_LT(rw2Proven, rw2.size());
+
+    const QString db = tree.Path(QStringLiteral("pages.db"));
+    ASSERT_TRUE(RunTool(QStringLiteral("sqlite3"),
+                        {db, QStringLiteral("CREATE TABLE t(a); INSERT INTO t VALUES (randomblob(9000));")}));
+    QFile dbFile(db);
+    ASSERT_TRUE(dbFile.open(QIODevice::ReadOnly));
+    QByteArray database = dbFile.readAll();
+    // Sixteen million pages: more than the disk holds, less than the format can.
+    PutU32(database, 28, 0x01000000u, true);
+
+    const QByteArray photo = FixturePicture(QStringLiteral("plain.jpg"));
+    struct Case
+    {
+        const char* label;
+        QByteArray file;
+        long long carved; // 0: up to the photo
+    } const cases[] = {{"RW2 strip at 0xFFFFFFFF", rw2, rw2Proven}, {"SQLite page count", database, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const long long photoAt = (65536 + c.file.size() + 8192 + 4095) / 4096 * 4096;
+        QByteArray disk = RawFixtureBuilder::RawData(65536, 7) + c.file;
+        disk += RawFixtureBuilder::RawData(static_cast<int>(photoAt - disk.size()), 8) + photo
+                + RawFixtureBuilder::RawData(65536, 9);
+        const QString image = tree.Write(QStringLiteral("disk.img"), disk);
+        m_sink = RecordingSink();
+        Scan(image, 1, true);
+        std::map<long long, long long> carved;
+        for (const SinkEntry& f : m_sink.files)
+            carved[static_cast<long long>(f.record.qwStartLocation) * 512] = f.record.llFileSize;
+        ASSERT_EQ(carved.count(65536), 1u);
+        EXPECT_EQ(carved[65536], c.carved != 0 ? c.carved : photoAt - 65536);
+        ASSERT_EQ(carved.count(photoAt), 1u);
+        EXPECT_EQ(carved[photoAt], photo.size());
+    }
 }
 
 TEST_F(WholeDiskTest, AStoppedScanKeepsWhatItFound)
