@@ -1,10 +1,11 @@
 // Disks partitioned by fdisk (one primary partition, three, logical ones in an
-// extended partition, slots out of disk order) on devices of 512- to
-// 4096-byte logical sectors, each partition a FAT volume made by mkfs.fat
-// under one type byte: fdisk's default 0x83, the FAT types, 0x07, 0xAF and
-// 0x42. Whatever the byte says, the drive page offers every partition as the
-// volume it holds, and a quick scan of its tile saves every file the sleuth
-// kit copies out of it (tsk_recover -o), with its bytes.
+// extended partition, slots out of disk order, small partitions down to 16
+// sectors) on devices of 512- to 4096-byte logical sectors, each partition a
+// FAT volume made by mkfs.fat under one type byte: fdisk's default 0x83, the
+// FAT types, 0x07, 0xAF and 0x42. Whatever the byte says, the drive page
+// offers every partition as the volume it holds, and a quick scan of its tile
+// saves every file the sleuth kit copies out of it (tsk_recover -o), with its
+// bytes.
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -37,7 +38,7 @@ namespace {
 
 struct MbrRow
 {
-    std::string layout;   // single, primary, logical, logicals, unordered
+    std::string layout;   // single, primary, logical, logicals, unordered, small
     unsigned int sector;  // the device's logical sector in bytes
     std::string type;     // the type byte of every partition, in hex
 };
@@ -161,7 +162,7 @@ TEST_P(MbrTypeSweep, EveryPartitionIsOfferedAndItsFilesSavedAsTheSleuthKitCopies
 std::vector<MbrRow> MbrRows()
 {
     std::vector<MbrRow> rows;
-    for (const char* layout : {"single", "primary", "logical", "logicals", "unordered"})
+    for (const char* layout : {"single", "primary", "logical", "logicals", "unordered", "small"})
         for (const unsigned int sector : {512u, 1024u, 2048u, 4096u})
             for (const char* type : {"83", "01", "06", "0b", "0c", "07", "af", "42"})
                 rows.push_back({layout, sector, type});

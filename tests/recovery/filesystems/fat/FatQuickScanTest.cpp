@@ -5,9 +5,12 @@
 #include "tests/support/WantedTypes.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMap>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -184,5 +187,49 @@ TEST(FatSpecificSearch, KeepsOnlyWantedFilesAndTheFoldersLeadingToThem)
     paths.sort();
     EXPECT_EQ(paths, (QStringList{QStringLiteral("Photos"), QStringLiteral("Photos/holiday.jpg")}));
 }
+
+}  // namespace
+
+namespace {
+
+// Both FATs zeroed, the root and every folder left (mkfs.fat and mtools,
+// then dd): quick and deep scans list each file of the volume as it was at
+// the path fls gives it (as deleted, where nothing marks its clusters used),
+// and read the bytes icat reads there.
+class FatWithoutFats : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(FatWithoutFats, ListsEveryFileAtItsOwnPathWithItsBytes)
+{
+    const QString name = QStringLiteral("fat%1-nofats").arg(GetParam());
+    const QString intact = FatImage(name + QStringLiteral("-intact.img"));
+    const QList<ListedItem> listed = ListWithFls(intact);
+    const QHash<QString, QByteArray> bytes = ReadLiveFiles(intact, listed);
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+        FatScanHarness harness;
+        const QList<FoundItem> found = harness.Scan(FatImage(name + QStringLiteral(".img")), deep);
+        QStringList paths;
+        for (const FoundItem& item : found)
+            paths << item.path + (item.folder ? QStringLiteral("/") : QString()) + (item.deleted ? QStringLiteral(" (deleted)") : QString());
+        int files = 0;
+        for (const ListedItem& item : listed) {
+            if (item.folder || item.deleted)
+                continue;
+            ++files;
+            const auto at = std::find_if(found.cbegin(), found.cend(), [&](const FoundItem& f) {
+                return !f.folder && f.path == item.path;
+            });
+            ASSERT_NE(at, found.cend()) << item.path.toStdString() << " not listed there; listed: "
+                                        << paths.join(QStringLiteral(", ")).toStdString();
+            EXPECT_TRUE(harness.Read(*at) == bytes.value(item.inode)) << item.path.toStdString();
+        }
+        EXPECT_EQ(files, 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FatWithoutFats, ::testing::Values(12, 16, 32),
+                         [](const auto& info) { return "fat" + std::to_string(info.param); });
 
 }  // namespace
