@@ -233,3 +233,23 @@ INSTANTIATE_TEST_SUITE_P(Widths, FatWithoutFats, ::testing::Values(12, 16, 32),
                          [](const auto& info) { return "fat" + std::to_string(info.param); });
 
 }  // namespace
+
+namespace {
+
+// The smallest volume mkfs.fat makes on 4096-byte sectors (16 sectors, a FAT
+// of one): the quick scan takes its boot sector and lists its one root file,
+// which no folder would let a deep scan find, with the bytes icat reads.
+TEST(FatSmallestVolume, TheQuickScanListsItsFileWithItsBytes)
+{
+    const QString image = FatImage(QStringLiteral("fat12-s4096-tiny.img"));
+    const QList<ListedItem> listed = ListWithFls(image);
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(image, false, 8);
+    EXPECT_EQ(harness.engine.m_nLinkingMode, 0) << "its boot sector and FAT were refused";
+    const auto file = std::find_if(found.cbegin(), found.cend(), [](const FoundItem& f) { return f.path == QLatin1String("only.txt"); });
+    ASSERT_NE(file, found.cend());
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(harness.Read(*file) == ReadWithIcat(image, listed.first().inode));
+}
+
+}  // namespace
