@@ -134,9 +134,9 @@ TEST_P(MbrTypeSweep, EveryPartitionIsOfferedAndItsFilesSavedAsTheSleuthKitCopies
         GTEST_SKIP() << "loop devices need root";
     if (m_loops.Attach(image, row.sector).isEmpty())
         GTEST_SKIP() << "no loop device of " << row.sector << "-byte sectors can be attached here";
+    BuildDriveList();
     for (const long long start : starts) {
         SCOPED_TRACE("partition at " + std::to_string(start));
-        BuildDriveList();
         ++g_cells;
         QTemporaryDir into;
         if (!ScanAndSave(start, into.path())) {
@@ -159,19 +159,27 @@ TEST_P(MbrTypeSweep, EveryPartitionIsOfferedAndItsFilesSavedAsTheSleuthKitCopies
     }
 }
 
-std::vector<MbrRow> MbrRows()
+// One suite for each sector size, each within a test's time. The small
+// volumes are there for their size: the FAT types and fdisk's default.
+std::vector<MbrRow> MbrRows(unsigned int sector)
 {
     std::vector<MbrRow> rows;
     for (const char* layout : {"single", "primary", "logical", "logicals", "unordered", "small"})
-        for (const unsigned int sector : {512u, 1024u, 2048u, 4096u})
-            for (const char* type : {"83", "01", "06", "0b", "0c", "07", "af", "42"})
+        for (const char* type : {"83", "01", "06", "0b", "0c", "07", "af", "42"})
+            if (std::string(layout) != "small" || std::string("83 01 06 0b 0c").find(type) != std::string::npos)
                 rows.push_back({layout, sector, type});
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, MbrTypeSweep, ::testing::ValuesIn(MbrRows()), [](const auto& info) {
-    return info.param.layout + "_on" + std::to_string(info.param.sector) + "_type" + info.param.type;
-});
+std::string RowName(const ::testing::TestParamInfo<MbrRow>& info)
+{
+    return info.param.layout + "_type" + info.param.type;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sectors512, MbrTypeSweep, ::testing::ValuesIn(MbrRows(512)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors1024, MbrTypeSweep, ::testing::ValuesIn(MbrRows(1024)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors2048, MbrTypeSweep, ::testing::ValuesIn(MbrRows(2048)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors4096, MbrTypeSweep, ::testing::ValuesIn(MbrRows(4096)), RowName);
 
 // The table's figure, after its last row.
 class MbrTypeSweepFigure : public ::testing::Environment
