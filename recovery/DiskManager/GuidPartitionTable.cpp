@@ -1,10 +1,9 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/FoundVolume.h"
 #include "recovery/DiskManager/GetVol.h"
-#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/PartitionContents.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"
 
-#include <QVector>
 
 #include <algorithm>
 #include <cstring>
@@ -43,33 +42,6 @@ bool StartReadable(const tagDriveInfo* disk, uint64_t start, unsigned int unit)
     if (start >= static_cast<uint64_t>(std::numeric_limits<long long>::max() / unit) - kHfsHeaderOffset)
         return false;
     return disk->llDiskSize <= 0 || start < static_cast<uint64_t>(disk->llDiskSize) / unit;
-}
-
-// Takes the file system a volume's boot sector names: exFAT, NTFS or FAT
-// (with its FAT16/FAT32 type byte). False when it names none of them.
-bool TakeBootSector(tagFoundVolume* volume, const unsigned char* boot, unsigned int unit)
-{
-    if (memcmp(boot + 3, "EXFAT", 5) == 0) {
-        volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);
-        return true;
-    }
-    if (memcmp(boot + 3, "NTFS", 4) == 0) {
-        TakeNtfsBootSector(volume, boot);
-        return true;
-    }
-    if (boot[1] < 6 || boot[1] + 2u > unit)
-        return false;
-    // The jump skips the parameter block; the bytes before its target hold
-    // the start of the file-system type text.
-    const unsigned char* text = boot + (boot[1] - 6);
-    if (memcmp(text, "FAT", 3) != 0)
-        return false;
-    volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Fat);
-    if (memcmp(text, "FAT32", 5) == 0)
-        volume->bPartitionType = 0x0B;
-    else if (memcmp(text, "FAT16", 5) == 0)
-        volume->bPartitionType = 0x04;
-    return true;
 }
 
 bool NamedBooter(const unsigned char* entry)
@@ -167,42 +139,21 @@ bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* a
         memcpy(volume->szName, entry + 56, sizeof(volume->szName));
         volume->bMapKind = 2;
 
-        QVector<unsigned char> sector(static_cast<int>(unit), 0);
         const bool readable = StartReadable(disk, volume->dwStartSector, unit);
         if (Is(entry, kHfsPlus, 8)) {
-            // The volume header lies at byte 1024 of the volume, whatever
-            // the disk's sector size.
-            if (readable)
-                _ReadDisk(disk->dwSectorMultiplier, path.data(),
-                          static_cast<long long>(volume->dwStartSector) + kHfsHeaderOffset / unit, sector.data(), unit);
-            const unsigned char* header = sector.constData() + kHfsHeaderOffset % unit;
-            volume->bFsKind = static_cast<uint8_t>(header[0] == 'H' && header[1] == 'X' ? FoundFsKind::Hfsx
-                                                                                        : FoundFsKind::HfsPlus);
+            bool hfsx = false;
+            volume->bFsKind = static_cast<uint8_t>(
+                readable && HfsHeaderAt(disk->dwSectorMultiplier, path.data(), volume->dwStartSector, &hfsx) && hfsx
+                    ? FoundFsKind::Hfsx
+                    : FoundFsKind::HfsPlus);
         } else if (apfs) {
             volume->bApfsContainer = 1;
             volume->bApfsEntry = 1;
-        } else {
-            // Basic data is FAT unless its boot sector says otherwise; any
-            // other type holds whatever its first sectors show, or nothing
-            // this program can name.
-            const bool basicData = Is(entry, kBasicData, 8);
-            if (readable)
-                _ReadDisk(disk->dwSectorMultiplier, path.data(), static_cast<long long>(volume->dwStartSector),
-                          sector.data(), unit);
-            if (!TakeBootSector(volume, sector.constData(), unit)) {
-                volume->bFsKind = static_cast<uint8_t>(basicData ? FoundFsKind::Fat : FoundFsKind::None);
-                if (!basicData && readable) {
-                    QVector<unsigned char> block(static_cast<int>(unit), 0);
-                    _ReadDisk(disk->dwSectorMultiplier, path.data(),
-                              static_cast<long long>(volume->dwStartSector) + kHfsHeaderOffset / unit, block.data(),
-                              unit);
-                    const unsigned char* header = block.constData() + kHfsHeaderOffset % unit;
-                    if (header[0] == 'H' && header[1] == '+')
-                        volume->bFsKind = static_cast<uint8_t>(FoundFsKind::HfsPlus);
-                    else if (header[0] == 'H' && header[1] == 'X')
-                        volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Hfsx);
-                }
-            }
+        } else if (!readable || !TakePartitionContents(disk->dwSectorMultiplier, path.data(), volume)) {
+            // Basic data is FAT unless its first sectors say otherwise; any
+            // other type holds whatever they show, or nothing this program
+            // can name.
+            volume->bFsKind = static_cast<uint8_t>(Is(entry, kBasicData, 8) ? FoundFsKind::Fat : FoundFsKind::None);
         }
     }
     // A table that chose a walk is the disk's map even when it lists nothing.

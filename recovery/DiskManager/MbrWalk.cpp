@@ -2,13 +2,13 @@
 
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/FoundVolume.h"
+#include "recovery/DiskManager/PartitionContents.h"
 #include "recovery/DiskManager/ReadDisk.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 
-#include <cstring>
 
 uint64_t dwSectorNo = 0;
 uint64_t dwFirstExtendedOffset = 0;
@@ -59,18 +59,56 @@ tagFoundVolume* AppendMbrVolume(const unsigned char* entry, uint8_t type)
     return volume;
 }
 
-// NTFS and exFAT share the type bytes; the boot sector tells them apart.
-void ProbeNtfsOrExfat(unsigned int multiplier, QChar* path, tagFoundVolume* volume)
+// NTFS and exFAT share the type bytes; the boot sector tells them apart,
+// and tells a volume of another file system under them. NTFS where it tells
+// nothing this program reads.
+void TakeNtfsTypeContents(unsigned int multiplier, QChar* path, tagFoundVolume* volume)
 {
     QByteArray sector(static_cast<int>(SectorBytes(multiplier)), '\0');
     auto* bytes = reinterpret_cast<unsigned char*>(sector.data());
     _ReadDisk(multiplier, path, static_cast<long long>(volume->dwStartSector), bytes, SectorBytes(multiplier));
-    if (memcmp(bytes + 3, "EXFAT", 5) == 0) {
+    if (!TakePartitionContents(multiplier, path, volume))
+        TakeNtfsBootSector(volume, bytes);
+    if (volume->bFsKind == static_cast<uint8_t>(FoundFsKind::ExFat))
         volume->bPartitionType = 3;
-        volume->bFsKind = static_cast<uint8_t>(FoundFsKind::ExFat);
-        return;
-    }
-    TakeNtfsBootSector(volume, bytes);
+}
+
+// An Apple_HFS entry is HFS+ unless it holds no volume header and another
+// file system this program reads.
+void TakeHfsTypeContents(unsigned int multiplier, QChar* path, tagFoundVolume* volume)
+{
+    bool hfsx = false;
+    volume->bPartitionType = 0;
+    volume->bFsKind = static_cast<uint8_t>(FoundFsKind::HfsPlus);
+    if (!HfsHeaderAt(multiplier, path, volume->dwStartSector, &hfsx) && TakePartitionContents(multiplier, path, volume)
+        && volume->bFsKind == static_cast<uint8_t>(FoundFsKind::ExFat))
+        volume->bPartitionType = 3;
+    else if (hfsx)
+        volume->bFsKind = static_cast<uint8_t>(FoundFsKind::Hfsx);
+}
+
+// An entry whose type byte names nothing this walk knows (fdisk's default
+// 0x83 over a FAT volume, a type another system gave it) is listed as what
+// its first sectors hold, when it has a start and a size and they hold a
+// file system this program reads.
+bool TakeUnnamedEntry(unsigned int multiplier, QChar* path, const unsigned char* entry, uint8_t type)
+{
+    if (type == 0 || LoadLE32(entry + 8) == 0 || LoadLE32(entry + 12) == 0)
+        return false;
+    tagFoundVolume probe{};
+    probe.dwStartSector = dwSectorNo + LoadLE32(entry + 8);
+    probe.bPartitionType = type;
+    if (!TakePartitionContents(multiplier, path, &probe))
+        return false;
+    tagFoundVolume* volume = AppendMbrVolume(entry, type);
+    if (!volume)
+        return true;
+    volume->bFsKind = probe.bFsKind;
+    volume->bPartitionType = probe.bFsKind == static_cast<uint8_t>(FoundFsKind::ExFat) ? 3 : probe.bPartitionType;
+    volume->bApfsContainer = probe.bApfsContainer;
+    volume->bSectorsPerCluster = probe.bSectorsPerCluster;
+    volume->dwMftSector = probe.dwMftSector;
+    return true;
 }
 
 void FollowExtended(unsigned int multiplier, QChar* path, uint64_t first)
@@ -116,16 +154,16 @@ bool ReturnLogicalDrivesInfo(unsigned int multiplier, QChar* path, unsigned long
             recognised = true;
         } else if (IsNtfsType(type)) {
             if (tagFoundVolume* volume = AppendMbrVolume(entry, type))
-                ProbeNtfsOrExfat(multiplier, path, volume);
+                TakeNtfsTypeContents(multiplier, path, volume);
             recognised = true;
         } else if (type == 0xAF) {
-            if (tagFoundVolume* volume = AppendMbrVolume(entry, type)) {
-                volume->bPartitionType = 0;
-                volume->bFsKind = static_cast<uint8_t>(FoundFsKind::HfsPlus);
-            }
+            if (tagFoundVolume* volume = AppendMbrVolume(entry, type))
+                TakeHfsTypeContents(multiplier, path, volume);
             recognised = true;
         } else if (IsExtendedType(type)) {
             FollowExtended(multiplier, path, LoadLE32(entry + 8));
+            recognised = true;
+        } else if (TakeUnnamedEntry(multiplier, path, entry, type)) {
             recognised = true;
         }
     }

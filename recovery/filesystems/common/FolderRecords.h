@@ -16,6 +16,7 @@ struct MyNTDirList
     uint64_t qwId;
     uint64_t qwCluster;          // first cluster; MFT record number for NTFS folders
     uint64_t qwParentId;
+    uint64_t qwParentCluster;    // FAT: the parent's first cluster, where only the folder's ".." names it (qwParentId 0)
     uint64_t qwCreateDate;       // date and time words raw, as in tagNTDIR
     uint64_t qwCreateTime;
     uint64_t qwModifyDate;

@@ -111,6 +111,9 @@ public:
     // Whether the volume's sound boot sector names other FATs, another data
     // start or another cluster size than the geometry the dot-entry search
     // laid out.
+    // The FAT32 root cluster of the volume's own boot sector, where the
+    // layout found from the folders is the one it gives.
+    void TakeOwnRootCluster();
     bool DotLayoutIsAnotherVolumes();
     unsigned char ParseDirsLists();
     bool GetInitialInfoAndValidate();
@@ -266,6 +269,9 @@ private:
     // read with this volume's geometry its files would get other bytes.
     std::vector<BrokenFolder> m_brokenFolders;
     void TakeBrokenFoldersOfThisVolume();
+    // A folder record whose parent only its ".." entry names, by its first cluster.
+    MyNTDirList* FolderUnderCluster(unsigned long id, unsigned long long cluster, unsigned long parentCluster,
+                                    unsigned char flags, const QString& name);
     void AddLostFolder(const tagNTDIR& folder, const QChar* name);
     bool m_bFormerCandidates = false;   // the cluster search takes former FAT directories
     // `markedOnly`: only the clusters the FAT marks as used are searched.

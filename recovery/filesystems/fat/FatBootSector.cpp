@@ -39,7 +39,15 @@ bool CDosPartition::BootSectorRejected()
         return true;
     if (m_nFatSectors == 0 || m_nReservedSectors <= 0)
         return true;
-    if (m_nFatSectors >= static_cast<unsigned long long>(m_nTotalSectors / 10))
+    // A FAT of a tenth of the volume or more is not the volume's, unless the
+    // volume is so small that the FAT it needs is that large: a 16-sector
+    // volume has a FAT of one sector.
+    const unsigned long long needed =
+        (static_cast<unsigned long long>(m_nTotalSectors) / m_nSectorsPerCluster + 2 + EntriesPerFatSector() - 1)
+        / EntriesPerFatSector();
+    const long long systemArea = m_nReservedSectors + static_cast<long long>(m_nFatCount * m_nFatSectors) + m_nRootDirSectors;
+    if (m_nFatSectors >= static_cast<unsigned long long>(m_nTotalSectors / 10)
+        && (m_nFatSectors > needed || systemArea >= m_nTotalSectors))
         return true;
     return CheckIfValidFat() == 2;
 }

@@ -11,7 +11,10 @@
 void CDosPartition::_AdvanceSearch()
 {
     pApp.m_pResultsWindow = pApp.m_pScanResults;
-    if (m_nLinkingMode != 2 && m_bDeepSearch) {
+    // Without a FAT the root is read where a sound boot sector puts a FAT32
+    // one; a fixed root is read after the search.
+    const bool rootKnown = m_nLinkingMode != 2 || (m_nFatType == 2 && m_nRootCluster >= 2);
+    if (rootKnown && m_bDeepSearch) {
         if (m_nFatType == 2) {
             if (m_nRootCluster < 2 || m_nRootCluster > ClusterCount() + 2)
                 m_nRootCluster = 2;
@@ -138,7 +141,7 @@ void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
                     else
                         _FillDirEntriesForClusterNo_Advance(id, static_cast<unsigned long>(c));
                 } else {
-                    m_deletedFolders.Append(NewFolderRecord(id, c, parentCluster, {}, deleted, folderName, 1));
+                    m_deletedFolders.Append(FolderUnderCluster(id, c, parentCluster, deleted, folderName));
                     m_pClusterMap[c] = 1;
                     m_hashDeletedClusters.insert(static_cast<unsigned long>(c), id);
                 }
@@ -170,6 +173,15 @@ void CDosPartition::WalkClusterSearch(bool rootBad, bool markedOnly)
         // records lie against the MFT's own run may prove it.
         m_nNtfsSectorsPerCluster = NtfsClusterSizeFromRecords(m_pNtfsRecordTable, m_nNtfsRecordCount,
                                                               m_ntfsMftStarts, SectorBytes());
+}
+
+MyNTDirList* CDosPartition::FolderUnderCluster(unsigned long id, unsigned long long cluster, unsigned long parentCluster,
+                                              unsigned char flags, const QString& name)
+{
+    MyNTDirList* folder = NewFolderRecord(id, cluster, 0, {}, flags, name, 1);
+    if (folder)
+        folder->qwParentCluster = parentCluster;
+    return folder;
 }
 
 void CDosPartition::AddLostFolder(const tagNTDIR& folder, const QChar* name)

@@ -4,6 +4,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/BootSectorVolumes.h"
 #include "recovery/filesystems/common/DirectorySectors.h"
+#include "recovery/filesystems/common/FatBootParameters.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 
 #include <algorithm>
@@ -54,7 +55,10 @@ void CDosPartition::_SearchDirsAdvance()
         SelectInitialLinkingMode();
     } else {
         const bool fromDots = SearchDisk();
-        if (!fromDots || !m_bDotGeometryAccepted || DotLayoutIsAnotherVolumes()) {
+        const bool dotsStand = fromDots && m_bDotGeometryAccepted && !DotLayoutIsAnotherVolumes();
+        if (dotsStand) {
+            TakeOwnRootCluster();
+        } else {
             // A geometry that no candidate of the dot-entry search passed yields
             // to a sound boot sector; it stands only when there is none. So
             // does one laid out from FATs other than those the volume's own
@@ -74,6 +78,7 @@ void CDosPartition::_SearchDirsAdvance()
                     m_nRootCluster = rootCluster;
                     m_nReservedSectors = reserved;
                     m_nRootDirSectors = rootSectors;
+                    TakeOwnRootCluster();
                 } else {
                     // Nothing tells the geometry: one-sector clusters from the volume start, no FAT.
                     m_nSectorsPerCluster = 1;
@@ -93,6 +98,24 @@ void CDosPartition::_SearchDirsAdvance()
     if (m_nFatType != 2)
         _LoadAndRename16BitRoot();
     CreateTreeFromFoundData(false);
+}
+
+void CDosPartition::TakeOwnRootCluster()
+{
+    if (m_nFatType != 2)
+        return;
+    std::vector<unsigned char> boot(SectorBytes(), 0);
+    BpbInfo bpb{};
+    if (!ReadSectors(0, 1, boot.data(), 0))
+        return;
+    FillBPB(boot.data(), &bpb);
+    // A FAT32 root folder has no "." entry to be found by: where the boot
+    // sector lays the volume out as its folders do, the root is where it says.
+    const long long dataStart = static_cast<long long>(bpb.ReservedSectors)
+                                + static_cast<long long>(bpb.FatCount) * static_cast<long long>(bpb.FatSectors);
+    if (bpb.FatType == 2 && bpb.SectorsPerCluster == m_nSectorsPerCluster && dataStart == DataAreaStart()
+        && bpb.RootCluster >= 2 && bpb.RootCluster < ClusterCount() + 2)
+        m_nRootCluster = bpb.RootCluster;
 }
 
 bool CDosPartition::DotLayoutIsAnotherVolumes()

@@ -186,7 +186,7 @@ private:
                 return false;
             layout.copies = copies;
             layout.fatSectors = size;
-            return RootFits(area - copies * size, layout);
+            return RootFits(area - copies * size, layout) && RootHoldsEntriesOnly(fatStart + copies * size, layout);
         }
         if (clusters == 0)
             return false;
@@ -201,7 +201,27 @@ private:
                 break;
             }
         }
-        return RootFits(area - layout.fatSectors, layout);
+        return RootFits(area - layout.fatSectors, layout) && RootHoldsEntriesOnly(fatStart + layout.fatSectors, layout);
+    }
+
+    // A fixed root directory holds directory entries and zeros only. One
+    // that would take in the sectors after the volume's own root (its first
+    // files, a disk image kept in one of them with its boot sector and FATs)
+    // lays the volume out by another's folders: its files would be read from
+    // other sectors.
+    bool RootHoldsEntriesOnly(long long first, const Layout& layout)
+    {
+        for (int s = 0; s < layout.rootSectors && !pApp.m_bStopProcess; ++s) {
+            if (!Read(first + s, m_sector))
+                continue;
+            for (unsigned int at = 0; at + 32 <= m_bytes; at += 32) {
+                const unsigned char* e = m_sector.data() + at;
+                const bool zero = std::all_of(e, e + 32, [](unsigned char b) { return b == 0; });
+                if (!zero && e[0] != 0xE5 && !DirectoryEntryStart(e))
+                    return false;
+            }
+        }
+        return true;
     }
 
     // The root directory's entry count is a 16-bit field: a data start

@@ -246,8 +246,16 @@ void CDosPartition::_AddDeletedFilesAndFolders(unsigned char afterLostSearch)
             continue;
         }
         const FolderDates dates{r->qwCreateDate, r->qwCreateTime, r->qwModifyDate, r->qwModifyTime};
+        // A folder read from its parent's entries knows the parent's id; one
+        // met by its own ".." entry knows only the parent's first cluster.
+        const auto parentCluster = static_cast<unsigned long>(r->qwParentCluster);
+        unsigned long parent = parentCluster != 0 ? _FindInNewDirList(parentCluster, 1)
+                                                  : static_cast<unsigned long>(r->qwParentId == 0 ? 1 : r->qwParentId);
         if (!afterLostSearch) {
-            const uint64_t parent = r->qwParentId == 0 ? 1 : r->qwParentId;
+            // A parent not met yet may turn up in the search for lost
+            // folders; the folder waits for it.
+            if (parent == 0)
+                continue;
             m_tree.AddFolder(NewFolderRecord(r->qwId, cluster, parent, dates, r->bDataFlags | 0x01, FolderName(r), 1));
             std::fill(sector.begin(), sector.end(), 0);
             if (!ReadCluster(cluster, 0, sector.data(), 1, 0))
@@ -258,8 +266,6 @@ void CDosPartition::_AddDeletedFilesAndFolders(unsigned char afterLostSearch)
                 _FillDirEntriesForClusterNo_Extended(static_cast<unsigned long>(r->qwId), cluster);
             continue;
         }
-        const auto parentCluster = static_cast<unsigned long>(r->qwParentId);
-        unsigned long parent = _FindInNewDirList(parentCluster, 1);
         if (parent == 0) {
             parent = static_cast<unsigned long>(m_nNextId++);
             m_tree.AddFolder(NewFolderRecord(parent, parentCluster, kLostFoldersId, dates, r->bDataFlags,

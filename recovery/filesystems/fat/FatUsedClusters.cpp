@@ -235,7 +235,7 @@ void CDosPartition::_GetRootDirHandleForDirSearchedInAdvanceSearch()
                 if (parentCluster != 0) {
                     if (!m_hashDeletedClusters.contains(c)) {
                         const unsigned long id = static_cast<unsigned long>(m_nNextId++);
-                        m_deletedFolders.Append(NewFolderRecord(id, c, parentCluster, {}, 0x01, name, 1));
+                        m_deletedFolders.Append(FolderUnderCluster(id, c, parentCluster, 0x01, name));
                         m_hashDeletedClusters.insert(c, id);
                     }
                 } else {

@@ -5,6 +5,7 @@
 #include "tests/support/JpegSignature.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -524,6 +525,47 @@ TEST(FatDeepScanLostDirectories, FindsEveryFileOfAFolderOfSmallFilesAtEverySecto
         }
         EXPECT_EQ(equal, 160) << sectorBytes << "-byte sectors";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A FAT16 volume without folders of its own that keeps a FAT disk image as a
+// file, its boot sector zeroed (mkfs.fat, mtools, dd): only the image's
+// folders tell a layout, and a layout that takes the volume's FATs with a
+// root reaching to the image's data is not the volume's. No file found
+// (live or deleted) is given other bytes than its own: the volume's are
+// those icat reads from its sound twin, the image's those of the image.
+TEST(FatDeepScanOfFlatImageHolder, GivesNoFileTheBytesOfOtherSectors)
+{
+    const QString sound = FatImage(QStringLiteral("fat16-flat-holder-sound.img"));
+    const QString inner = FatImage(QStringLiteral("fat16-flat-holder.inner.img"));
+    QHash<QString, QByteArray> theirs;   // by file name, unique over both volumes
+    for (const QString& image : {sound, inner}) {
+        const QList<ListedItem> listed = ListWithFls(image);
+        const QHash<QString, QByteArray> bytes = ReadLiveFiles(image, listed);
+        for (const ListedItem& item : listed)
+            if (!item.folder && !item.deleted)
+                theirs.insert(LastPart(item.path), bytes.value(item.inode));
+    }
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat16-flat-holder.img")), true);
+    int same = 0, wrong = 0;
+    for (const FoundItem& item : found) {
+        const auto at = theirs.constFind(LastPart(item.path));
+        if (item.folder || at == theirs.constEnd())
+            continue;
+        if (harness.Read(item) == at.value()) {
+            ++same;
+        } else {
+            ++wrong;
+            ADD_FAILURE() << "read from other sectors: " << item.path.toStdString();
+        }
+    }
+    std::printf("[ figure ] files found with their own bytes: %d, with other bytes: %d\n", same, wrong);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GE(same, 12) << "the image's files";
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include "tests/support/WantedTypes.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMap>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,6 +186,70 @@ TEST(FatSpecificSearch, KeepsOnlyWantedFilesAndTheFoldersLeadingToThem)
             paths << item.path;
     paths.sort();
     EXPECT_EQ(paths, (QStringList{QStringLiteral("Photos"), QStringLiteral("Photos/holiday.jpg")}));
+}
+
+}  // namespace
+
+namespace {
+
+// Both FATs zeroed, the root and every folder left (mkfs.fat and mtools,
+// then dd): quick and deep scans list each file of the volume as it was at
+// the path fls gives it (as deleted, where nothing marks its clusters used),
+// and read the bytes icat reads there.
+class FatWithoutFats : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(FatWithoutFats, ListsEveryFileAtItsOwnPathWithItsBytes)
+{
+    const QString name = QStringLiteral("fat%1-nofats").arg(GetParam());
+    const QString intact = FatImage(name + QStringLiteral("-intact.img"));
+    const QList<ListedItem> listed = ListWithFls(intact);
+    const QHash<QString, QByteArray> bytes = ReadLiveFiles(intact, listed);
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep scan" : "quick scan");
+        FatScanHarness harness;
+        const QList<FoundItem> found = harness.Scan(FatImage(name + QStringLiteral(".img")), deep);
+        QStringList paths;
+        for (const FoundItem& item : found)
+            paths << item.path + (item.folder ? QStringLiteral("/") : QString()) + (item.deleted ? QStringLiteral(" (deleted)") : QString());
+        int files = 0;
+        for (const ListedItem& item : listed) {
+            if (item.folder || item.deleted)
+                continue;
+            ++files;
+            const auto at = std::find_if(found.cbegin(), found.cend(), [&](const FoundItem& f) {
+                return !f.folder && f.path == item.path;
+            });
+            ASSERT_NE(at, found.cend()) << item.path.toStdString() << " not listed there; listed: "
+                                        << paths.join(QStringLiteral(", ")).toStdString();
+            EXPECT_TRUE(harness.Read(*at) == bytes.value(item.inode)) << item.path.toStdString();
+        }
+        EXPECT_EQ(files, 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FatWithoutFats, ::testing::Values(12, 16, 32),
+                         [](const auto& info) { return "fat" + std::to_string(info.param); });
+
+}  // namespace
+
+namespace {
+
+// The smallest volume mkfs.fat makes on 4096-byte sectors (16 sectors, a FAT
+// of one): the quick scan takes its boot sector and lists its one root file,
+// which no folder would let a deep scan find, with the bytes icat reads.
+TEST(FatSmallestVolume, TheQuickScanListsItsFileWithItsBytes)
+{
+    const QString image = FatImage(QStringLiteral("fat12-s4096-tiny.img"));
+    const QList<ListedItem> listed = ListWithFls(image);
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(image, false, 8);
+    EXPECT_EQ(harness.engine.m_nLinkingMode, 0) << "its boot sector and FAT were refused";
+    const auto file = std::find_if(found.cbegin(), found.cend(), [](const FoundItem& f) { return f.path == QLatin1String("only.txt"); });
+    ASSERT_NE(file, found.cend());
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(harness.Read(*file) == ReadWithIcat(image, listed.first().inode));
 }
 
 }  // namespace
