@@ -206,7 +206,11 @@ void MacFileSys::_SearchForCatalogFragments()
         for (uint64_t s = at; s < at + count && !pApp.m_bStopProcess; ++s) {
             unsigned char* data = buffer.data() + (s - base) * bytes;
             const unsigned char* end = data + bytes;
-            if (areas.SectorFree(s))
+            // Without its own headers and bitmap the scanned span is a disk
+            // or a volume that lost them: a header met in it begins a volume
+            // of its own there, which the catalog found places, not an image
+            // kept as a file.
+            if (areas.Mapped() && areas.SectorFree(s))
                 enclosed.TakeSector(s, data, bytes, sectors);
             if (end[-2] != 0x00 || end[-1] != 0x0E) {
                 probe(s, data);
