@@ -21,6 +21,7 @@
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/MsgInfoDlg.h"
 #include "recovery/widgets/Switches.h"
+#include "tests/recovery/pages/LostVolumeSearchClicks.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/pages/ResultsClicks.h"
 #include "tests/recovery/saving/SavingPerson.h"
@@ -161,20 +162,6 @@ const tagDriveInfo* DiskRecord()
     return nullptr;
 }
 
-CustomDriveWidget* TileOf(DriveListWindow* page, const tagDriveInfo* record)
-{
-    for (CustomDriveWidget* tile : qAsConst(page->m_listDriveTiles))
-        if (record && tile->GetCustomDriveID() == QString::number(record->dwId))
-            return tile;
-    return nullptr;
-}
-
-void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    tree->scrollToItem(row);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
-}
-
 class MacVolumeWays : public ::testing::TestWithParam<Cell>
 {
 protected:
@@ -182,12 +169,7 @@ protected:
 
     void TearDown() override
     {
-        if (m_search) {
-            pApp.m_bStopProcess = 1;
-            m_search->m_SearchThread.wait();
-            pApp.m_bStopProcess = 0;
-            delete m_search;
-        }
+        CloseSearch(m_search);
         delete pApp.m_pDriveListWindow;
         pApp.m_pDriveListWindow = nullptr;
         pApp.m_pCurrentDrive = nullptr;
@@ -226,7 +208,7 @@ protected:
         if (!cell.disk.lost) {
             EXPECT_EQ(static_cast<long long>(volumes.first()->llStartSector), cell.disk.start);
         }
-        CustomDriveWidget* tile = TileOf(m_page, volumes.first());
+        CustomDriveWidget* tile = TileOfRecord(m_page, volumes.first());
         ASSERT_NE(tile, nullptr) << "the volume has no tile";
         tile->m_pDriveButton->click();
         m_page->m_pDeepScanSwitch->setValue(cell.deep ? 100 : 0);
@@ -240,34 +222,17 @@ protected:
     {
         OpenOptionsStore()->setValue(QStringLiteral("HideSmallDisk"), false);
         m_search = new SearchLostVolume(nullptr);
-        m_search->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_search));
-        m_search->ShowDriveList();
-        QTreeWidget* tree = m_search->m_pDriveTree;
-        ASSERT_EQ(tree->topLevelItemCount(), 1) << "the window lists the one disk";
-        ClickRow(tree, tree->topLevelItem(0));
-        ASSERT_TRUE(m_search->m_pSearchButton->isEnabled());
         QString end;
-        CatchNextMessage(&end);
-        QTest::mouseClick(m_search->m_pSearchButton, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return !end.isEmpty() && m_search->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000))
-            << "the search did not end";
-        QTreeWidgetItem* disk = tree->topLevelItem(0);
+        ASSERT_TRUE(SearchTheOneDisk(m_search, &end)) << "the search of the one disk did not end: " << end.toStdString();
+        const QList<QTreeWidgetItem*> lost = LostVolumeRows(m_search);
         QTreeWidgetItem* found = nullptr;
-        QStringList shown;
-        for (int i = 0; disk && i < disk->childCount(); ++i) {
-            QTreeWidgetItem* row = disk->child(i);
-            if (row->text(SearchLostVolume::IdTypeColumn) != QString::number(SearchLostVolume::LostVolume))
-                continue;
-            shown << row->text(SearchLostVolume::FileSystemColumn) + QLatin1Char('@')
-                         + row->text(SearchLostVolume::StartColumn).trimmed();
+        for (QTreeWidgetItem* row : lost)
             if (row->text(SearchLostVolume::StartColumn).trimmed() == QString::number(cell.disk.start))
                 found = row;
-        }
-        ASSERT_NE(found, nullptr) << "not listed at " << cell.disk.start << "; listed: " << Joined(shown) << "; "
-                                  << end.toStdString();
+        ASSERT_NE(found, nullptr) << "not listed at " << cell.disk.start << "; listed: " << Joined(RowTexts(lost))
+                                  << "; " << end.toStdString();
         EXPECT_EQ(found->text(SearchLostVolume::FileSystemColumn), QLatin1String(cell.disk.apfs ? "APFS" : "HFS+"));
-        ClickRow(tree, found);
+        ClickTreeRow(m_search->m_pDriveTree, found);
         ASSERT_TRUE(m_search->m_pScanButton->isEnabled());
         if (cell.deep) {
             QTest::mouseClick(m_search->m_pDeepScanSwitch, Qt::LeftButton);

@@ -7,7 +7,9 @@
 // places it, and a quick scan of each finds the files fls lists.
 #include "platform/disk/DeviceNames.h"
 #include "platform/disk/DiskFacts.h"
+#include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/GetVol.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/results/ScanResults.h"
