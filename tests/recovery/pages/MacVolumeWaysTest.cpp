@@ -301,24 +301,65 @@ protected:
         return reopened && ResultsSettled(reopened) ? reopened : nullptr;
     }
 
+    // The disk served, the cell's way taken, everything found marked and
+    // Recover into m_into: the saved files by path below it (`saved`) and
+    // the save's notices.
+    void ScanAndSave(const Cell& cell, QMap<QString, QString>* saved, QStringList* messages);
+
     WidgetTestState m_state;
+    QTemporaryDir m_into;
     DriveListWindow* m_page = nullptr;
     SearchLostVolume* m_search = nullptr;
     QString m_refusal;   // what the reload said instead of reopening the scan
     TestLoopDisks m_loops;
 };
 
-TEST_P(MacVolumeWays, TheVolumeIsOfferedAndEveryFileSavedAsTheOutsideReaderReadsIt)
+// What was saved of one volume's files against the outside reader's.
+struct Outcome
 {
-    const Cell& cell = GetParam();
-    const MacDisk& disk = cell.disk;
-    const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(disk.reference), QString::fromUtf8(disk.below));
-    ASSERT_GE(theirs.size(), 4) << disk.reference;
-    const QMap<QString, long long> times = ReaderTimes(disk);
-    ASSERT_FALSE(times.isEmpty()) << "the outside reader gave no times";
-    if (!Serve(disk))
-        GTEST_SKIP() << "no loop device of " << disk.sector << "-byte sectors can be attached here";
+    int equal = 0;
+    int dated = 0;
+    QStringList missing;
+    QStringList wrong;
+    QStringList misdated;
+};
 
+// Each of their files saved at its path with their bytes and time; `saved`
+// by path below the destination.
+Outcome Compare(const QMap<QString, QByteArray>& theirs, const QMap<QString, long long>& times,
+                const QMap<QString, QString>& saved)
+{
+    Outcome o;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        bool found = false;
+        QString at;
+        for (auto s = saved.cbegin(); s != saved.cend(); ++s) {
+            if (!s.key().endsWith(QLatin1Char('/') + it.key()))
+                continue;
+            found = true;
+            if (Content(s.value()) == it.value())
+                at = s.value();
+            else
+                o.wrong << it.key();
+        }
+        if (!found)
+            o.missing << it.key();
+        if (at.isEmpty())
+            continue;
+        ++o.equal;
+        const long long ours = QFileInfo(at).lastModified().toSecsSinceEpoch();
+        if (QFileInfo(at).isSymLink() || (times.contains(it.key()) && ours == times.value(it.key())))
+            ++o.dated;
+        else
+            o.misdated << QStringLiteral("%1 (%2, theirs %3)").arg(it.key()).arg(ours).arg(times.value(it.key(), -1));
+    }
+    return o;
+}
+
+void MacVolumeWays::ScanAndSave(const Cell& cell, QMap<QString, QString>* saved, QStringList* messages)
+{
+    if (!Serve(cell.disk))
+        GTEST_SKIP() << "no loop device of " << cell.disk.sector << "-byte sectors can be attached here";
     m_page = new DriveListWindow;
     pApp.m_pDriveListWindow = m_page;
     m_page->show();
@@ -331,8 +372,7 @@ TEST_P(MacVolumeWays, TheVolumeIsOfferedAndEveryFileSavedAsTheOutsideReaderReads
     const bool ended = ScanEnded(&notice);
     ScanResults* results = pApp.m_pResultsWindow;
     if (!ended) {
-        std::printf("[ cell ] %s: 0 of %d saved equal (%s)\n", CellName(cell).c_str(), int(theirs.size()),
-                    qPrintable(notice.simplified().left(80)));
+        std::printf("[ cell ] %s: nothing saved (%s)\n", CellName(cell).c_str(), qPrintable(notice.simplified().left(80)));
         FAIL() << "the scan ended with: " << notice.toStdString();
     }
     ASSERT_NE(results, nullptr);
@@ -340,69 +380,82 @@ TEST_P(MacVolumeWays, TheVolumeIsOfferedAndEveryFileSavedAsTheOutsideReaderReads
     if (cell.reopened) {
         results = Reopen(results);
         if (!results)
-            std::printf("[ cell ] %s: 0 of %d saved equal (not reopened: %s)\n", CellName(cell).c_str(),
-                        int(theirs.size()), qPrintable(m_refusal.left(80)));
+            std::printf("[ cell ] %s: nothing saved (not reopened: %s)\n", CellName(cell).c_str(),
+                        qPrintable(m_refusal.left(80)));
         ASSERT_NE(results, nullptr) << "the saved scan did not reopen: " << m_refusal.toStdString();
     }
     ASSERT_TRUE(MarkAll(results)) << "nothing found";
-
-    QTemporaryDir into;
     Person person;
     person.renameAll = true;
-    RecoverInto(results, into.path(), person);
-
-    // Each of their files saved at its path with their bytes and time.
-    QMap<QString, QString> saved;   // path below the destination -> full path
-    for (QDirIterator it(into.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    RecoverInto(results, m_into.path(), person);
+    *messages = person.messages;
+    for (QDirIterator it(m_into.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString path = it.next();
-        saved.insert(path.mid(into.path().size() + 1), path);
+        saved->insert(path.mid(m_into.path().size() + 1), path);
     }
-    int equal = 0;
-    int dated = 0;
-    QStringList missing;
-    QStringList wrong;
-    QStringList misdated;
-    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
-        bool same = false;
-        bool found = false;
-        QString at;
-        for (auto s = saved.cbegin(); s != saved.cend(); ++s) {
-            if (!s.key().endsWith(QLatin1Char('/') + it.key()))
-                continue;
-            found = true;
-            if (Content(s.value()) == it.value()) {
-                same = true;
-                at = s.value();
-            } else {
-                wrong << it.key();
-            }
-        }
-        if (!found) {
-            missing << it.key();
-            continue;
-        }
-        if (!same)
-            continue;
-        ++equal;
-        if (QFileInfo(at).isSymLink()
-            || (times.contains(it.key()) && QFileInfo(at).lastModified().toSecsSinceEpoch() == times.value(it.key())))
-            ++dated;
-        else
-            misdated << QStringLiteral("%1 (%2, theirs %3)")
-                            .arg(it.key())
-                            .arg(QFileInfo(at).lastModified().toSecsSinceEpoch())
-                            .arg(times.value(it.key(), -1));
-    }
-    std::printf("[ cell ] %s: %d of %d saved equal, %d with their time; %d wrong; notice says %d saved\n",
-                CellName(cell).c_str(), equal, int(theirs.size()), dated, int(wrong.size()),
-                SavedCountIn(person.messages));
-    EXPECT_TRUE(missing.isEmpty()) << "not saved: " << Joined(missing) << "; saved: " << Joined(saved.keys());
-    EXPECT_TRUE(wrong.isEmpty()) << "saved with other bytes: " << Joined(wrong);
-    EXPECT_TRUE(misdated.isEmpty()) << "saved with another time: " << Joined(misdated);
     // No file is counted as saved that was not written.
-    EXPECT_LE(SavedCountIn(person.messages), saved.size()) << Joined(person.messages);
+    EXPECT_LE(SavedCountIn(person.messages), saved->size()) << Joined(person.messages);
 }
+
+TEST_P(MacVolumeWays, TheVolumeIsOfferedAndEveryFileSavedAsTheOutsideReaderReadsIt)
+{
+    const Cell& cell = GetParam();
+    const MacDisk& disk = cell.disk;
+    const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(disk.reference), QString::fromUtf8(disk.below));
+    ASSERT_GE(theirs.size(), 4) << disk.reference;
+    const QMap<QString, long long> times = ReaderTimes(disk);
+    ASSERT_FALSE(times.isEmpty()) << "the outside reader gave no times";
+    QMap<QString, QString> saved;
+    QStringList messages;
+    ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
+    if (IsSkipped())
+        return;
+    const Outcome o = Compare(theirs, times, saved);
+    std::printf("[ cell ] %s: %d of %d saved equal, %d with their time; %d wrong; notice says %d saved\n",
+                CellName(cell).c_str(), o.equal, int(theirs.size()), o.dated, int(o.wrong.size()), SavedCountIn(messages));
+    EXPECT_TRUE(o.missing.isEmpty()) << "not saved: " << Joined(o.missing) << "; saved: " << Joined(saved.keys());
+    EXPECT_TRUE(o.wrong.isEmpty()) << "saved with other bytes: " << Joined(o.wrong);
+    EXPECT_TRUE(o.misdated.isEmpty()) << "saved with another time: " << Joined(o.misdated);
+}
+
+// The Mac's HFS+ volume and the writer's one after it behind 1 MiB of zeros:
+// the whole disk's tile places the volume whose catalog it reads by that
+// volume's header, and no file of the other is read with its blocks. Each
+// file saved holds its own volume's bytes, and one volume is saved whole.
+using TwoHfsPlusVolumes = MacVolumeWays;
+
+TEST_P(TwoHfsPlusVolumes, NoFileIsSavedWithTheOtherVolumesBlocks)
+{
+    const Cell& cell = GetParam();
+    const MacDisk writer{"", "", 512, false, 0, false, "macvol/hfsplus-writer.ref", "macvol/hfsplus-writer.img"};
+    const QMap<QString, QByteArray> mac = ReferenceFiles(Fixture(cell.disk.reference), QString());
+    const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(writer.reference), QString());
+    ASSERT_FALSE(mac.isEmpty());
+    ASSERT_FALSE(theirs.isEmpty());
+    QMap<QString, QString> saved;
+    QStringList messages;
+    ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
+    if (IsSkipped())
+        return;
+    const Outcome first = Compare(mac, ReaderTimes(cell.disk), saved);
+    const Outcome second = Compare(theirs, ReaderTimes(writer), saved);
+    std::printf("[ cell ] %s: %d of %d and %d of %d saved equal; %d wrong\n", CellName(cell).c_str(), first.equal,
+                int(mac.size()), second.equal, int(theirs.size()), int(first.wrong.size() + second.wrong.size()));
+    EXPECT_TRUE(first.wrong.isEmpty() && second.wrong.isEmpty())
+        << "saved with other bytes: " << Joined(first.wrong + second.wrong);
+    EXPECT_TRUE(first.missing.isEmpty() || second.missing.isEmpty()) << "saved: " << Joined(saved.keys());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, TwoHfsPlusVolumes,
+    ::testing::Values(Cell{{"HfsPlusTwoLost", "macvol/hfsplus-two-lost.img", 512, false, 2048, true,
+                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
+                           Way::Tile, true, false},
+                      Cell{{"HfsPlusTwoLost", "macvol/hfsplus-two-lost.img", 512, false, 2048, true,
+                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
+                           Way::Tile, true, true}),
+    [](const auto& info) { return CellName(info.param); });
 
 const MacDisk kDisks[] = {
     // The container a Mac made: alone, at 2048 of a GPT, behind 1 MiB of zeros.
