@@ -73,12 +73,17 @@ bool QSearchVolumeThread::IsBlockZeroSuperblock(const unsigned char* p, long lon
 void QSearchVolumeThread::ApfsVolumeSuperblock(const unsigned char* p, long long s)
 {
     const uint64_t oid = LoadLE64(p + 8);
+    const uint64_t xid = LoadLE64(p + 16);
     const uint32_t index = LoadLE32(p + 36);
     const unsigned char* uuid = p + 240;
-    for (const VolumeFind& find : m_volumeFinds) {
-        if (find.oid == oid && find.entry.dwVolumeIndex == index && std::memcmp(find.uuid, uuid, sizeof find.uuid) == 0)
-            return;
-    }
+    // Every transaction writes the volume superblock anew, and the older
+    // copies stay in blocks the walk meets first: only the newest names
+    // the object map that places the volume's present trees.
+    auto known = std::find_if(m_volumeFinds.begin(), m_volumeFinds.end(), [&](const VolumeFind& find) {
+        return find.oid == oid && find.entry.dwVolumeIndex == index && std::memcmp(find.uuid, uuid, sizeof find.uuid) == 0;
+    });
+    if (known != m_volumeFinds.end() && (known->xid >= xid || !VerifyBlock(p, kApfsBlock)))
+        return;
     // The walk's buffer holds the whole block past any sector of a chunk.
     const QByteArray block(reinterpret_cast<const char*>(p), static_cast<int>(kApfsBlock));
     _APFSVolumeEntry* entry = EntryFromVolumeSuperblock(block, 0, kApfsBlock);
@@ -90,8 +95,12 @@ void QSearchVolumeThread::ApfsVolumeSuperblock(const unsigned char* p, long long
     find.entry.pNext = nullptr;
     find.sector = static_cast<unsigned long long>(s);
     find.oid = oid;
+    find.xid = xid;
     std::memcpy(find.uuid, uuid, sizeof find.uuid);
-    m_volumeFinds.push_back(find);
+    if (known != m_volumeFinds.end())
+        *known = find;
+    else
+        m_volumeFinds.push_back(find);
 }
 
 void QSearchVolumeThread::ProcessforAPFSLostVolume()

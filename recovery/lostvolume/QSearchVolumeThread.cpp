@@ -393,9 +393,9 @@ void QSearchVolumeThread::HfsPlusPath(unsigned char* p, long long s, long long t
         return;
     const long long S = n;
     if (primaryPlace) {
-        InsertDuplicateVIB(s, p, total);
+        const bool bothHeaders = InsertDuplicateVIB(s, p, total);
         m_headerList.push_back(static_cast<unsigned long long>(start));
-        if (PlaceHfsPlusVolume(start, S, s, total) != HfsPlacement::NotHere)
+        if (PlaceHfsPlusVolume(start, S, s, total, bothHeaders) != HfsPlacement::NotHere)
             return;
     }
     // No volume begins here: the header is the alternate one of a volume
@@ -408,10 +408,13 @@ void QSearchVolumeThread::HfsPlusPath(unsigned char* p, long long s, long long t
 }
 
 QSearchVolumeThread::HfsPlacement QSearchVolumeThread::PlaceHfsPlusVolume(long long start, long long S, long long s,
-                                                                          long long total)
+                                                                          long long total, bool bothHeaders)
 {
     const long long sectorSize = static_cast<long long>(m_nMultiplier) * 512;
-    if (start <= 0 || total - start <= S - 100000 || S <= 52428800 / sectorSize)
+    // One header alone does not make a small volume: a header of 50 MiB or
+    // less is taken only with its alternate one where its size puts it (a
+    // Mac's small volume, a memory card's).
+    if (start <= 0 || total - start <= S - 100000 || (S <= 52428800 / sectorSize && !bothHeaders))
         return HfsPlacement::NotHere;
     if (RecordFromXMatches(start, S) || pApp.m_bStopProcess)
         return HfsPlacement::Known;

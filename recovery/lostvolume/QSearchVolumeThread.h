@@ -144,7 +144,10 @@ private:
         Known,     // recorded before, hidden as small or stopped
         NotHere,
     };
-    HfsPlacement PlaceHfsPlusVolume(long long start, long long sectorCount, long long s, long long total);
+    // `bothHeaders`: the alternate header was met where the primary one
+    // puts the volume's end, which lets a volume of 50 MiB or less be taken.
+    HfsPlacement PlaceHfsPlusVolume(long long start, long long sectorCount, long long s, long long total,
+                                    bool bothHeaders = false);
     // Where a disk of large sectors holds an alternate header that the test
     // at the primary header's place does not see; -1 where it does.
     int AlternateHeaderOffset() const;
@@ -212,6 +215,7 @@ private:
         _APFSVolumeEntry entry;
         unsigned long long sector;   // where the volume superblock lies
         uint64_t oid;
+        uint64_t xid;                // the transaction that wrote it
         unsigned char uuid[16];      // as stored
     };
     std::vector<ContainerFind> m_containers;

@@ -10,12 +10,15 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/filesystems/common/HfsBTreeNode.h"
+#include "recovery/filesystems/apfs/ApfsBlock.h"
+#include "recovery/filesystems/apfs/ApfsVolumeEntry.h"
 #include "recovery/filesystems/common/ExFatEntrySet.h"
 #include "recovery/filesystems/hfs/HfsCatalogRecords.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/scaninfo/ScanInfoReader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -200,7 +203,7 @@ VolumeMatch RecordedVolume::FileSystemOn(const tagDriveInfo* listed, const QStri
     case kEngineNtfs: return m_header.byScanMode == 2 ? NtfsRecordsAt(path) : NtfsOn(path);
     case kEngineHfsPlus: return HfsOn(path);
     case kEngineApfs:
-    case kEngineT2M1: return ApfsOn(listed);
+    case kEngineT2M1: return ApfsOn(listed, path);
     default: return VolumeMatch::Unknown;
     }
 }
@@ -473,7 +476,7 @@ VolumeMatch RecordedVolume::CatalogOn(const QString& path, const CatalogPlace& p
     return seen.isEmpty() ? VolumeMatch::Same : Judge(matched, seen.size());
 }
 
-VolumeMatch RecordedVolume::ApfsOn(const tagDriveInfo* listed) const
+VolumeMatch RecordedVolume::ApfsOn(const tagDriveInfo* listed, const QString& path) const
 {
     static const uint8_t kNone[16] = {};
     const uint8_t* kept = m_drive.APFSVolumeEntry.abyVolumeUuid;
@@ -481,11 +484,29 @@ VolumeMatch RecordedVolume::ApfsOn(const tagDriveInfo* listed) const
         return VolumeMatch::Unknown;
     if (!listed)
         return VolumeMatch::Unknown;
+    const _APFSVolumeEntry& was = m_drive.APFSVolumeEntry;
+    // A lost volume is matched by its disk's record, which holds no volume:
+    // its volume superblock is read where the search found it (the search
+    // takes containers of 4 KiB blocks).
+    std::unique_ptr<_APFSVolumeEntry, decltype(&std::free)> found(nullptr, &std::free);
+    if (listed->dwParentId == 0) {
+        constexpr uint32_t kSearchedBlock = 4096;
+        const unsigned long long container =
+            m_drive.llStartSector * (m_drive.dwSectorMultiplier ? m_drive.dwSectorMultiplier : 1) * 512ULL;
+        const QByteArray block = ReadAt(path, container + was.qwVolumeSuperBlock * kSearchedBlock, kSearchedBlock);
+        if (m_drive.dwVolumeKind != 1 || block.size() != static_cast<int>(kSearchedBlock))
+            return VolumeMatch::Unknown;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(block.constData());
+        if (std::memcmp(bytes + 32, "APSB", 4) != 0 || !VerifyBlock(bytes, kSearchedBlock))
+            return VolumeMatch::Other;
+        found.reset(EntryFromVolumeSuperblock(block, was.qwVolumeSuperBlock, kSearchedBlock));
+        if (!found)
+            return VolumeMatch::Other;
+    }
     // The identifier stays when a volume is encrypted or written: the state
     // the scan read is told by its encryption, where its object map lies
     // (moved by every write) and what it counts.
-    const _APFSVolumeEntry& was = m_drive.APFSVolumeEntry;
-    const _APFSVolumeEntry& now = listed->APFSVolumeEntry;
+    const _APFSVolumeEntry& now = found ? *found : listed->APFSVolumeEntry;
     const bool same = std::memcmp(kept, now.abyVolumeUuid, sizeof kNone) == 0 && was.bEncrypted == now.bEncrypted
                       && was.qwOmapOid == now.qwOmapOid && was.qwNumFiles == now.qwNumFiles
                       && was.qwNumDirectories == now.qwNumDirectories;

@@ -52,7 +52,7 @@ private:
         HfsExtent extents[8];
     };
     VolumeMatch CatalogOn(const QString& path, const CatalogPlace& place, bool classic) const;
-    VolumeMatch ApfsOn(const tagDriveInfo* listed) const;
+    VolumeMatch ApfsOn(const tagDriveInfo* listed, const QString& path) const;
 
     quint8 m_engine = 0xFF;
     unsigned long long m_volumeByte = 0;   // where the volume starts on its source

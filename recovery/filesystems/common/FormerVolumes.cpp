@@ -42,10 +42,11 @@ bool FatBoot(const unsigned char* s)
 void FormerVolumes::TakeSector(long long sector, const unsigned char* data, unsigned int sectorBytes)
 {
     // An HFS+ header lies 1024 bytes from its volume's either end: at the
-    // start of a 512-byte sector, within a larger one.
-    for (const unsigned int offset : {0u, 1024u, sectorBytes - 1024})
-        if ((offset == 0) == (sectorBytes == 512) && offset + 512 <= sectorBytes && HfsPlusHeader(data + offset)
-            && m_hfsHeaders.size() < kMostKept) {
+    // start of a sector of 512 or 1024 bytes, within a larger one.
+    const unsigned int primary = 1024 % sectorBytes;
+    const unsigned int alternate = sectorBytes > 1024 ? sectorBytes - 1024 : 0;
+    for (const unsigned int offset : {primary, alternate})
+        if (offset + 512 <= sectorBytes && HfsPlusHeader(data + offset) && m_hfsHeaders.size() < kMostKept) {
             HfsHeader header;
             header.byte = sector * sectorBytes + offset;
             std::memcpy(header.bytes.data(), data + offset, header.bytes.size());

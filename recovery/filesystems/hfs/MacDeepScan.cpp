@@ -46,12 +46,15 @@ void MacFileSys::DeepScan()
         m_nSectorsPerBlock = Find_HFSPLUS_BlockSize();
         // A volume header met beside the catalog nodes places the volume
         // they belong to (one side by side with others on a disk scanned
-        // whole): its blocks count from there, in its own block size.
-        if (m_catalogFragments.head) {
-            const long long catalog = static_cast<long long>(m_catalogFragments.head->qwStart - m_nStartSector);
+        // whole): its blocks count from there, in its own block size, and
+        // the nodes of the others are left out.
+        for (const ExtentInfo* f = m_catalogFragments.head; f; f = f->pNext) {
+            const long long catalog = static_cast<long long>(f->qwStart - m_nStartSector);
             if (const std::optional<FormerHfsVolume> former = m_formerVolumes.HfsVolumeHolding(catalog, SectorBytes())) {
                 m_nFirstBlockSector = static_cast<uint64_t>(former->start);
                 m_nSectorsPerBlock = former->sectorsPerBlock;
+                KeepFragmentsWithin(m_nStartSector + m_nFirstBlockSector, former->sectors);
+                break;
             }
         }
         m_nBlockSize = static_cast<uint32_t>(m_nSectorsPerBlock * SectorBytes());
@@ -76,6 +79,18 @@ void MacFileSys::DeepScan()
     if (m_catalogFile.head || m_rawHits.m_pRawHitHead || !m_fatCandidates.empty() || !m_ntfsRecords.records.empty()
         || !m_formerVolumes.Fat().empty() || !m_formerVolumes.ExFat().empty())
         GetRootDirHandle();
+}
+
+void MacFileSys::KeepFragmentsWithin(uint64_t first, uint64_t sectors)
+{
+    // The nodes of another volume beside it would be read with this one's
+    // blocks: they are left out.
+    ExtentList kept;
+    for (const ExtentInfo* e = m_catalogFragments.head; e; e = e->pNext)
+        if (e->qwStart >= first && e->qwStart + e->dwCount <= first + sectors)
+            kept.Append(e->qwStart, e->dwCount);
+    m_catalogFragments.Free();
+    m_catalogFragments.Splice(kept);
 }
 
 void MacFileSys::_SearchForCatalogFragments()
@@ -206,7 +221,11 @@ void MacFileSys::_SearchForCatalogFragments()
         for (uint64_t s = at; s < at + count && !pApp.m_bStopProcess; ++s) {
             unsigned char* data = buffer.data() + (s - base) * bytes;
             const unsigned char* end = data + bytes;
-            if (areas.SectorFree(s))
+            // Without its own headers and bitmap the scanned span is a disk
+            // or a volume that lost them: a header met in it begins a volume
+            // of its own there, which the catalog found places, not an image
+            // kept as a file.
+            if (areas.Mapped() && areas.SectorFree(s))
                 enclosed.TakeSector(s, data, bytes, sectors);
             if (end[-2] != 0x00 || end[-1] != 0x0E) {
                 probe(s, data);

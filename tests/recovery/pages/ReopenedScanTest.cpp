@@ -25,6 +25,7 @@
 #include "recovery/widgets/PasswordDialogs.h"
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/imaging/ImagingTestSupport.h"
+#include "tests/recovery/pages/LostVolumeSearchClicks.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/pages/ResultsClicks.h"
 #include "tests/recovery/saving/SavingHarness.h"
@@ -220,12 +221,7 @@ protected:
     void TearDown() override
     {
         delete m_loadImage;
-        if (m_search) {
-            pApp.m_bStopProcess = 1;
-            m_search->m_SearchThread.wait();
-            pApp.m_bStopProcess = 0;
-            delete m_search;
-        }
+        CloseSearch(m_search);
         delete pApp.m_pDriveListWindow;
         pApp.m_pDriveListWindow = nullptr;
         // A case that failed halfway leaves its windows and dialogs open;

@@ -17,6 +17,7 @@
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/Switches.h"
+#include "tests/recovery/pages/LostVolumeSearchClicks.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/saving/ViewClicks.h"
@@ -133,10 +134,7 @@ protected:
     void TearDown() override
     {
         if (m_search) {
-            pApp.m_bStopProcess = 1;
-            m_search->m_SearchThread.wait();
-            pApp.m_bStopProcess = 0;
-            delete m_search;
+            CloseSearch(m_search);
             pApp.m_pCurrentDrive = nullptr;
         }
         if (pApp.m_pResultsWindow)
@@ -176,39 +174,15 @@ protected:
     void ScanFromTheLostVolumeSearch(const SectorRow& row)
     {
         m_search = new SearchLostVolume(nullptr);
-        m_search->show();
-        m_search->ShowDriveList();
-        QTreeWidget* tree = m_search->m_pDriveTree;
-        ASSERT_EQ(tree->topLevelItemCount(), 1) << "the window lists the one disk";
-        ClickRow(tree, tree->topLevelItem(0));
-        ASSERT_TRUE(m_search->m_pSearchButton->isEnabled());
         QString end;
-        CatchNextMessage(&end);
-        QTest::mouseClick(m_search->m_pSearchButton, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([this] { return m_search->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000))
-            << "the search did not end";
-        EXPECT_TRUE(end.contains(QStringLiteral("Process Completed."))) << end.toStdString();
-        QTreeWidgetItem* disk = tree->topLevelItem(0);
-        QList<QTreeWidgetItem*> lost;
-        QStringList found;
-        for (int i = 0; disk && i < disk->childCount(); ++i)
-            if (disk->child(i)->text(SearchLostVolume::IdTypeColumn) == QLatin1String("3")) {
-                lost << disk->child(i);
-                found << disk->child(i)->text(SearchLostVolume::FileSystemColumn) + QLatin1Char('@')
-                             + disk->child(i)->text(SearchLostVolume::StartColumn).trimmed();
-            }
-        ASSERT_EQ(lost.size(), 1) << "found: " << found.join(QLatin1String(", ")).toStdString();
+        ASSERT_TRUE(SearchTheOneDisk(m_search, &end)) << "the search of the one disk did not end: " << end.toStdString();
+        const QList<QTreeWidgetItem*> lost = LostVolumeRows(m_search);
+        ASSERT_EQ(lost.size(), 1) << "found: " << RowTexts(lost).join(QLatin1String(", ")).toStdString();
         EXPECT_EQ(lost.first()->text(SearchLostVolume::StartColumn).trimmed(), QString::number(1048576 / row.sector));
-        ClickRow(tree, lost.first());
+        ClickTreeRow(m_search->m_pDriveTree, lost.first());
         ASSERT_TRUE(m_search->m_pScanButton->isEnabled());
         QTest::mouseClick(m_search->m_pScanButton, Qt::LeftButton);
         ASSERT_TRUE(pApp.m_pResultsWindow && pApp.m_pResultsWindow->isVisible());
-    }
-
-    static void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
-    {
-        tree->scrollToItem(row);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
     }
 
     WidgetTestState m_state;

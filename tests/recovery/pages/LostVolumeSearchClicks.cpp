@@ -1,0 +1,63 @@
+#include "tests/recovery/pages/LostVolumeSearchClicks.h"
+
+#include "recovery/core/GlobalApp.h"
+#include "recovery/lostvolume/SearchLostVolume.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/support/WaitFor.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+void ClickTreeRow(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    tree->scrollToItem(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
+}
+
+bool SearchTheOneDisk(SearchLostVolume* window, QString* end)
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    window->ShowDriveList();
+    QTreeWidget* tree = window->m_pDriveTree;
+    if (tree->topLevelItemCount() != 1)
+        return false;
+    ClickTreeRow(tree, tree->topLevelItem(0));
+    if (!window->m_pSearchButton->isEnabled())
+        return false;
+    CatchNextMessage(end);
+    QTest::mouseClick(window->m_pSearchButton, Qt::LeftButton);
+    return WaitFor([&] { return !end->isEmpty() && window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000)
+           && end->contains(QStringLiteral("Process Completed."));
+}
+
+void CloseSearch(SearchLostVolume* window)
+{
+    if (!window)
+        return;
+    pApp.m_bStopProcess = 1;
+    window->m_SearchThread.wait();
+    pApp.m_bStopProcess = 0;
+    delete window;
+}
+
+QList<QTreeWidgetItem*> LostVolumeRows(SearchLostVolume* window)
+{
+    QList<QTreeWidgetItem*> rows;
+    QTreeWidgetItem* disk = window->m_pDriveTree->topLevelItem(0);
+    for (int i = 0; disk && i < disk->childCount(); ++i)
+        if (disk->child(i)->text(SearchLostVolume::IdTypeColumn) == QString::number(SearchLostVolume::LostVolume))
+            rows << disk->child(i);
+    return rows;
+}
+
+QStringList RowTexts(const QList<QTreeWidgetItem*>& rows)
+{
+    QStringList texts;
+    for (const QTreeWidgetItem* row : rows)
+        texts << row->text(SearchLostVolume::FileSystemColumn) + QLatin1Char('@')
+                     + row->text(SearchLostVolume::StartColumn).trimmed();
+    return texts;
+}

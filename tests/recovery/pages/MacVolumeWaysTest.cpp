@@ -1,0 +1,506 @@
+// The APFS container and the HFS+ volume a Mac made, and the test writers'
+// APFS and HFS+ volumes on disks whose table is gone, through every way a
+// person comes to them: the drive page's tile (the volume alone, in a GPT
+// partition, or the whole disk whose table is gone), the lost-volume search,
+// each quick and deep, and each scan saved and reopened through Load Scan.
+// In every cell the volume is offered and every file the outside reader
+// copies out (fsapfsmount for APFS, the sleuth kit for HFS+) is saved with
+// its bytes, at its path and with the modification time fls -m gives; no
+// file is saved with other bytes.
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
+#include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/DriveListBuild.h"
+#include "recovery/DiskManager/GetVol.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/core/SettingsStores.h"
+#include "recovery/lostvolume/SearchLostVolume.h"
+#include "recovery/pages/DriveListWindow.h"
+#include "recovery/results/ScanResults.h"
+#include "recovery/scaninfo/LoadScanWindow.h"
+#include "recovery/widgets/DriveTile.h"
+#include "recovery/widgets/MsgInfoDlg.h"
+#include "recovery/widgets/Switches.h"
+#include "tests/recovery/pages/LostVolumeSearchClicks.h"
+#include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/ResultsClicks.h"
+#include "tests/recovery/saving/SavingPerson.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
+#include "tests/support/CompletionDialog.h"
+#include "tests/support/SleuthKit.h"
+#include "tests/support/TestLoopDisks.h"
+#include "tests/support/WaitFor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// One disk: where the volume lies on it and what its outside reader gave.
+struct MacDisk
+{
+    const char* label;
+    const char* image;       // the disk, below the fixtures
+    unsigned int sector;     // the device's logical sector in bytes
+    bool apfs;               // else HFS+
+    long long start;         // the volume's first sector on the device
+    bool lost;               // no table: the disk's tile is the whole disk
+    const char* reference;   // the outside reader's copy of the files, below the fixtures
+    const char* bare;        // the volume alone, for the reader's times
+    const char* below = "";  // the volume's folder the reference holds ("" its root)
+};
+
+enum class Way
+{
+    Tile,
+    Search,
+};
+
+struct Cell
+{
+    MacDisk disk;
+    Way way;
+    bool deep;
+    bool reopened;   // the scan saved, then loaded through Load Scan and recovered
+};
+
+std::string CellName(const Cell& cell)
+{
+    return std::string(cell.disk.label) + (cell.way == Way::Tile ? "_Tile" : "_Search") + (cell.deep ? "Deep" : "Quick")
+           + (cell.reopened ? "_Reopened" : "");
+}
+
+void PrintTo(const Cell& cell, std::ostream* out)
+{
+    *out << CellName(cell);
+}
+
+QString Fixture(const char* path)
+{
+    return FixturePath(path);
+}
+
+// A file's bytes; a link's own target as the link holds it, as the readers
+// give a link's content.
+QByteArray Content(const QString& path)
+{
+    if (!QFileInfo(path).isSymLink()) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QByteArray target(4096, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), static_cast<size_t>(target.size()));
+    return length < 0 ? QByteArray() : target.left(static_cast<int>(length));
+}
+
+// The reader's files below `folder`: path -> bytes (a link: the path it
+// holds, as tsk_recover writes it and fsapfsmount serves it). The
+// volume's own metadata files are not a person's.
+QMap<QString, QByteArray> ReferenceFiles(const QString& folder, const QString& below)
+{
+    QMap<QString, QByteArray> files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString relative = path.mid(folder.size() + 1);
+        if (relative.startsWith(QLatin1Char('$')))
+            continue;
+        files.insert(below + relative, Content(path));
+    }
+    return files;
+}
+
+// Modification times (seconds since 1970) by path below the volume root, as
+// fls -m reads them; an APFS volume is opened where pstat lists its volume
+// superblock (fsapfsinfo here names the creation time as the modification
+// time).
+QMap<QString, long long> ReaderTimes(const MacDisk& disk)
+{
+    QStringList options;
+    if (disk.apfs) {
+        QProcess pstat;
+        pstat.start(QStringLiteral("pstat"), {Fixture(disk.bare)});
+        pstat.waitForFinished(60000);
+        static const QRegularExpression block(QStringLiteral("APSB Block Number: (\\d+)"));
+        const QRegularExpressionMatch match = block.match(QString::fromUtf8(pstat.readAllStandardOutput()));
+        if (!match.hasMatch())
+            return {};
+        options = QStringList{QStringLiteral("-P"), QStringLiteral("apfs"), QStringLiteral("-B"), match.captured(1)};
+    }
+    QMap<QString, long long> times;
+    const QMap<QString, long long> listed = ModifiedWithFls(Fixture(disk.bare), options);
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+        times.insert(it.key().startsWith(QLatin1Char('/')) ? it.key().mid(1) : it.key(), it.value());
+    return times;
+}
+
+const tagDriveInfo* DiskRecord()
+{
+    for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext)
+        if (r->dwParentId == 0)
+            return r;
+    return nullptr;
+}
+
+class MacVolumeWays : public ::testing::TestWithParam<Cell>
+{
+protected:
+    void SetUp() override { StartDataEditionIn(m_state.Folder()); }
+
+    void TearDown() override
+    {
+        CloseSearch(m_search);
+        delete pApp.m_pDriveListWindow;
+        pApp.m_pDriveListWindow = nullptr;
+        pApp.m_pCurrentDrive = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->hide();
+        DiskFacts::SetImageFolder(QString());
+    }
+
+    // The disk served as the machine's one disk: a file of the image folder
+    // on 512-byte sectors, a loop device of its sectors otherwise.
+    bool Serve(const MacDisk& disk)
+    {
+        if (disk.sector == 512) {
+            const QString folder = m_state.Folder() + QStringLiteral("/disks");
+            QDir().mkpath(folder);
+            if (!QFile::link(Fixture(disk.image), folder + QLatin1Char('/') + QFileInfo(Fixture(disk.image)).fileName()))
+                return false;
+            DiskFacts::SetImageFolder(folder);
+        } else if (::geteuid() != 0 || m_loops.Attach(Fixture(disk.image), disk.sector).isEmpty()) {
+            return false;
+        }
+        BuildDriveList();
+        return DiskRecord() != nullptr;
+    }
+
+    // The drive page's tile of the disk's one volume (the whole disk where
+    // its table is gone), scanned.
+    void ScanTheTile(const Cell& cell)
+    {
+        const tagDriveInfo* disk = DiskRecord();
+        QList<const tagDriveInfo*> volumes;
+        for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext)
+            if (r->dwParentId == disk->dwId)
+                volumes << r;
+        ASSERT_EQ(volumes.size(), 1) << "the drive page shows the one volume";
+        if (!cell.disk.lost) {
+            EXPECT_EQ(static_cast<long long>(volumes.first()->llStartSector), cell.disk.start);
+        }
+        CustomDriveWidget* tile = TileOfRecord(m_page, volumes.first());
+        ASSERT_NE(tile, nullptr) << "the volume has no tile";
+        tile->m_pDriveButton->click();
+        m_page->m_pDeepScanSwitch->setValue(cell.deep ? 100 : 0);
+        m_page->OnSetSliderImage();
+        m_page->m_pScanButton->click();
+    }
+
+    // The lost-volume window: the disk searched, the volume found where it
+    // lies chosen and scanned.
+    void ScanFromTheSearch(const Cell& cell)
+    {
+        OpenOptionsStore()->setValue(QStringLiteral("HideSmallDisk"), false);
+        m_search = new SearchLostVolume(nullptr);
+        QString end;
+        ASSERT_TRUE(SearchTheOneDisk(m_search, &end)) << "the search of the one disk did not end: " << end.toStdString();
+        const QList<QTreeWidgetItem*> lost = LostVolumeRows(m_search);
+        QTreeWidgetItem* found = nullptr;
+        for (QTreeWidgetItem* row : lost)
+            if (row->text(SearchLostVolume::StartColumn).trimmed() == QString::number(cell.disk.start))
+                found = row;
+        ASSERT_NE(found, nullptr) << "not listed at " << cell.disk.start << "; listed: " << Joined(RowTexts(lost))
+                                  << "; " << end.toStdString();
+        EXPECT_EQ(found->text(SearchLostVolume::FileSystemColumn), QLatin1String(cell.disk.apfs ? "APFS" : "HFS+"));
+        ClickTreeRow(m_search->m_pDriveTree, found);
+        ASSERT_TRUE(m_search->m_pScanButton->isEnabled());
+        if (cell.deep) {
+            QTest::mouseClick(m_search->m_pDeepScanSwitch, Qt::LeftButton);
+            ASSERT_TRUE(WaitFor([this] { return m_search->m_pDeepScanSwitch->value() == 100; }, 3000));
+        }
+        QTest::mouseClick(m_search->m_pScanButton, Qt::LeftButton);
+    }
+
+    // The scan's end: its completion dialog closed; false with `notice` set
+    // where a notice came instead (nothing found, a fault).
+    bool ScanEnded(QString* notice)
+    {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [notice] {
+            if (auto* message = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                message && !qobject_cast<MsgInfoDlg*>(message)) {
+                for (const QTextEdit* edit : message->findChildren<QTextEdit*>())
+                    *notice += edit->toPlainText();
+                message->done(QDialog::Rejected);
+            }
+        });
+        watch.start(50);
+        if (!WaitFor([notice] { return !notice->isEmpty() || (!pApp.m_bThreadBusy && CompletionDialog()); }, 180000))
+            *notice = QStringLiteral("the scan did not end");
+        if (!notice->isEmpty())
+            return false;
+        CompletionDialog()->close();
+        return true;
+    }
+
+    // The results saved with Save Scan, Back, Load Scan of that file on the
+    // drive page, and its Recover: the reopened results, else null.
+    ScanResults* Reopen(ScanResults* results)
+    {
+        const QString scanFile = m_state.Folder() + QStringLiteral("/ways.scan");
+        if (!SaveScanInto(results, scanFile))
+            return nullptr;
+        results->m_btnBack->click();
+        WaitFor([results] { return !results->isVisible(); }, 5000);
+        if (m_search)
+            m_search->hide();
+        m_page->show();
+        if (!WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000))
+            return nullptr;
+        LoadScanWindow* load = ChooseSavedScan(m_page, scanFile);
+        if (!load)
+            return nullptr;
+        // A refusal (the media not found) is read and closed; the reload's
+        // completion dialog is left for the case.
+        QTimer refusals;
+        QObject::connect(&refusals, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                dialog && !qobject_cast<MsgInfoDlg*>(dialog)) {
+                if (auto* edit = dialog->findChild<QTextEdit*>())
+                    m_refusal = edit->toPlainText().simplified();
+                dialog->done(0);
+            }
+        });
+        refusals.start(50);
+        QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
+        if (!WaitFor([this] { return !m_refusal.isEmpty() || (!pApp.m_bThreadBusy && CompletionDialog()); }, 60000)
+            || !m_refusal.isEmpty())
+            return nullptr;
+        CompletionDialog()->close();
+        ScanResults* reopened = pApp.m_pResultsWindow;
+        return reopened && ResultsSettled(reopened) ? reopened : nullptr;
+    }
+
+    // The disk served, the cell's way taken, everything found marked and
+    // Recover into m_into: the saved files by path below it (`saved`) and
+    // the save's notices.
+    void ScanAndSave(const Cell& cell, QMap<QString, QString>* saved, QStringList* messages);
+
+    WidgetTestState m_state;
+    QTemporaryDir m_into;
+    DriveListWindow* m_page = nullptr;
+    SearchLostVolume* m_search = nullptr;
+    QString m_refusal;   // what the reload said instead of reopening the scan
+    TestLoopDisks m_loops;
+};
+
+// What was saved of one volume's files against the outside reader's.
+struct Outcome
+{
+    int equal = 0;
+    int dated = 0;
+    QStringList missing;
+    QStringList wrong;
+    QStringList misdated;
+};
+
+// Each of their files saved at its path with their bytes and time; `saved`
+// by path below the destination.
+Outcome Compare(const QMap<QString, QByteArray>& theirs, const QMap<QString, long long>& times,
+                const QMap<QString, QString>& saved)
+{
+    Outcome o;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        bool found = false;
+        QString at;
+        for (auto s = saved.cbegin(); s != saved.cend(); ++s) {
+            if (!s.key().endsWith(QLatin1Char('/') + it.key()))
+                continue;
+            found = true;
+            if (Content(s.value()) == it.value())
+                at = s.value();
+            else
+                o.wrong << it.key();
+        }
+        if (!found)
+            o.missing << it.key();
+        if (at.isEmpty())
+            continue;
+        ++o.equal;
+        const long long ours = QFileInfo(at).lastModified().toSecsSinceEpoch();
+        if (QFileInfo(at).isSymLink() || (times.contains(it.key()) && ours == times.value(it.key())))
+            ++o.dated;
+        else
+            o.misdated << QStringLiteral("%1 (%2, theirs %3)").arg(it.key()).arg(ours).arg(times.value(it.key(), -1));
+    }
+    return o;
+}
+
+void MacVolumeWays::ScanAndSave(const Cell& cell, QMap<QString, QString>* saved, QStringList* messages)
+{
+    if (!Serve(cell.disk))
+        GTEST_SKIP() << "no loop device of " << cell.disk.sector << "-byte sectors can be attached here";
+    m_page = new DriveListWindow;
+    pApp.m_pDriveListWindow = m_page;
+    m_page->show();
+    if (cell.way == Way::Tile) {
+        ASSERT_NO_FATAL_FAILURE(ScanTheTile(cell));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(ScanFromTheSearch(cell));
+    }
+    QString notice;
+    const bool ended = ScanEnded(&notice);
+    ScanResults* results = pApp.m_pResultsWindow;
+    if (!ended) {
+        std::printf("[ cell ] %s: nothing saved (%s)\n", CellName(cell).c_str(), qPrintable(notice.simplified().left(80)));
+        FAIL() << "the scan ended with: " << notice.toStdString();
+    }
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(ResultsSettled(results));
+    if (cell.reopened) {
+        results = Reopen(results);
+        if (!results)
+            std::printf("[ cell ] %s: nothing saved (not reopened: %s)\n", CellName(cell).c_str(),
+                        qPrintable(m_refusal.left(80)));
+        ASSERT_NE(results, nullptr) << "the saved scan did not reopen: " << m_refusal.toStdString();
+    }
+    ASSERT_TRUE(MarkAll(results)) << "nothing found";
+    Person person;
+    person.renameAll = true;
+    RecoverInto(results, m_into.path(), person);
+    *messages = person.messages;
+    for (QDirIterator it(m_into.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        saved->insert(path.mid(m_into.path().size() + 1), path);
+    }
+    // No file is counted as saved that was not written.
+    EXPECT_LE(SavedCountIn(person.messages), saved->size()) << Joined(person.messages);
+}
+
+TEST_P(MacVolumeWays, TheVolumeIsOfferedAndEveryFileSavedAsTheOutsideReaderReadsIt)
+{
+    const Cell& cell = GetParam();
+    const MacDisk& disk = cell.disk;
+    const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(disk.reference), QString::fromUtf8(disk.below));
+    ASSERT_GE(theirs.size(), 4) << disk.reference;
+    const QMap<QString, long long> times = ReaderTimes(disk);
+    ASSERT_FALSE(times.isEmpty()) << "the outside reader gave no times";
+    QMap<QString, QString> saved;
+    QStringList messages;
+    ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
+    if (IsSkipped())
+        return;
+    const Outcome o = Compare(theirs, times, saved);
+    std::printf("[ cell ] %s: %d of %d saved equal, %d with their time; %d wrong; notice says %d saved\n",
+                CellName(cell).c_str(), o.equal, int(theirs.size()), o.dated, int(o.wrong.size()), SavedCountIn(messages));
+    EXPECT_TRUE(o.missing.isEmpty()) << "not saved: " << Joined(o.missing) << "; saved: " << Joined(saved.keys());
+    EXPECT_TRUE(o.wrong.isEmpty()) << "saved with other bytes: " << Joined(o.wrong);
+    EXPECT_TRUE(o.misdated.isEmpty()) << "saved with another time: " << Joined(o.misdated);
+}
+
+// The Mac's HFS+ volume and the writer's one after it behind 1 MiB of zeros:
+// the whole disk's tile places the volume whose catalog it reads by that
+// volume's header, and no file of the other is read with its blocks. Each
+// file saved holds its own volume's bytes, and one volume is saved whole.
+using TwoHfsPlusVolumes = MacVolumeWays;
+
+TEST_P(TwoHfsPlusVolumes, NoFileIsSavedWithTheOtherVolumesBlocks)
+{
+    const Cell& cell = GetParam();
+    const MacDisk writer{"", "", 512, false, 0, false, "macvol/hfsplus-writer.ref", "macvol/hfsplus-writer.img"};
+    const QMap<QString, QByteArray> mac = ReferenceFiles(Fixture(cell.disk.reference), QString());
+    const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(writer.reference), QString());
+    ASSERT_FALSE(mac.isEmpty());
+    ASSERT_FALSE(theirs.isEmpty());
+    QMap<QString, QString> saved;
+    QStringList messages;
+    ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
+    if (IsSkipped())
+        return;
+    const Outcome first = Compare(mac, ReaderTimes(cell.disk), saved);
+    const Outcome second = Compare(theirs, ReaderTimes(writer), saved);
+    std::printf("[ cell ] %s: %d of %d and %d of %d saved equal; %d wrong\n", CellName(cell).c_str(), first.equal,
+                int(mac.size()), second.equal, int(theirs.size()), int(first.wrong.size() + second.wrong.size()));
+    EXPECT_TRUE(first.wrong.isEmpty() && second.wrong.isEmpty())
+        << "saved with other bytes: " << Joined(first.wrong + second.wrong);
+    EXPECT_TRUE(first.missing.isEmpty() || second.missing.isEmpty()) << "saved: " << Joined(saved.keys());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, TwoHfsPlusVolumes,
+    ::testing::Values(Cell{{"HfsPlusTwoLost", "macvol/hfsplus-two-lost.img", 512, false, 2048, true,
+                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
+                           Way::Tile, true, false},
+                      Cell{{"HfsPlusTwoLost", "macvol/hfsplus-two-lost.img", 512, false, 2048, true,
+                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
+                           Way::Tile, true, true}),
+    [](const auto& info) { return CellName(info.param); });
+
+const MacDisk kDisks[] = {
+    // The container a Mac made: alone, at 2048 of a GPT, behind 1 MiB of zeros.
+    {"ApfsMac", "macvol/apfs-mac.img", 512, true, 0, false, "macvol/apfs-mac.ref", "macvol/apfs-mac.img"},
+    {"ApfsMacGpt", "macvol/apfs-mac-gpt.img", 512, true, 2048, false, "macvol/apfs-mac.ref", "macvol/apfs-mac.img"},
+    {"ApfsMacLost", "macvol/apfs-mac-lost.img", 512, true, 2048, true, "macvol/apfs-mac.ref", "macvol/apfs-mac.img"},
+    // The HFS+ volume a Mac made, the same ways.
+    {"HfsPlusMac", "macvol/hfsplus-mac.img", 512, false, 0, false, "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
+    {"HfsPlusMacGpt", "macvol/hfsplus-mac-gpt.img", 512, false, 2048, false, "macvol/hfsplus-mac.ref",
+     "macvol/hfsplus-mac.img"},
+    {"HfsPlusMacLost", "macvol/hfsplus-mac-lost.img", 512, false, 2048, true, "macvol/hfsplus-mac.ref",
+     "macvol/hfsplus-mac.img"},
+    // The writers' volumes at 1 MiB of disks whose GPT is gone.
+    // (The sweep's reference holds the container's "Documents" folder.)
+    {"ApfsLost512", "sector-sweep/apfs-s512-lost.img", 512, true, 2048, true, "sector-sweep/apfs.ref",
+     "sector-sweep/apfs.img", "Documents/"},
+    {"HfsPlusLost512", "sector-sweep/hfsplus-s512-lost.img", 512, false, 2048, true, "sector-sweep/hfsplus.ref",
+     "sector-sweep/hfsplus.img"},
+    {"HfsPlusLost1024", "sector-sweep/hfsplus-s1024-lost.img", 1024, false, 1024, true, "sector-sweep/hfsplus.ref",
+     "sector-sweep/hfsplus.img"},
+    {"HfsPlusLost2048", "sector-sweep/hfsplus-s2048-lost.img", 2048, false, 512, true, "sector-sweep/hfsplus.ref",
+     "sector-sweep/hfsplus.img"},
+    {"HfsPlusLost4096", "sector-sweep/hfsplus-s4096-lost.img", 4096, false, 256, true, "sector-sweep/hfsplus.ref",
+     "sector-sweep/hfsplus.img"},
+};
+
+std::vector<Cell> Cells()
+{
+    std::vector<Cell> cells;
+    for (const MacDisk& disk : kDisks)
+        for (const Way way : {Way::Tile, Way::Search}) {
+            // An HFS+ volume at the disk's start is the disk's own, never a
+            // lost one; a disk whose table is gone shows its whole-disk
+            // tile, which the HFS+ engine scans: an APFS container there is
+            // reached through the search.
+            if ((way == Way::Search && !disk.apfs && disk.start == 0) || (way == Way::Tile && disk.apfs && disk.lost))
+                continue;
+            for (const bool deep : {false, true})
+                for (const bool reopened : {false, true})
+                    cells.push_back({disk, way, deep, reopened});
+        }
+    return cells;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, MacVolumeWays, ::testing::ValuesIn(Cells()),
+                         [](const auto& info) { return CellName(info.param); });
+
+} // namespace
