@@ -86,15 +86,22 @@ void PrepareDiskScanState()
 QMap<QString, QString> RecoverEverything(ScanResults& window, WindowPerson& person, const QString& destination,
                                          int* savedCount)
 {
-    QMap<QString, QString> saved;
     *savedCount = -1;
     if (!QTest::qWaitForWindowExposed(&window))
-        return saved;
+        return {};
     for (int i = 0; i < window.m_treeLeft->topLevelItemCount(); ++i) {
         QTreeWidgetItem* top = window.m_treeLeft->topLevelItem(i);
         if (top->checkState(0) != Qt::Checked)
             ClickCheckBox(window.m_treeLeft, top);
     }
+    return RecoverMarked(window, person, destination, savedCount);
+}
+
+QMap<QString, QString> RecoverMarked(ScanResults& window, WindowPerson& person, const QString& destination,
+                                     int* savedCount)
+{
+    QMap<QString, QString> saved;
+    *savedCount = -1;
     person.destination = destination;
     person.notices.clear();
     QTest::mouseClick(window.RecoverButton, Qt::LeftButton);

@@ -74,6 +74,10 @@ class WindowPerson;
 // (-1 without one).
 QMap<QString, QString> RecoverEverything(ScanResults& window, WindowPerson& person, const QString& destination,
                                          int* savedCount);
+// Recover of what is marked now, the person choosing `destination`; what
+// it saved and counted as RecoverEverything gives them.
+QMap<QString, QString> RecoverMarked(ScanResults& window, WindowPerson& person, const QString& destination,
+                                     int* savedCount);
 
 class WindowPerson : public QObject
 {
