@@ -193,6 +193,9 @@ public:
     // `ownSectors` of the volume's own size (as the drive list counts its
     // clusters and MFT) in the engine's sectors; 0 when they end inside one.
     long long InEngineSectors(long long ownSectors) const;
+    // Whether the boot sector gives clusters smaller than the engine's
+    // sectors (256-byte ones); the scan's end then says why nothing is listed.
+    bool ClustersTooSmallToRead();
     bool GetSpcAndMftPos();
     unsigned long FindSpc(unsigned long margin);
     bool GetMasterMftHandle();
@@ -269,6 +272,7 @@ public:
     // Geometry and source.
     unsigned int m_nSectorMultiplier = 1;
     unsigned int m_nOwnSectorBytes = 0;   // the boot sector's sector size; 0 unknown
+    unsigned int m_nOwnClusterBytes = 0;  // and its cluster size
     unsigned short m_nSectorsPerCluster = 0;
     long long m_nVolumeStart = 0;
     long long m_nVolumeEnd = 0;

@@ -24,11 +24,13 @@ bool IsNtfsBootSector(const unsigned char* sector)
 void NTFileSys::AdoptBootSectorSize()
 {
     m_nOwnSectorBytes = 0;
+    m_nOwnClusterBytes = 0;
     const unsigned int device = SectorBytes();
     std::vector<unsigned char> boot(device, 0);
     if (!ReadVolume(0, 1, boot.data()) || !IsNtfsBootSector(boot.data()))
         return;
     m_nOwnSectorBytes = Ntfs::BootSectorBytes(boot.data());
+    m_nOwnClusterBytes = m_nOwnSectorBytes * Ntfs::BootClusterSectors(boot[13]);
     // Sectors below 512 bytes are read in pairs: the engine's sectors are
     // never smaller.
     const unsigned int bytes = m_nOwnSectorBytes == 0 ? 0 : std::max(m_nOwnSectorBytes, 512u);
@@ -72,6 +74,19 @@ bool NTFileSys::GetSpcAndMftPos()
     ReadVolume(m_nVolumeSectors - 1, 1, sector.data());
     take(false);
     return ValidClusterSize(m_nSectorsPerCluster);
+}
+
+bool NTFileSys::ClustersTooSmallToRead()
+{
+    // Such a cluster begins inside one of the engine's sectors: its files
+    // would be read from other bytes.
+    if (m_nOwnClusterBytes == 0 || m_nOwnClusterBytes >= SectorBytes())
+        return false;
+    pApp.m_strVolumeUnread = tr("This NTFS volume has clusters of %1 bytes, which cannot be read (the smallest read "
+                                "is %2 bytes): none of its files is listed.")
+                                 .arg(m_nOwnClusterBytes)
+                                 .arg(SectorBytes());
+    return true;
 }
 
 long long NTFileSys::InEngineSectors(long long ownSectors) const

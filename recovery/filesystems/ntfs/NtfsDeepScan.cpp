@@ -16,6 +16,8 @@ constexpr unsigned long long kMiB = 1ull << 20;
 
 void NTFileSys::_SearchDirsAdvance()
 {
+    if (ClustersTooSmallToRead())
+        return;
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     const auto driveClusterSectors = static_cast<unsigned short>(drive ? InEngineSectors(drive->wSectorsPerCluster) : 0);
     if (!ValidClusterSize(m_nSectorsPerCluster) && ValidClusterSize(driveClusterSectors)) {

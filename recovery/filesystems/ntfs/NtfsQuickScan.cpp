@@ -301,6 +301,8 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
 
 void NTFileSys::_SearchDirsStandard()
 {
+    if (ClustersTooSmallToRead())
+        return;
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
     m_nSectorsPerCluster = drive ? static_cast<unsigned short>(InEngineSectors(drive->wSectorsPerCluster)) : 0;
     m_nMftSector = drive ? InEngineSectors(static_cast<long long>(drive->llMFTSector)) : 0;

@@ -1,13 +1,14 @@
 // NTFS volumes of every sector size mkntfs makes (256 to 4096 bytes) at a few
 // cluster sizes each, filled through ntfs-3g (make_ntfs_sector_sweep.sh),
 // served as a disk: the drive list shows the volume with its label, the
-// results window scans it, and
+// results window scans it (the quick scan, and the deep scan on its own), and
 //  - everything marked, Recover saves every file at the path ntfsls lists
 //    with the bytes ntfscat reads and the time the mounted volume shows (a
 //    file in its record, files in clusters, an empty file), and the end
 //    notice names the alternate data streams ntfs-3g lists as not saved;
 //  - only the folder of empty files marked, Recover saves those files under
-//    their names with their times.
+//    their names with their times;
+// and a volume of 256-byte clusters is named as one that cannot be read.
 #include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -70,12 +72,19 @@ Theirs TheirsOf(const QString& image)
     return theirs;
 }
 
-class NtfsSectorSweepScanWindow : public ::testing::TestWithParam<std::string>
+// A volume of make_ntfs_sector_sweep.sh (s<sector>-c<cluster>), and whether
+// the drive page's deep scan reads it rather than the quick scan.
+using Case = std::tuple<std::string, bool>;
+
+class NtfsSectorSweepScanWindow : public ::testing::TestWithParam<Case>
 {
 protected:
+    const std::string& Volume() const { return std::get<0>(GetParam()); }
+    bool Deep() const { return std::get<1>(GetParam()); }
+
     void SetUp() override
     {
-        m_image = SweepPath(GetParam() + ".img");
+        m_image = SweepPath(Volume() + ".img");
         ASSERT_TRUE(QFile::exists(m_image)) << m_image.toStdString();
         m_imageSize = QFileInfo(m_image).size();
         m_imageModified = QFileInfo(m_image).lastModified();
@@ -96,8 +105,15 @@ protected:
     }
 
     // The drive list shows the one volume under its label; the window's
-    // quick scan of it ends with its completion dialog, closed.
+    // scan of it ends with its completion dialog, closed.
     void ListAndScan()
+    {
+        ASSERT_NO_FATAL_FAILURE(ListAndScanToTheEnd());
+        ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+        CloseCompletionDialogs();
+    }
+
+    void ListAndScanToTheEnd()
     {
         const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 908, 1);
         ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
@@ -105,13 +121,11 @@ protected:
         m_drive.pNext = nullptr;
         EXPECT_EQ(m_drive.bFileSystem, 4);
         EXPECT_EQ(UnitText(m_drive.wszDisplayName, static_cast<int>(m_drive.dwNameLength / 2)).toStdString(), "Sectors");
-        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, Deep()));
         ASSERT_TRUE(WaitFor([this] {
             return !m_window->m_threadNTFS.isRunning() && !pApp.m_bThreadBusy && m_window->m_btnStop->isHidden()
                    && (CompletionDialog() || !m_person.outcome.isEmpty());
         }, 120000));
-        ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
-        CloseCompletionDialogs();
     }
 
     // The saved files below "#Root", by path.
@@ -171,8 +185,8 @@ TEST_P(NtfsSectorSweepScanWindow, EveryFileSavedAsNtfs3gReadsItAndItsStreamsName
     EXPECT_EQ(named, left) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral("%1 alternate data stream(s) not saved:").arg(m_theirs.streams.size())))
         << notice.toStdString();
-    std::printf("[ figure ] %s: %d of %d files saved with ntfscat's bytes; streams of %d of %d files named\n",
-                GetParam().c_str(), equal, int(m_theirs.bytes.size()), int(named.size()), int(left.size()));
+    std::printf("[ figure ] %s %s: %d of %d files saved with ntfscat's bytes; streams of %d of %d files named\n",
+                Volume().c_str(), Deep() ? "deep" : "quick", equal, int(m_theirs.bytes.size()), int(named.size()), int(left.size()));
     // The volume's own files ($MFT, ...) are saved beside the user's.
     EXPECT_GE(savedCount, m_theirs.bytes.size()) << notice.toStdString();
 }
@@ -212,15 +226,38 @@ TEST_P(NtfsSectorSweepScanWindow, OnlyTheEmptyFilesMarkedAreSavedWithTheirNamesA
     EXPECT_EQ(saved.size(), 5) << QStringList(saved.keys()).join(QLatin1String(", ")).toStdString();
 }
 
+// Clusters of 256 bytes, smaller than any read of the engine: the scan
+// says so and lists nothing, rather than files read from other bytes.
+class NtfsSmallClusterScanWindow : public NtfsSectorSweepScanWindow
+{
+};
+
+TEST_P(NtfsSmallClusterScanWindow, TheScanNamesTheClusterSizeAndListsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(ListAndScanToTheEnd());
+    EXPECT_EQ(CompletionDialog(), nullptr);
+    EXPECT_TRUE(m_person.outcome.contains(QStringLiteral("No Data Found")));
+    EXPECT_TRUE(m_person.outcome.contains(QStringLiteral("clusters of 256 bytes"))) << m_person.outcome.toStdString();
+    EXPECT_EQ(pApp.m_nFilesFound, 0u);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name = std::get<0>(info.param) + (std::get<1>(info.param) ? "_deep" : "_quick");
+    for (char& c : name)
+        c = c == '-' ? '_' : c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, NtfsSmallClusterScanWindow,
+                         ::testing::Combine(::testing::Values("s256-c256"), ::testing::Bool()), CaseName);
+
 INSTANTIATE_TEST_SUITE_P(Volumes, NtfsSectorSweepScanWindow,
-                         ::testing::Values("s256-c512", "s256-c4096", "s256-c65536", "s256-c1048576", "s512-c512",
-                                           "s512-c4096", "s1024-c1024", "s1024-c65536", "s2048-c2048",
-                                           "s2048-c131072", "s4096-c4096", "s4096-c2097152"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 c = c == '-' ? '_' : c;
-                             return name;
-                         });
+                         ::testing::Combine(::testing::Values("s256-c512", "s256-c4096", "s256-c65536", "s256-c1048576",
+                                                              "s512-c512", "s512-c4096", "s1024-c1024", "s1024-c65536",
+                                                              "s2048-c2048", "s2048-c131072", "s4096-c4096",
+                                                              "s4096-c2097152"),
+                                            ::testing::Bool()),
+                         CaseName);
 
 }  // namespace
