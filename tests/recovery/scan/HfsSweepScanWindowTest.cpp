@@ -249,6 +249,34 @@ TEST_P(HfsCompressedScanWindow, CompressedFilesSavedDecodedAndAnUnknownMethodRef
     ScanAndRecover(GetParam(), GetParam().deep, refused);
 }
 
+// Only the empty file marked: Recover saves it under its name with the time
+// fls gives it, and nothing else.
+TEST_P(HfsCompressedScanWindow, OnlyTheMarkedEmptyFileIsSaved)
+{
+    const SweptHfsVolume& v = GetParam();
+    const QList<tagDriveInfo> volumes = ListImageVolumes(DiskImage(v), 907, v.multiplier);
+    ASSERT_EQ(volumes.size(), 1);
+    m_drive = volumes.first();
+    m_drive.pNext = nullptr;
+    ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, v.deep));
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+    CloseCompletionDialogs();
+    ASSERT_TRUE(UnmarkAll(*m_window));
+    ASSERT_TRUE(MarkFiles(*m_window, QString(), {QStringLiteral("empty.txt")}));
+    ASSERT_EQ(pApp.m_nMarkedFiles, 1u);
+
+    QTemporaryDir destination;
+    int savedCount = -1;
+    const QMap<QString, QString> saved = RecoverMarked(*m_window, m_person, destination.path(), &savedCount);
+    EXPECT_EQ(savedCount, 1) << m_person.notices.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.firstKey().endsWith(QLatin1String("#Root/empty.txt"))) << saved.firstKey().toStdString();
+    EXPECT_EQ(QFileInfo(saved.first()).size(), 0);
+    EXPECT_EQ(QFileInfo(saved.first()).lastModified().toSecsSinceEpoch(),
+              ModifiedWithFls(HfsSweepPath("hfsplus-compressed.img")).value(QStringLiteral("empty.txt"), -1));
+}
+
 // Without its volume headers the deep scan still finds the catalog, but
 // nothing names the attributes tree that tells how the compressed files are
 // kept: each of them is named in the closing notice and nothing is saved

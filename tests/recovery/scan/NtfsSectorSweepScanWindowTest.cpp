@@ -196,10 +196,7 @@ TEST_P(NtfsSectorSweepScanWindow, OnlyTheEmptyFilesMarkedAreSavedWithTheirNamesA
     ASSERT_NO_FATAL_FAILURE(ListAndScan());
     // A click on the volume unmarks everything; then the folder of empty
     // files alone is marked.
-    QTreeWidgetItem* top = m_window->m_treeLeft->topLevelItem(0);
-    ASSERT_TRUE(top);
-    if (top->checkState(0) != Qt::Unchecked)
-        ClickCheckBox(m_window->m_treeLeft, top);
+    ASSERT_TRUE(UnmarkAll(*m_window));
     ASSERT_EQ(pApp.m_nMarkedFiles, 0u);
     QTreeWidgetItem* folder = Row(m_window->m_treeLeft, LeftColumn::Name, QStringLiteral("Leer"));
     ASSERT_TRUE(folder);
