@@ -204,6 +204,7 @@ void WindowPerson::Look()
             dialog->accept();
     } else if (auto* clash = qobject_cast<QFileExistDlg*>(dialog)) {
         // Two files of one name in one folder: both are kept.
+        ++clashes;
         (skipsClashes ? clash->SkipBtn : clash->RenAllBtn)->click();
     } else if (auto* abort = qobject_cast<QAbortSaving*>(dialog); abort && abortsImmediately) {
         abort->AbortNowBtn->click();

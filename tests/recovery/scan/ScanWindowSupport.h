@@ -91,6 +91,7 @@ public:
     bool abortsImmediately = false;   // off: the question about the file under way is closed unanswered
     QString outcome;       // the text of the last notice
     QStringList notices;   // every notice, in order
+    int clashes = 0;       // the questions about a name already saved
 
 private:
     void Look();
