@@ -155,6 +155,8 @@ public:
     // attributes, in its record or named by its attribute list); none for
     // the volume's own files or a record that cannot be read.
     QStringList NamedDataStreams(const tagNTDIR& entry, NtfsMftWindow* window);
+    // The same names of the FILE record `record` (repaired in place).
+    QStringList RecordStreamNames(unsigned char* record);
     // The length of the file whose non-resident $DATA attribute `record`
     // holds: its data size (past its initialised size, in a file written in
     // part or a sparse one, it reads as zeros, which the saver gives), else

@@ -30,7 +30,11 @@ QStringList NTFileSys::NamedDataStreams(const tagNTDIR& entry, NtfsMftWindow* wi
     unsigned int offset = 0;
     if (!ReadEntryRecord(entry, unit.data(), &offset, window))
         return {};
-    unsigned char* rec = unit.data() + offset;
+    return RecordStreamNames(unit.data() + offset);
+}
+
+QStringList NTFileSys::RecordStreamNames(unsigned char* rec)
+{
     if (!NtfsRecord::IsFileRecord(rec) || !NtfsRecord::Fixup(rec, RecordLimit()))
         return {};
     // The volume's own files keep theirs ($Secure's $SDS, $BadClus's $Bad).
