@@ -70,6 +70,23 @@ protected:
         EXPECT_TRUE(Bytes(m_image) == m_imageBytes) << "the disk was written";
     }
 
+    // The drive list's one volume, scanned through the window to its
+    // completion dialog, closed.
+    void ListAndScan()
+    {
+        const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 907, 1);
+        ASSERT_EQ(volumes.size(), 1);
+        m_drive = volumes.first();
+        m_drive.pNext = nullptr;
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, GetParam().deep));
+        ASSERT_TRUE(WaitFor([this] {
+            return !m_window->m_threadFileSys.isRunning() && !pApp.m_bThreadBusy && m_window->m_btnStop->isHidden()
+                   && (CompletionDialog() || !m_person.outcome.isEmpty());
+        }, 120000));
+        ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+        CloseCompletionDialogs();
+    }
+
     QString m_image;
     QByteArray m_imageBytes;
     NoMachineDisks m_noMachineDisks;
@@ -106,17 +123,7 @@ const Reference& ReferenceOf(const QString& image)
 
 TEST_P(FatEmptyFilesScanWindow, FilesBehindAFirstClusterWithoutDataAndTheEmptyFilesAreSaved)
 {
-    const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 907, 1);
-    ASSERT_EQ(volumes.size(), 1);
-    m_drive = volumes.first();
-    m_drive.pNext = nullptr;
-    ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, GetParam().deep));
-    ASSERT_TRUE(WaitFor([this] {
-        return !m_window->m_threadFileSys.isRunning() && !pApp.m_bThreadBusy && m_window->m_btnStop->isHidden()
-               && (CompletionDialog() || !m_person.outcome.isEmpty());
-    }, 120000));
-    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
-    CloseCompletionDialogs();
+    ASSERT_NO_FATAL_FAILURE(ListAndScan());
 
     QTemporaryDir destination;
     int savedCount = -1;
@@ -164,17 +171,7 @@ TEST_P(FatEmptyFilesScanWindow, OnlyTheMarkedEmptyFilesAreSaved)
             empties[item.path.section(QLatin1Char('/'), 0, -2)] << item.path.section(QLatin1Char('/'), -1);
     if (empties.isEmpty())
         GTEST_SKIP() << "no empty file";
-    const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 907, 1);
-    ASSERT_EQ(volumes.size(), 1);
-    m_drive = volumes.first();
-    m_drive.pNext = nullptr;
-    ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, GetParam().deep));
-    ASSERT_TRUE(WaitFor([this] {
-        return !m_window->m_threadFileSys.isRunning() && !pApp.m_bThreadBusy && m_window->m_btnStop->isHidden()
-               && (CompletionDialog() || !m_person.outcome.isEmpty());
-    }, 120000));
-    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
-    CloseCompletionDialogs();
+    ASSERT_NO_FATAL_FAILURE(ListAndScan());
     ASSERT_TRUE(UnmarkAll(*m_window));
     int marked = 0;
     for (auto it = empties.constBegin(); it != empties.constEnd(); ++it) {

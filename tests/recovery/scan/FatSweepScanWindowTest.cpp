@@ -107,14 +107,7 @@ protected:
     // letter compared loosely).
     void ScanAndRecoverAll(QMap<QString, QString>* saved)
     {
-        const QList<tagDriveInfo> volumes = ListVolumes();
-        ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
-        m_drive = volumes.first();
-        m_drive.pNext = nullptr;
-        EXPECT_EQ(m_drive.bFileSystem, GetParam().volume.rfind("exfat", 0) == 0 ? 3 : 2);
-
-        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
-        ASSERT_TRUE(WaitForEnd());
+        ASSERT_NO_FATAL_FAILURE(ListAndScan());
         // Everything starts marked: two clicks on the volume mark it all again.
         unsigned long long marked = 0;
         ASSERT_NO_FATAL_FAILURE(ExpectFoundAndMarkAll(*m_window, m_person.outcome, &marked));
@@ -140,6 +133,18 @@ protected:
                 saved->insert(Comparable(relative, true), path);
             }
         }
+    }
+
+    // The drive list shows the one volume; the window's quick scan of it ends.
+    void ListAndScan()
+    {
+        const QList<tagDriveInfo> volumes = ListVolumes();
+        ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
+        m_drive = volumes.first();
+        m_drive.pNext = nullptr;
+        EXPECT_EQ(m_drive.bFileSystem, GetParam().volume.rfind("exfat", 0) == 0 ? 3 : 2);
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
+        ASSERT_TRUE(WaitForEnd());
     }
 
     // The drive list's volumes of the image served as disk "disk906".
@@ -275,12 +280,7 @@ TEST_P(ExFatEmptyFilesScanWindow, EmptyFilesAreSavedWithTheirNamesAndTimes)
 // Recover saves them under their names with their times, and nothing else.
 TEST_P(ExFatEmptyFilesScanWindow, OnlyTheMarkedEmptyFilesAreSaved)
 {
-    const QList<tagDriveInfo> volumes = ListVolumes();
-    ASSERT_EQ(volumes.size(), 1);
-    m_drive = volumes.first();
-    m_drive.pNext = nullptr;
-    ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
-    ASSERT_TRUE(WaitForEnd());
+    ASSERT_NO_FATAL_FAILURE(ListAndScan());
     ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
     CloseCompletionDialogs();
     ASSERT_TRUE(UnmarkAll(*m_window));

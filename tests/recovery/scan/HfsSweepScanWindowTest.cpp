@@ -124,11 +124,8 @@ protected:
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
     }
 
-    // Lists the volume of `v`'s disk, scans it (quick or deep), marks it
-    // with clicks, recovers it, and compares what was saved with what the
-    // outside reader copied out. The `refused` files (path, then the reason
-    // the closing notice gives after it) are not saved.
-    void ScanAndRecover(const SweptHfsVolume& v, bool deep = false, const QMap<QString, QString>& refused = {})
+    // Lists the volume of `v`'s disk and scans it (quick or deep) to its end.
+    void ListAndScan(const SweptHfsVolume& v, bool deep)
     {
         m_person.notices.clear();
         m_person.outcome.clear();
@@ -137,9 +134,17 @@ protected:
         m_drive = volumes.first();
         m_drive.pNext = nullptr;
         EXPECT_STREQ(m_drive.szFileSystemName, IsClassic(v) ? "HFS" : v.volume.rfind("hfsx", 0) == 0 ? "HFSX" : "HFS+");
-
         ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, deep));
         ASSERT_TRUE(WaitForEnd());
+    }
+
+    // Lists the volume of `v`'s disk, scans it (quick or deep), marks it
+    // with clicks, recovers it, and compares what was saved with what the
+    // outside reader copied out. The `refused` files (path, then the reason
+    // the closing notice gives after it) are not saved.
+    void ScanAndRecover(const SweptHfsVolume& v, bool deep = false, const QMap<QString, QString>& refused = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(ListAndScan(v, deep));
         // Everything starts marked: two clicks on the volume mark it all again.
         unsigned long long marked = 0;
         ASSERT_NO_FATAL_FAILURE(ExpectFoundAndMarkAll(*m_window, m_person.outcome, &marked));
@@ -253,13 +258,7 @@ TEST_P(HfsCompressedScanWindow, CompressedFilesSavedDecodedAndAnUnknownMethodRef
 // fls gives it, and nothing else.
 TEST_P(HfsCompressedScanWindow, OnlyTheMarkedEmptyFileIsSaved)
 {
-    const SweptHfsVolume& v = GetParam();
-    const QList<tagDriveInfo> volumes = ListImageVolumes(DiskImage(v), 907, v.multiplier);
-    ASSERT_EQ(volumes.size(), 1);
-    m_drive = volumes.first();
-    m_drive.pNext = nullptr;
-    ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, v.deep));
-    ASSERT_TRUE(WaitForEnd());
+    ASSERT_NO_FATAL_FAILURE(ListAndScan(GetParam(), GetParam().deep));
     ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
     CloseCompletionDialogs();
     ASSERT_TRUE(UnmarkAll(*m_window));
