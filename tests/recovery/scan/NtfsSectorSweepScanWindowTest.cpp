@@ -120,6 +120,7 @@ protected:
         m_drive = volumes.first();
         m_drive.pNext = nullptr;
         EXPECT_EQ(m_drive.bFileSystem, 4);
+        EXPECT_EQ(static_cast<long long>(m_drive.llSectorCount) * 512, m_imageSize) << "listed with its true size";
         EXPECT_EQ(UnitText(m_drive.wszDisplayName, static_cast<int>(m_drive.dwNameLength / 2)).toStdString(), "Sectors");
         ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, Deep()));
         ASSERT_TRUE(WaitFor([this] {
@@ -187,6 +188,7 @@ TEST_P(NtfsSectorSweepScanWindow, EveryFileSavedAsNtfs3gReadsItAndItsStreamsName
         << notice.toStdString();
     std::printf("[ figure ] %s %s: %d of %d files saved with ntfscat's bytes; streams of %d of %d files named\n",
                 Volume().c_str(), Deep() ? "deep" : "quick", equal, int(m_theirs.bytes.size()), int(named.size()), int(left.size()));
+    EXPECT_EQ(m_person.clashes, 0) << "a file was listed twice";
     // The volume's own files ($MFT, ...) are saved beside the user's.
     EXPECT_GE(savedCount, m_theirs.bytes.size()) << notice.toStdString();
 }
