@@ -40,7 +40,7 @@ QStringList NTFileSys::RecordStreamNames(unsigned char* rec)
     // The volume's own files keep theirs ($Secure's $SDS, $BadClus's $Bad).
     unsigned long parent = 0;
     GetParentId(rec, &parent);
-    if (NtfsRecord::OwnNumber(rec, 0) < Ntfs::kFirstUserRecord || parent == Ntfs::kExtendRecord)
+    if (NtfsRecord::OwnNumber(rec) < Ntfs::kFirstUserRecord || parent == Ntfs::kExtendRecord)
         return {};
     const uint32_t limit = NtfsRecord::Limit(rec, RecordLimit());
     QStringList names;
