@@ -1,6 +1,6 @@
 // NTFS volumes of every sector size mkntfs makes (256 to 4096 bytes) at a few
 // cluster sizes each, filled through ntfs-3g (make_ntfs_sector_sweep.sh),
-// served as a disk: the drive list shows the volume with its label, the
+// served as a disk of 512- and 4096-byte sectors: the drive list shows the volume with its label, the
 // results window scans it (the quick scan, and the deep scan on its own), and
 //  - everything marked, Recover saves every file at the path ntfsls lists
 //    with the bytes ntfscat reads and the time the mounted volume shows (a
@@ -72,15 +72,17 @@ Theirs TheirsOf(const QString& image)
     return theirs;
 }
 
-// A volume of make_ntfs_sector_sweep.sh (s<sector>-c<cluster>), and whether
-// the drive page's deep scan reads it rather than the quick scan.
-using Case = std::tuple<std::string, bool>;
+// A volume of make_ntfs_sector_sweep.sh (s<sector>-c<cluster>), whether the
+// drive page's deep scan reads it rather than the quick scan, and the
+// sector of the device it is served as, in 512-byte units.
+using Case = std::tuple<std::string, bool, unsigned int>;
 
 class NtfsSectorSweepScanWindow : public ::testing::TestWithParam<Case>
 {
 protected:
     const std::string& Volume() const { return std::get<0>(GetParam()); }
     bool Deep() const { return std::get<1>(GetParam()); }
+    unsigned int Multiplier() const { return std::get<2>(GetParam()); }
 
     void SetUp() override
     {
@@ -115,12 +117,12 @@ protected:
 
     void ListAndScanToTheEnd()
     {
-        const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 908, 1);
+        const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 908, Multiplier());
         ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
         m_drive = volumes.first();
         m_drive.pNext = nullptr;
         EXPECT_EQ(m_drive.bFileSystem, 4);
-        EXPECT_EQ(static_cast<long long>(m_drive.llSectorCount) * 512, m_imageSize) << "listed with its true size";
+        EXPECT_EQ(static_cast<long long>(m_drive.llSectorCount) * 512 * Multiplier(), m_imageSize) << "listed with its true size";
         EXPECT_EQ(UnitText(m_drive.wszDisplayName, static_cast<int>(m_drive.dwNameLength / 2)).toStdString(), "Sectors");
         ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, Deep()));
         ASSERT_TRUE(WaitFor([this] {
@@ -186,8 +188,8 @@ TEST_P(NtfsSectorSweepScanWindow, EveryFileSavedAsNtfs3gReadsItAndItsStreamsName
     EXPECT_EQ(named, left) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral("%1 alternate data stream(s) not saved:").arg(m_theirs.streams.size())))
         << notice.toStdString();
-    std::printf("[ figure ] %s %s: %d of %d files saved with ntfscat's bytes; streams of %d of %d files named\n",
-                Volume().c_str(), Deep() ? "deep" : "quick", equal, int(m_theirs.bytes.size()), int(named.size()), int(left.size()));
+    std::printf("[ figure ] %s on %u %s: %d of %d files saved with ntfscat's bytes; streams of %d of %d files named\n",
+                Volume().c_str(), Multiplier() * 512, Deep() ? "deep" : "quick", equal, int(m_theirs.bytes.size()), int(named.size()), int(left.size()));
     EXPECT_EQ(m_person.clashes, 0) << "a file was listed twice";
     // The volume's own files ($MFT, ...) are saved beside the user's.
     EXPECT_GE(savedCount, m_theirs.bytes.size()) << notice.toStdString();
@@ -242,21 +244,23 @@ TEST_P(NtfsSmallClusterScanWindow, TheScanNamesTheClusterSizeAndListsNothing)
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
-    std::string name = std::get<0>(info.param) + (std::get<1>(info.param) ? "_deep" : "_quick");
+    std::string name = std::get<0>(info.param) + "_on" + std::to_string(std::get<2>(info.param) * 512)
+                       + (std::get<1>(info.param) ? "_deep" : "_quick");
     for (char& c : name)
         c = c == '-' ? '_' : c;
     return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, NtfsSmallClusterScanWindow,
-                         ::testing::Combine(::testing::Values("s256-c256"), ::testing::Bool()), CaseName);
+                         ::testing::Combine(::testing::Values("s256-c256"), ::testing::Bool(), ::testing::Values(1u, 8u)),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Volumes, NtfsSectorSweepScanWindow,
                          ::testing::Combine(::testing::Values("s256-c512", "s256-c4096", "s256-c65536", "s256-c1048576",
                                                               "s512-c512", "s512-c4096", "s1024-c1024", "s1024-c65536",
                                                               "s2048-c2048", "s2048-c131072", "s4096-c4096",
                                                               "s4096-c2097152"),
-                                            ::testing::Bool()),
+                                            ::testing::Bool(), ::testing::Values(1u, 8u)),
                          CaseName);
 
 }  // namespace
