@@ -1,7 +1,8 @@
 // NTFS volumes of every sector size mkntfs makes (256 to 4096 bytes) at a few
 // cluster sizes each, filled through ntfs-3g (make_ntfs_sector_sweep.sh),
-// served as a disk of 512- and 4096-byte sectors: the drive list shows the volume with its label, the
-// results window scans it (the quick scan, and the deep scan on its own), and
+// served as a disk of 512- and 4096-byte sectors: the drive list shows the
+// volume with its label and size, the results window scans it (the quick
+// scan, and the deep scan on its own), and
 //  - everything marked, Recover saves every file at the path ntfsls lists
 //    with the bytes ntfscat reads and the time the mounted volume shows (a
 //    file in its record, files in clusters, an empty file), and the end
