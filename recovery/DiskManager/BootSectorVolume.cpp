@@ -118,7 +118,7 @@ void GetVol::SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* are
     } else if (ntfs) {
         // The boot sector counts the volume's own sectors, which need not be the device's.
         const unsigned int sectorBytes = Ntfs::BootSectorBytes(boot) ? Ntfs::BootSectorBytes(boot) : SectorUnit(disk);
-        volume->dwEndSector = (LoadLE64(boot + 40) + 1) * sectorBytes / SectorUnit(disk);
+        volume->dwEndSector = InDeviceSectors(disk, LoadLE64(boot + 40) + 1, sectorBytes);
         TakeNtfsBootSector(volume, boot);
         const QString name = NtfsVolumeName(disk, volume->dwMftSector * sectorBytes, NtfsRecordBytes(boot, sectorBytes));
         SetFoundVolumeName(volume, name.isEmpty() ? QStringLiteral("Untitled-NT") : name);

@@ -323,6 +323,8 @@ public:
     // Folders of the last scan whose directory had unreadable sectors, as
     // paths from the volume's root; named to the person at the scan's end.
     QStringList m_unreadableFolders;
+    // Why the last scan could read nothing of its volume; named at its end.
+    QString m_strVolumeUnread;
     unsigned long long m_nVolumeSearchSetting{};
     unsigned long long m_nFilesAdded{};
     unsigned long long m_nRawFilesAdded{};

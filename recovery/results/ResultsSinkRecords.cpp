@@ -320,6 +320,7 @@ void ResultsSink::ResetFoundEntryState()
     pApp.m_nEntriesFound = 0;
     pApp.m_nBytesFound = 0;
     pApp.m_unreadableFolders.clear();
+    pApp.m_strVolumeUnread.clear();
     ScanUnreadableSectors().clear();
     pApp.m_nProgressCount = 0;
     pApp.m_nFilesAdded = 0;

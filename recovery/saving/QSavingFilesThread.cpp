@@ -410,6 +410,12 @@ bool QSavingFilesThread::SaveFiles(const std::vector<tagNTDIR*>& list, unsigned 
     return complete;
 }
 
+QString QSavingFilesThread::BelowRoot(const QString& path) const
+{
+    const QString root = m_folders.front()->Path() + QLatin1Char('/');
+    return path.mid(root.size());
+}
+
 void QSavingFilesThread::KeepCutFile(const DestinationFolder& folder, const QString& name, const QString& savedAs)
 {
     // Its saver may have dated it already; a cut file with the source's
@@ -418,8 +424,7 @@ void QSavingFilesThread::KeepCutFile(const DestinationFolder& folder, const QStr
     now.tv_nsec = UTIME_NOW;
     if (!folder.SetTimes(name, now))
         return;
-    const QString root = m_folders.front()->Path() + QLatin1Char('/');
-    m_report.cutPaths << savedAs.mid(root.size());
+    m_report.cutPaths << BelowRoot(savedAs);
 }
 
 bool QSavingFilesThread::Settle(tagNTDIR* entry, Outcome outcome, unsigned long long zeros, const QString& savedAs)
@@ -427,8 +432,7 @@ bool QSavingFilesThread::Settle(tagNTDIR* entry, Outcome outcome, unsigned long 
     if (outcome == Outcome::Saved && zeros > 0) {
         // Whole, but not what the disk held: named, and it keeps its mark.
         ++m_report.withZeros;
-        const QString root = m_folders.front()->Path() + QLatin1Char('/');
-        m_report.withZerosPaths << savedAs.mid(root.size());
+        m_report.withZerosPaths << BelowRoot(savedAs);
         return false;
     }
     switch (outcome) {
@@ -440,8 +444,7 @@ bool QSavingFilesThread::Settle(tagNTDIR* entry, Outcome outcome, unsigned long 
         ++m_report.failed;
         // Named, as the cut ones are: a file that left nothing behind (never
         // created, or taken away again) is named where it would have gone.
-        const QString root = m_folders.front()->Path() + QLatin1Char('/');
-        const QString relative = savedAs.mid(root.size());
+        const QString relative = BelowRoot(savedAs);
         if (m_report.cutPaths.contains(relative))
             break;
         QString named = relative.isEmpty() || relative.endsWith(QLatin1Char('/')) ? relative + Name(*entry) : relative;

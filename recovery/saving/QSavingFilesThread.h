@@ -62,6 +62,8 @@ struct SavingReport
     QStringList withZerosPaths;           // those files, below "#Root"
     QStringList cutPaths;                 // files kept as far as written, as withZerosPaths
     QStringList failedPaths;              // files that failed and left nothing behind, as withZerosPaths
+    unsigned long long streamsLeft = 0;   // NTFS alternate data streams, which are not saved
+    QStringList streamPaths;              // their files, as withZerosPaths, each with ": " and their names
     bool withoutKeptBeside = false;       // from a reopened scan that kept no attributes or resource forks
     Stop stop = Stop::None;
     int destinationError = 0;             // errno of a destination that failed
@@ -169,6 +171,8 @@ public:
 
     // The folder being filled (the destination's "#Root" or below).
     const DestinationFolder& CurrentFolder() const { return *m_folders.back(); }
+    // A path of the destination as the end notice names it, from "#Root" on.
+    QString BelowRoot(const QString& path) const;
     void EnterFolderForTest(DestinationFolder folder);
 
 private:

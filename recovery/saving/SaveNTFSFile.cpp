@@ -82,6 +82,12 @@ bool QSavingFilesThread::SaveFileNT(tagNTDIR* entry, unsigned char parentDeleted
         return at >= end && part.UnreadableSectors() == 0;
     };
     SaveThumbnail(entry, name, readBytes);
+    const QStringList streams = engine->NamedDataStreams(*entry, m_mftWindow.get());
+    if (!streams.isEmpty()) {
+        m_report.streamsLeft += static_cast<unsigned long long>(streams.size());
+        m_report.streamPaths << BelowRoot(CurrentFolder().Path() + QLatin1Char('/') + target) + QStringLiteral(": ")
+                                    + streams.join(QStringLiteral(", "));
+    }
     // A record that gives no data for a file with a size, a run list that
     // ends before the size, a failed write or an abort in the middle leave
     // the file incomplete: it is not counted as saved and keeps its mark.

@@ -175,7 +175,8 @@ void ScanResults::OnRecover()
     const int list = pApp.m_nActiveParentHash;
     const long long bytes = static_cast<long long>(pApp.m_nMarkedBytes);
     const unsigned long files = static_cast<unsigned long>(pApp.m_nMarkedFiles);
-    if ((list != 1 && list != 2 && list != 3) || bytes < 1) {
+    // Marked empty files are files to save: a mark with no bytes is one.
+    if ((list != 1 && list != 2 && list != 3) || (bytes < 1 && files < 1)) {
         pApp.ShowMessage(2, tr("No files selected."),
                          tr("Select files/folders in the scan result, that you wish to recover."));
         return;
@@ -367,6 +368,10 @@ QString ScanResults::SavingSummary(const SavingReport& report)
     if (report.withZeros) {
         lines << tr("%n file(s) hold zeros where sectors could not be read:", nullptr, count(report.withZeros));
         name(report.withZerosPaths);
+    }
+    if (report.streamsLeft) {
+        lines << tr("%n alternate data stream(s) not saved:", nullptr, count(report.streamsLeft));
+        name(report.streamPaths);
     }
     if (report.withoutKeptBeside)
         lines << tr("The scan was saved by an earlier version, which kept no resource forks or extended attributes: "

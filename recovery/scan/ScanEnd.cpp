@@ -158,7 +158,8 @@ void ScanResults::OnCompleteProcess()
     if (m_treeLeft->topLevelItemCount() == 0) {
         if (!pApp.m_bScanFailed) {
             // What could not be read may be why nothing was found.
-            const QString unreadable = (UnreadableFoldersNotice() + UnreadableSectorsNotice()).trimmed();
+            const QString unreadable =
+                (pApp.m_strVolumeUnread + UnreadableFoldersNotice() + UnreadableSectorsNotice()).trimmed();
             if (unreadable.isEmpty())
                 pApp.ShowMessage(2, tr("No Data Found !"), 1);
             else

@@ -1,5 +1,5 @@
 // The NTFS FILE-record parsers on one record: stride repair, names, hard
-// links, parent, times, sizes, the data or index attribute, every run-list
+// links, parent, times, sizes, the names of alternate data streams, the data or index attribute, every run-list
 // decoder, the attribute list and its extension records; then the same bytes
 // as LZNT1 data. An input of 4096 bytes or more is a 4096-byte record, a
 // shorter one a 1024-byte record padded with zeros.
@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.GetSizeOfDeletedMetaData(record.Fresh(), &size64, 0);
     engine.GetSizeOfDeletedMetaData(record.Fresh(), &size64, 1);
     engine.GetSizeInSpecialCase(record.Fresh(), &size64);
+    engine.RecordStreamNames(record.Fresh());
     QString name;
     std::vector<NtfsLink> links;
     engine.RecordNameAndParent(record.Fresh(), &name, &parent, &links);

@@ -17,6 +17,19 @@ void ForeignNtfsRecords::Clear()
     std::fill(std::begin(clusterVotes), std::end(clusterVotes), 0);
     votes = 0;
     sectorsPerCluster = 0;
+    mirroredListed = 0;
+}
+
+bool FirstListingOfRecord(uint8_t& listed, uint32_t ownRecord)
+{
+    constexpr uint32_t kMirroredRecords = 4;
+    if (ownRecord >= kMirroredRecords)
+        return true;
+    const auto bit = static_cast<uint8_t>(1u << ownRecord);
+    if (listed & bit)
+        return false;
+    listed |= bit;
+    return true;
 }
 
 void ForeignNtfsRecords::FindNTFSSpc()

@@ -34,6 +34,7 @@ struct ForeignNtfsRecords
     unsigned long long clusterVotes[9] = {};   // 1, 2, 4 … 256 sectors per cluster
     unsigned int votes = 0;
     unsigned short sectorsPerCluster = 0;
+    uint8_t mirroredListed = 0;   // see FirstListingOfRecord
 
     void Clear();
     // The size with the most votes, the smaller one on a tie (1 without votes).
@@ -56,6 +57,11 @@ struct NtfsMftStart
 // often are proven.
 unsigned short NtfsClusterSizeFromRecords(const NtfsRecordRef* records, size_t count,
                                           const std::vector<NtfsMftStart>& starts, unsigned int sectorBytes);
+
+// A volume's first records (0 to 3) stand twice on it: in the MFT and in
+// the MFT's mirror. `listed` keeps which of them a scan listed (bit n for
+// record n): false for the second copy of one, which is no second file.
+bool FirstListingOfRecord(uint8_t& listed, uint32_t ownRecord);
 
 // Whether a sector begins like an NTFS FILE record.
 bool NtfsRecordStart(const unsigned char* sector);

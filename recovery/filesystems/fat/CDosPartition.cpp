@@ -63,6 +63,7 @@ void CDosPartition::OnInitialize()
     m_pNtfsRecordTable = nullptr;
     m_nNtfsRecordCount = 0;
     m_nNtfsTableBytes = 0;
+    m_nNtfsMirroredListed = 0;
     m_deletedFolders = FolderList{};
     m_tree.m_folders = FolderList{};
     m_tree.m_unreadableFolders.clear();
@@ -119,6 +120,7 @@ void CDosPartition::CleanUp()
     m_pNtfsRecordTable = nullptr;
     m_nNtfsRecordCount = 0;
     m_nNtfsTableBytes = 0;
+    m_nNtfsMirroredListed = 0;
     CleanUpTempDirs();
     CleanUpDelTempDirs();
 }

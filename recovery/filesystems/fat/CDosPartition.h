@@ -180,6 +180,7 @@ public:
     unsigned long long m_nNtfsTableBytes = 0;
     int m_nNtfsVotes = 0;                    // cluster-size votes cast in this walk
     std::vector<NtfsMftStart> m_ntfsMftStarts;   // of the $MFT and mirror records met in this walk
+    uint8_t m_nNtfsMirroredListed = 0;   // see FirstListingOfRecord, for the records of the table
 
     // HFS+ catalog and extents nodes of a former volume met by the cluster
     // search; their folders and files join the tree.

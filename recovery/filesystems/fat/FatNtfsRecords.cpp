@@ -1,5 +1,6 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
@@ -120,9 +121,8 @@ void CDosPartition::TakeNtfsRecord(long long sector, unsigned int slot, unsigned
                 name = Text(ntfs.GetShortFileName(record));
             entryFlags = CompressionFlags(r.bCompression);
         }
-        // The old root ("."): its folders go straight into "NTFS Folders",
-        // its files into the folder the tree makes for record 5, as when
-        // the root's record is lost.
+        // The old root ("."): its folders and files go straight into
+        // "NTFS Folders".
         if (name == QLatin1String("."))
             return;
         // A folder without a usable name is named by its id.
@@ -164,7 +164,7 @@ void CDosPartition::TakeNtfsRecord(long long sector, unsigned int slot, unsigned
     if (name.isEmpty() || name == QLatin1String("."))
         return;
     entry.qwEntryId = id;
-    entry.qwParentId = parent;
+    entry.qwParentId = parent == kNtfsRoot ? kNtfsFolders : parent;
     entry.bRecordSlot = static_cast<uint8_t>(slot);
     entry.qwStartLocation = static_cast<uint64_t>(sector);
     entry.bFileSystem = 2;
@@ -190,7 +190,8 @@ void CDosPartition::TakeNtfsRecord(long long sector, unsigned int slot, unsigned
             }
         }
     }
-    AddFilesEntry(&entry, name.data());
+    if (FirstListingOfRecord(m_nNtfsMirroredListed, own))
+        AddFilesEntry(&entry, name.data());
     if (own != kNtfsRoot)
         AppendNtfsRecordRef(sector, slot * kRecordBytes, id, parent, own, true);
 }

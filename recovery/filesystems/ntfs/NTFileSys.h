@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -150,6 +151,12 @@ public:
     // record; -1 when its record gives none (data in the record, or in
     // extension records).
     long long InitializedDataSize(const tagNTDIR& entry, NtfsMftWindow* window);
+    // The names of a found file's alternate data streams (its named $DATA
+    // attributes, in its record or named by its attribute list); none for
+    // the volume's own files or a record that cannot be read.
+    QStringList NamedDataStreams(const tagNTDIR& entry, NtfsMftWindow* window);
+    // The same names of the FILE record `record` (repaired in place).
+    QStringList RecordStreamNames(unsigned char* record);
     // The length of the file whose non-resident $DATA attribute `record`
     // holds: its data size (past its initialised size, in a file written in
     // part or a sparse one, it reads as zeros, which the saver gives), else
@@ -185,6 +192,12 @@ public:
     // The volume's boot sector rules its reads whatever the device's sector
     // is: from here on the engine counts sectors of the size it gives.
     void AdoptBootSectorSize();
+    // `ownSectors` of the volume's own size (as the drive list counts its
+    // clusters and MFT) in the engine's sectors; 0 when they end inside one.
+    long long InEngineSectors(long long ownSectors) const;
+    // Whether the boot sector gives clusters smaller than the engine's
+    // sectors (256-byte ones); the scan's end then says why nothing is listed.
+    bool ClustersTooSmallToRead();
     bool GetSpcAndMftPos();
     unsigned long FindSpc(unsigned long margin);
     bool GetMasterMftHandle();
@@ -260,6 +273,8 @@ public:
 
     // Geometry and source.
     unsigned int m_nSectorMultiplier = 1;
+    unsigned int m_nOwnSectorBytes = 0;   // the boot sector's sector size; 0 unknown
+    unsigned int m_nOwnClusterBytes = 0;  // and its cluster size
     unsigned short m_nSectorsPerCluster = 0;
     long long m_nVolumeStart = 0;
     long long m_nVolumeEnd = 0;

@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -22,11 +23,17 @@ bool IsNtfsBootSector(const unsigned char* sector)
 
 void NTFileSys::AdoptBootSectorSize()
 {
+    m_nOwnSectorBytes = 0;
+    m_nOwnClusterBytes = 0;
     const unsigned int device = SectorBytes();
     std::vector<unsigned char> boot(device, 0);
     if (!ReadVolume(0, 1, boot.data()) || !IsNtfsBootSector(boot.data()))
         return;
-    const unsigned int bytes = Ntfs::BootSectorBytes(boot.data());
+    m_nOwnSectorBytes = Ntfs::BootSectorBytes(boot.data());
+    m_nOwnClusterBytes = m_nOwnSectorBytes * Ntfs::BootClusterSectors(boot[13]);
+    // Sectors below 512 bytes are read in pairs: the engine's sectors are
+    // never smaller.
+    const unsigned int bytes = m_nOwnSectorBytes == 0 ? 0 : std::max(m_nOwnSectorBytes, 512u);
     const unsigned long long first = static_cast<unsigned long long>(m_nVolumeStart) * device;
     const unsigned long long end = static_cast<unsigned long long>(m_nVolumeEnd) * device;
     if (bytes == 0 || bytes == device || first % bytes != 0)
@@ -43,7 +50,7 @@ bool NTFileSys::GetSpcAndMftPos()
     auto take = [&](bool judge) {
         if (!IsNtfsBootSector(sector.data()))
             return false;
-        const unsigned int spc = Ntfs::BootClusterSectors(sector[13]);
+        const unsigned int spc = Ntfs::BootClusterUnits(sector.data(), SectorBytes());
         m_nSectorsPerCluster = static_cast<unsigned short>(spc);
         m_nMftSector = static_cast<long long>(LoadLE64(sector.data() + 48) * spc);
         m_nMftMirrSector = static_cast<long long>(LoadLE64(sector.data() + 56) * spc);
@@ -67,6 +74,28 @@ bool NTFileSys::GetSpcAndMftPos()
     ReadVolume(m_nVolumeSectors - 1, 1, sector.data());
     take(false);
     return ValidClusterSize(m_nSectorsPerCluster);
+}
+
+bool NTFileSys::ClustersTooSmallToRead()
+{
+    // Such a cluster begins inside one of the engine's sectors: its files
+    // would be read from other bytes.
+    if (m_nOwnClusterBytes == 0 || m_nOwnClusterBytes >= SectorBytes())
+        return false;
+    pApp.m_strVolumeUnread = tr("This NTFS volume has clusters of %1 bytes, which cannot be read (the smallest read "
+                                "is %2 bytes): none of its files is listed.")
+                                 .arg(m_nOwnClusterBytes)
+                                 .arg(SectorBytes());
+    return true;
+}
+
+long long NTFileSys::InEngineSectors(long long ownSectors) const
+{
+    const unsigned int unit = SectorBytes();
+    if (m_nOwnSectorBytes == 0 || m_nOwnSectorBytes >= unit)
+        return ownSectors;
+    const unsigned long long bytes = static_cast<unsigned long long>(ownSectors) * m_nOwnSectorBytes;
+    return bytes % unit == 0 ? static_cast<long long>(bytes / unit) : 0;
 }
 
 void NTFileSys::AdoptRecordBytesOf(const unsigned char* record)

@@ -16,10 +16,13 @@ constexpr unsigned long long kMiB = 1ull << 20;
 
 void NTFileSys::_SearchDirsAdvance()
 {
+    if (ClustersTooSmallToRead())
+        return;
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    if (!ValidClusterSize(m_nSectorsPerCluster) && drive && ValidClusterSize(drive->wSectorsPerCluster)) {
-        m_nSectorsPerCluster = drive->wSectorsPerCluster;
-        m_nMftSector = static_cast<long long>(drive->llMFTSector);
+    const auto driveClusterSectors = static_cast<unsigned short>(drive ? InEngineSectors(drive->wSectorsPerCluster) : 0);
+    if (!ValidClusterSize(m_nSectorsPerCluster) && ValidClusterSize(driveClusterSectors)) {
+        m_nSectorsPerCluster = driveClusterSectors;
+        m_nMftSector = InEngineSectors(static_cast<long long>(drive->llMFTSector));
     }
     if (m_hDevice == 0 && !m_bFromImage)
         m_hDevice = OpenDisk(pApp.m_strSourcePath);

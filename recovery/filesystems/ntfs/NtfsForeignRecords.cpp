@@ -107,7 +107,8 @@ void NTFileSys::TakeForeignRecords(ForeignNtfsRecords& state, ForeignNtfsTarget&
         tagNTDIR e;
         std::memset(&e, 0, sizeof e);
         e.qwEntryId = id;
-        e.qwParentId = parent;
+        // The old root's files stand beside its folders.
+        e.qwParentId = parent == kNtfsRoot ? kNtfsFoldersId : parent;
         e.qwStartLocation = static_cast<uint64_t>(sector);
         e.bRecordSlot = static_cast<uint8_t>(slot);
         e.bFileSystem = 2;
@@ -132,7 +133,8 @@ void NTFileSys::TakeForeignRecords(ForeignNtfsRecords& state, ForeignNtfsTarget&
                     break;
                 }
         }
-        target.AddFilesEntry(&e, name.data());
+        if (FirstListingOfRecord(state.mirroredListed, own))
+            target.AddFilesEntry(&e, name.data());
         if (own != kNtfsRoot && !folder)
             state.records.push_back(ref);
     }

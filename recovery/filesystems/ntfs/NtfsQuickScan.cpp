@@ -301,9 +301,11 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
 
 void NTFileSys::_SearchDirsStandard()
 {
+    if (ClustersTooSmallToRead())
+        return;
     const tagDriveInfo* drive = pApp.m_pCurrentDrive;
-    m_nSectorsPerCluster = drive ? drive->wSectorsPerCluster : 0;
-    m_nMftSector = drive ? static_cast<long long>(drive->llMFTSector) : 0;
+    m_nSectorsPerCluster = drive ? static_cast<unsigned short>(InEngineSectors(drive->wSectorsPerCluster)) : 0;
+    m_nMftSector = drive ? InEngineSectors(static_cast<long long>(drive->llMFTSector)) : 0;
     m_hDevice = m_bFromImage ? 0 : OpenDisk(pApp.m_strSourcePath);
     pApp.m_bScanStopped = 0;
     if (!ValidClusterSize(m_nSectorsPerCluster) || m_nMftSector == 0) {

@@ -117,12 +117,12 @@ constexpr uint64_t kRunBufferBytes = 0x800000;    // 8 MiB
 
 constexpr uint64_t kMaxClusterBytes = 2u << 20;   // the largest cluster a volume may have
 
-// Bytes per sector of a boot sector (its bytes 11-12): 512 to 4096, 0 for
-// any other value.
+// Bytes per sector of a boot sector (its bytes 11-12): 256 (mkntfs makes
+// them) to 4096, 0 for any other value.
 inline unsigned int BootSectorBytes(const unsigned char* boot)
 {
     const unsigned int bytes = boot[11] | (boot[12] << 8);
-    return bytes >= 512 && bytes <= 4096 && (bytes & (bytes - 1)) == 0 ? bytes : 0;
+    return bytes >= 256 && bytes <= 4096 && (bytes & (bytes - 1)) == 0 ? bytes : 0;
 }
 
 // Sectors per cluster of a boot sector's byte 13. Clusters above 128 sectors
@@ -133,6 +133,19 @@ inline unsigned int BootClusterSectors(uint8_t byte)
         return byte == 0x80 || (byte & (byte - 1)) == 0 ? byte : 0;
     const unsigned int shift = 256u - byte;
     return shift <= 12 ? 1u << shift : 0;
+}
+
+// Sectors per cluster of a boot sector in sectors of `unitBytes`, those the
+// volume is read in (sectors below 512 bytes are read two or more at a
+// time): 0 when a cluster is no whole number of them. A boot sector of
+// unknown sector size counts its clusters in those sectors.
+inline unsigned int BootClusterUnits(const unsigned char* boot, unsigned int unitBytes)
+{
+    const unsigned int sectors = BootClusterSectors(boot[13]);
+    const unsigned long long bytes = static_cast<unsigned long long>(sectors) * BootSectorBytes(boot);
+    if (bytes == 0 || unitBytes == 0)
+        return sectors;
+    return bytes % unitBytes == 0 ? static_cast<unsigned int>(bytes / unitBytes) : 0;
 }
 
 // A cluster of `sectors` sectors of `sectorBytes` that a volume may have.

@@ -64,6 +64,43 @@ void ClickCheckBox(QListWidget* list, QListWidgetItem* item)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
 }
 
+bool UnmarkAll(ScanResults& window)
+{
+    QTreeWidgetItem* top = window.m_treeLeft->topLevelItem(0);
+    for (int click = 0; top && click < 2 && top->checkState(0) != Qt::Unchecked; ++click)
+        ClickCheckBox(window.m_treeLeft, top);
+    return top && top->checkState(0) == Qt::Unchecked;
+}
+
+bool MarkFiles(ScanResults& window, const QString& path, const QStringList& names)
+{
+    QTreeWidgetItem* folder = window.m_treeLeft->topLevelItem(0);
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!folder)
+            return false;
+        folder->setExpanded(true);
+        QTreeWidgetItem* child = nullptr;
+        for (int i = 0; i < folder->childCount() && !child; ++i)
+            if (folder->child(i)->text(LeftColumn::Name) == name)
+                child = folder->child(i);
+        folder = child;
+    }
+    if (!folder)
+        return false;
+    ClickText(window.m_treeLeft, folder);
+    QCoreApplication::processEvents();
+    for (const QString& name : names) {
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < window.m_treeRight->topLevelItemCount() && !row; ++i)
+            if (window.m_treeRight->topLevelItem(i)->text(RightColumn::Name) == name)
+                row = window.m_treeRight->topLevelItem(i);
+        if (!row)
+            return false;
+        ClickCheckBox(window.m_treeRight, row);
+    }
+    return true;
+}
+
 ShownInWindow WhatTheWindowShows(ScanResults& w)
 {
     w.show();

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class QListWidget;
 class ScanResults;
@@ -19,6 +20,14 @@ void ClickCheckBox(QTreeWidget* tree, QTreeWidgetItem* row);
 void ClickText(QTreeWidget* tree, QTreeWidgetItem* row);
 // A click on the check box of an item of the list or thumbnail view.
 void ClickCheckBox(QListWidget* list, QListWidgetItem* item);
+
+// Clicks on the box of the volume's row until nothing is marked; false when
+// that fails.
+bool UnmarkAll(ScanResults& window);
+// The folder at `path` (below the volume's row, as WhatTheWindowShows names
+// folders; empty: the volume's row) clicked, then the boxes of its files
+// `names` in the contents view; false when one of them is not shown.
+bool MarkFiles(ScanResults& window, const QString& path, const QStringList& names);
 
 // What the window shows: each folder of the left tree by its path below the
 // volume's row, and each file that the contents view lists when that folder

@@ -12,6 +12,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/ScanResults.h"
+#include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
 #include "tests/support/SleuthKit.h"
 
@@ -69,6 +70,23 @@ protected:
         EXPECT_TRUE(Bytes(m_image) == m_imageBytes) << "the disk was written";
     }
 
+    // The drive list's one volume, scanned through the window to its
+    // completion dialog, closed.
+    void ListAndScan()
+    {
+        const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 907, 1);
+        ASSERT_EQ(volumes.size(), 1);
+        m_drive = volumes.first();
+        m_drive.pNext = nullptr;
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, GetParam().deep));
+        ASSERT_TRUE(WaitFor([this] {
+            return !m_window->m_threadFileSys.isRunning() && !pApp.m_bThreadBusy && m_window->m_btnStop->isHidden()
+                   && (CompletionDialog() || !m_person.outcome.isEmpty());
+        }, 120000));
+        ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+        CloseCompletionDialogs();
+    }
+
     QString m_image;
     QByteArray m_imageBytes;
     NoMachineDisks m_noMachineDisks;
@@ -105,17 +123,7 @@ const Reference& ReferenceOf(const QString& image)
 
 TEST_P(FatEmptyFilesScanWindow, FilesBehindAFirstClusterWithoutDataAndTheEmptyFilesAreSaved)
 {
-    const QList<tagDriveInfo> volumes = ListImageVolumes(m_image, 907, 1);
-    ASSERT_EQ(volumes.size(), 1);
-    m_drive = volumes.first();
-    m_drive.pNext = nullptr;
-    ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, GetParam().deep));
-    ASSERT_TRUE(WaitFor([this] {
-        return !m_window->m_threadFileSys.isRunning() && !pApp.m_bThreadBusy && m_window->m_btnStop->isHidden()
-               && (CompletionDialog() || !m_person.outcome.isEmpty());
-    }, 120000));
-    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
-    CloseCompletionDialogs();
+    ASSERT_NO_FATAL_FAILURE(ListAndScan());
 
     QTemporaryDir destination;
     int savedCount = -1;
@@ -150,6 +158,44 @@ TEST_P(FatEmptyFilesScanWindow, FilesBehindAFirstClusterWithoutDataAndTheEmptyFi
     EXPECT_EQ(equal, reference.files.size());
     EXPECT_EQ(empty, GetParam().empty);
     EXPECT_GE(savedCount, reference.files.size()) << m_person.notices.join(QLatin1Char('|')).toStdString();
+}
+
+// Only the live empty files marked, with clicks in the contents view of
+// their folders: Recover saves them under their names with their times.
+TEST_P(FatEmptyFilesScanWindow, OnlyTheMarkedEmptyFilesAreSaved)
+{
+    const Reference& reference = ReferenceOf(m_image);
+    QMap<QString, QStringList> empties;   // names by folder
+    for (const ListedItem& item : reference.files)
+        if (!item.deleted && reference.bytes.value(item.inode).isEmpty())
+            empties[item.path.section(QLatin1Char('/'), 0, -2)] << item.path.section(QLatin1Char('/'), -1);
+    if (empties.isEmpty())
+        GTEST_SKIP() << "no empty file";
+    ASSERT_NO_FATAL_FAILURE(ListAndScan());
+    ASSERT_TRUE(UnmarkAll(*m_window));
+    int marked = 0;
+    for (auto it = empties.constBegin(); it != empties.constEnd(); ++it) {
+        ASSERT_TRUE(MarkFiles(*m_window, it.key(), *it)) << it.key().toStdString();
+        marked += it->size();
+    }
+    ASSERT_EQ(pApp.m_nMarkedFiles, static_cast<unsigned long long>(marked));
+
+    QTemporaryDir destination;
+    int savedCount = -1;
+    QMap<QString, QString> saved;
+    const QString root = QStringLiteral("#Root/");
+    for (const auto& [path, where] : RecoverMarked(*m_window, m_person, destination.path(), &savedCount).toStdMap())
+        saved.insert(path.mid(path.indexOf(root) + root.size()), where);
+    EXPECT_EQ(savedCount, marked) << m_person.notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(saved.size(), marked);
+    for (auto it = empties.constBegin(); it != empties.constEnd(); ++it)
+        for (const QString& name : *it) {
+            const QString path = it.key().isEmpty() ? name : it.key() + QLatin1Char('/') + name;
+            SCOPED_TRACE(path.toStdString());
+            ASSERT_TRUE(saved.contains(path));
+            EXPECT_EQ(QFileInfo(saved.value(path)).size(), 0);
+            EXPECT_EQ(QFileInfo(saved.value(path)).lastModified().toSecsSinceEpoch(), reference.modified.value(path, -1));
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, FatEmptyFilesScanWindow,

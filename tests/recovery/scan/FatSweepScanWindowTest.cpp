@@ -13,6 +13,7 @@
 #include "recovery/filesystems/fat/CDosPartition.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/widgets/MsgInfoDlg.h"
+#include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
 #include "tests/support/ExFatFuseMount.h"
 #include "tests/support/RunTool.h"
@@ -106,14 +107,7 @@ protected:
     // letter compared loosely).
     void ScanAndRecoverAll(QMap<QString, QString>* saved)
     {
-        const QList<tagDriveInfo> volumes = ListVolumes();
-        ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
-        m_drive = volumes.first();
-        m_drive.pNext = nullptr;
-        EXPECT_EQ(m_drive.bFileSystem, GetParam().volume.rfind("exfat", 0) == 0 ? 3 : 2);
-
-        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
-        ASSERT_TRUE(WaitForEnd());
+        ASSERT_NO_FATAL_FAILURE(ListAndScan());
         // Everything starts marked: two clicks on the volume mark it all again.
         unsigned long long marked = 0;
         ASSERT_NO_FATAL_FAILURE(ExpectFoundAndMarkAll(*m_window, m_person.outcome, &marked));
@@ -139,6 +133,18 @@ protected:
                 saved->insert(Comparable(relative, true), path);
             }
         }
+    }
+
+    // The drive list shows the one volume; the window's quick scan of it ends.
+    void ListAndScan()
+    {
+        const QList<tagDriveInfo> volumes = ListVolumes();
+        ASSERT_EQ(volumes.size(), 1) << "the drive list shows the one volume";
+        m_drive = volumes.first();
+        m_drive.pNext = nullptr;
+        EXPECT_EQ(m_drive.bFileSystem, GetParam().volume.rfind("exfat", 0) == 0 ? 3 : 2);
+        ASSERT_TRUE(OpenScanWindow(m_window, &m_drive));
+        ASSERT_TRUE(WaitForEnd());
     }
 
     // The drive list's volumes of the image served as disk "disk906".
@@ -268,6 +274,31 @@ TEST_P(ExFatEmptyFilesScanWindow, EmptyFilesAreSavedWithTheirNamesAndTimes)
         empty += it->bytes.isEmpty() ? 1 : 0;
     }
     EXPECT_EQ(empty, 2);
+}
+
+// Only the empty files marked (one in the root, one alone in its folder):
+// Recover saves them under their names with their times, and nothing else.
+TEST_P(ExFatEmptyFilesScanWindow, OnlyTheMarkedEmptyFilesAreSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(ListAndScan());
+    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+    CloseCompletionDialogs();
+    ASSERT_TRUE(UnmarkAll(*m_window));
+    ASSERT_TRUE(MarkFiles(*m_window, QString(), {QStringLiteral("empty.txt")}));
+    ASSERT_TRUE(MarkFiles(*m_window, QStringLiteral("docs"), {QStringLiteral("nothing.log")}));
+    ASSERT_EQ(pApp.m_nMarkedFiles, 2u);
+
+    int savedCount = -1;
+    QMap<QString, QString> saved;
+    for (const auto& [path, where] : RecoverMarked(*m_window, m_person, m_destination.path(), &savedCount).toStdMap())
+        saved.insert(path.mid(path.indexOf(QStringLiteral("#Root/")) + 6), where);
+    EXPECT_EQ(savedCount, 2) << m_person.notices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QStringList(saved.keys()), (QStringList{QStringLiteral("docs/nothing.log"), QStringLiteral("empty.txt")}));
+    for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(QFileInfo(*it).size(), 0);
+        EXPECT_EQ(QFileInfo(*it).lastModified().toSecsSinceEpoch(), m_written.value(it.key()).modified);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, ExFatEmptyFilesScanWindow, ::testing::Values(SweptVolume{"exfat-fuse", {}, 1}),

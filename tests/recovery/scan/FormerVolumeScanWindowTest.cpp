@@ -225,6 +225,9 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
     int savedCount = -1;
     const QMap<QString, QString> saved = RecoverEverything(*m_window, m_person, destination.path(), &savedCount);
     const QString notices = m_person.notices.join(QLatin1Char('|'));
+    // Each record listed once: the $MFT mirror's copies of the volume's
+    // first records are no second files.
+    EXPECT_EQ(m_person.clashes, 0) << "a saved name was met again";
 
     QSet<QString> foundNames;
     for (const FoundItem& item : FoundItems())
@@ -248,6 +251,10 @@ TEST_P(FormerVolumeScanWindow, OldFilesAreSavedWithTheirOwnBytesOrNotAtAll)
             const bool inRecord = former.kind == QLatin1String("ntfs") && theirs.size() < 700;
             if (!savedAs.isEmpty()) {
                 EXPECT_TRUE(FileBytes(savedAs) == theirs) << "saved with other bytes";
+                // Below the old root's own place, as its folders are.
+                if (former.kind == QLatin1String("ntfs"))
+                    EXPECT_TRUE(savedKey.endsWith(QStringLiteral("/NTFS Folders/") + listedFile.path))
+                        << savedKey.toStdString();
                 if (FatFamily(former))
                     EXPECT_TRUE(previews.value(savedKey.mid(savedKey.indexOf(QLatin1String("FAT Folders/")))) == theirs)
                         << "shown with other bytes";

@@ -124,11 +124,8 @@ protected:
         EXPECT_EQ(after.lastModified(), m_imageModified) << "the disk was written";
     }
 
-    // Lists the volume of `v`'s disk, scans it (quick or deep), marks it
-    // with clicks, recovers it, and compares what was saved with what the
-    // outside reader copied out. The `refused` files (path, then the reason
-    // the closing notice gives after it) are not saved.
-    void ScanAndRecover(const SweptHfsVolume& v, bool deep = false, const QMap<QString, QString>& refused = {})
+    // Lists the volume of `v`'s disk and scans it (quick or deep) to its end.
+    void ListAndScan(const SweptHfsVolume& v, bool deep)
     {
         m_person.notices.clear();
         m_person.outcome.clear();
@@ -137,9 +134,17 @@ protected:
         m_drive = volumes.first();
         m_drive.pNext = nullptr;
         EXPECT_STREQ(m_drive.szFileSystemName, IsClassic(v) ? "HFS" : v.volume.rfind("hfsx", 0) == 0 ? "HFSX" : "HFS+");
-
         ASSERT_TRUE(OpenScanWindow(m_window, &m_drive, deep));
         ASSERT_TRUE(WaitForEnd());
+    }
+
+    // Lists the volume of `v`'s disk, scans it (quick or deep), marks it
+    // with clicks, recovers it, and compares what was saved with what the
+    // outside reader copied out. The `refused` files (path, then the reason
+    // the closing notice gives after it) are not saved.
+    void ScanAndRecover(const SweptHfsVolume& v, bool deep = false, const QMap<QString, QString>& refused = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(ListAndScan(v, deep));
         // Everything starts marked: two clicks on the volume mark it all again.
         unsigned long long marked = 0;
         ASSERT_NO_FATAL_FAILURE(ExpectFoundAndMarkAll(*m_window, m_person.outcome, &marked));
@@ -247,6 +252,28 @@ TEST_P(HfsCompressedScanWindow, CompressedFilesSavedDecodedAndAnUnknownMethodRef
         {QStringLiteral("Compressed/raw inline.txt"),
          QStringLiteral("compressed by a method this program cannot decode (type 7)")}};
     ScanAndRecover(GetParam(), GetParam().deep, refused);
+}
+
+// Only the empty file marked: Recover saves it under its name with the time
+// fls gives it, and nothing else.
+TEST_P(HfsCompressedScanWindow, OnlyTheMarkedEmptyFileIsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(ListAndScan(GetParam(), GetParam().deep));
+    ASSERT_TRUE(CompletionDialog()) << m_person.outcome.toStdString();
+    CloseCompletionDialogs();
+    ASSERT_TRUE(UnmarkAll(*m_window));
+    ASSERT_TRUE(MarkFiles(*m_window, QString(), {QStringLiteral("empty.txt")}));
+    ASSERT_EQ(pApp.m_nMarkedFiles, 1u);
+
+    QTemporaryDir destination;
+    int savedCount = -1;
+    const QMap<QString, QString> saved = RecoverMarked(*m_window, m_person, destination.path(), &savedCount);
+    EXPECT_EQ(savedCount, 1) << m_person.notices.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.firstKey().endsWith(QLatin1String("#Root/empty.txt"))) << saved.firstKey().toStdString();
+    EXPECT_EQ(QFileInfo(saved.first()).size(), 0);
+    EXPECT_EQ(QFileInfo(saved.first()).lastModified().toSecsSinceEpoch(),
+              ModifiedWithFls(HfsSweepPath("hfsplus-compressed.img")).value(QStringLiteral("empty.txt"), -1));
 }
 
 // Without its volume headers the deep scan still finds the catalog, but

@@ -86,15 +86,22 @@ void PrepareDiskScanState()
 QMap<QString, QString> RecoverEverything(ScanResults& window, WindowPerson& person, const QString& destination,
                                          int* savedCount)
 {
-    QMap<QString, QString> saved;
     *savedCount = -1;
     if (!QTest::qWaitForWindowExposed(&window))
-        return saved;
+        return {};
     for (int i = 0; i < window.m_treeLeft->topLevelItemCount(); ++i) {
         QTreeWidgetItem* top = window.m_treeLeft->topLevelItem(i);
         if (top->checkState(0) != Qt::Checked)
             ClickCheckBox(window.m_treeLeft, top);
     }
+    return RecoverMarked(window, person, destination, savedCount);
+}
+
+QMap<QString, QString> RecoverMarked(ScanResults& window, WindowPerson& person, const QString& destination,
+                                     int* savedCount)
+{
+    QMap<QString, QString> saved;
+    *savedCount = -1;
     person.destination = destination;
     person.notices.clear();
     QTest::mouseClick(window.RecoverButton, Qt::LeftButton);
@@ -197,6 +204,7 @@ void WindowPerson::Look()
             dialog->accept();
     } else if (auto* clash = qobject_cast<QFileExistDlg*>(dialog)) {
         // Two files of one name in one folder: both are kept.
+        ++clashes;
         (skipsClashes ? clash->SkipBtn : clash->RenAllBtn)->click();
     } else if (auto* abort = qobject_cast<QAbortSaving*>(dialog); abort && abortsImmediately) {
         abort->AbortNowBtn->click();

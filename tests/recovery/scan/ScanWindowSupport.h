@@ -74,6 +74,10 @@ class WindowPerson;
 // (-1 without one).
 QMap<QString, QString> RecoverEverything(ScanResults& window, WindowPerson& person, const QString& destination,
                                          int* savedCount);
+// Recover of what is marked now, the person choosing `destination`; what
+// it saved and counted as RecoverEverything gives them.
+QMap<QString, QString> RecoverMarked(ScanResults& window, WindowPerson& person, const QString& destination,
+                                     int* savedCount);
 
 class WindowPerson : public QObject
 {
@@ -87,6 +91,7 @@ public:
     bool abortsImmediately = false;   // off: the question about the file under way is closed unanswered
     QString outcome;       // the text of the last notice
     QStringList notices;   // every notice, in order
+    int clashes = 0;       // the questions about a name already saved
 
 private:
     void Look();

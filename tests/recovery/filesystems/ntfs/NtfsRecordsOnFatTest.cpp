@@ -38,9 +38,9 @@ TEST(NtfsRecordsOnFat, TheFatDeepScanListsTheOldNtfsFiles)
 }
 
 // The old root's record ("."), met among the others: its files are listed
-// in the folder the tree makes for record 5, the same as when that record
-// is lost, not in a folder named by a bare id.
-TEST(NtfsRecordsOnFat, TheOldRootsFilesAreInTheFolderOfRecordFive)
+// in "NTFS Folders" itself, beside the root's folders, not in a folder named
+// by the root's record number.
+TEST(NtfsRecordsOnFat, TheOldRootsFilesStandBesideItsFolders)
 {
     QSet<QString> rootFiles;
     for (const BodyItem& item : ListBodyWithFls(NtfsImage(QStringLiteral("ntfs512.img"))))
@@ -55,7 +55,7 @@ TEST(NtfsRecordsOnFat, TheOldRootsFilesAreInTheFolderOfRecordFive)
         const QString name = item.path.section(QLatin1Char('/'), -1);
         if (item.folder || item.deleted || !rootFiles.contains(name) || !item.path.startsWith(QLatin1String("NTFS Folders/")))
             continue;
-        EXPECT_EQ(item.path.toStdString(), (QStringLiteral("NTFS Folders/Folder 5/") + name).toStdString());
+        EXPECT_EQ(item.path.toStdString(), (QStringLiteral("NTFS Folders/") + name).toStdString());
         ++matched;
     }
     EXPECT_GE(matched, rootFiles.size() - 1) << "of " << rootFiles.size();
