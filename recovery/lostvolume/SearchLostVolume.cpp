@@ -376,6 +376,9 @@ void SearchLostVolume::RetranslatePage()
         case PhysicalDriveImage: row->setText(KindColumn, tr("Physical Drive Image")); break;
         case ExternalDriveImage: row->setText(KindColumn, tr("External Drive Image")); break;
         case ExternalDrive: row->setText(KindColumn, tr("External Drive")); break;
+        // The disks of a reopened scan file.
+        case SavedDrive: row->setText(KindColumn, tr("Physical Drive")); break;
+        case SavedImage: row->setText(KindColumn, tr("Drive Image")); break;
         default: break;
         }
     });

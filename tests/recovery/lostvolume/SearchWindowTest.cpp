@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -603,6 +604,12 @@ TEST_F(SearchWindow, SaveScanWritesAFileThatLoadScanListsAndReopens)
     EXPECT_EQ(disk->text(Column::StartColumn), QStringLiteral("-- "));
     EXPECT_EQ(disk->text(Column::SizeColumn), SearchLostVolume::SizeOfDrive(searched) + QLatin1Char(' '));
     EXPECT_TRUE(disk->isExpanded());
+    // A change of language words the disk's kind anew.
+    disk->setText(Column::KindColumn, QString());
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(reopened, &change);
+    EXPECT_EQ(disk->text(Column::KindColumn),
+              searchedImage ? QStringLiteral("Drive Image") : QStringLiteral("Physical Drive"));
     const QList<QTreeWidgetItem*> lost = LostRows(disk, "2");
     ASSERT_EQ(lost.size(), 5);
     QStringList systems;
