@@ -7,6 +7,8 @@
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/widgets/SmallWidgets.h"
 #include "recovery/saving/HtmlFileList.h"
 #include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QFileExistDlg.h"
@@ -44,6 +46,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -53,7 +57,11 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -810,6 +818,58 @@ process.stdout.write(JSON.stringify(seen));
         ++listed;
     }
     EXPECT_EQ(listed, 7);
+}
+
+// A click on the box of the folder the details view lists changes the boxes
+// of its rows where they stand, as the master box does: the records follow,
+// and the view stays where the person scrolled it.
+TEST_F(SavingCommands, AFolderBoxChangesTheListedRowsWhereTheyStand)
+{
+    QTreeWidgetItem* photos = Row(w->m_treeLeft, LeftColumn::Name, QStringLiteral("Photos"));
+    ASSERT_TRUE(photos);
+    const unsigned long photosId = photos->text(LeftColumn::Id).toULong();
+    const tagNTDIR* real = nullptr;
+    for (const tagNTDIR* e : MultiValues(pApp.m_hashFoundByExt, photosId))
+        if (e && e->pName && QString::fromUtf16(e->pName) == QLatin1String("holiday.jpg"))
+            real = e;
+    ASSERT_TRUE(real);
+    // Enough files that the view scrolls.
+    std::vector<std::u16string> names;
+    names.reserve(80);
+    std::vector<std::unique_ptr<tagNTDIR>> made;
+    for (int n = 0; n < 80; ++n) {
+        auto record = std::make_unique<tagNTDIR>(*real);
+        names.push_back(QStringLiteral("more-%1.jpg").arg(n, 2, 10, QLatin1Char('0')).toStdU16String());
+        record->pName = names.back().data();
+        record->qwEntryId = 9000 + static_cast<unsigned long long>(n);
+        MultiInsert(pApp.m_hashFoundByExt, photosId, record.get());
+        made.push_back(std::move(record));
+    }
+    ClickText(w->m_treeLeft, photos);
+    ASSERT_TRUE(WaitFor([this] { return !pApp.m_bShowingItems && w->m_treeRight->topLevelItemCount() > 80; }));
+    QScrollBar* bar = w->m_treeRight->verticalScrollBar();
+    ASSERT_TRUE(WaitFor([bar] { return bar->maximum() > 0; }, 5000)) << w->m_treeRight->height();
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    for (const Qt::CheckState wanted : {Qt::Unchecked, Qt::Checked}) {
+        SCOPED_TRACE(wanted == Qt::Checked ? "checked" : "unchecked");
+        ClickCheckBox(w->m_treeLeft, photos);
+        ASSERT_TRUE(WaitFor([this] { return !pApp.m_bShowingItems && !pApp.m_bMarkingChildren && w; }));
+        EXPECT_EQ(photos->checkState(LeftColumn::Name), wanted);
+        int rows = 0;
+        for (int i = 0; i < w->m_treeRight->topLevelItemCount(); ++i, ++rows)
+            EXPECT_EQ(w->m_treeRight->topLevelItem(i)->checkState(RightColumn::Name), wanted) << i;
+        EXPECT_GT(rows, 80);
+        for (const tagNTDIR* e : MultiValues(pApp.m_hashFoundByExt, photosId))
+            if (e && e->qwParentId == photosId)
+                EXPECT_EQ(e->bTreeCheck, wanted == Qt::Checked ? 2 : 1) << e->qwEntryId;
+        EXPECT_EQ(w->m_header->m_pCheckBox->checkState(), wanted);
+        EXPECT_EQ(bar->value(), scrolled) << "the view was listed again from its top";
+    }
+    for (auto it = pApp.m_hashFoundByExt.begin(); it != pApp.m_hashFoundByExt.end();) {
+        const bool ours = std::any_of(made.cbegin(), made.cend(), [&it](const auto& m) { return m.get() == it.value(); });
+        it = ours ? pApp.m_hashFoundByExt.erase(it) : std::next(it);
+    }
 }
 
 // While a save runs, the status line follows the lowered marked totals at
