@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMovie>
 #include <QPushButton>
+#include <QTimer>
 
 #include <mutex>
 
@@ -266,6 +267,11 @@ void DriveListWindow::OnLoadingDrive()
     m_pRefreshAnimation->clear();
     m_pRefreshAnimation->hide();
     m_pRefreshLabel->hide();
+    if (m_bScanAfterRefresh) {
+        RebuildTilesKeepingChoice();
+        QTimer::singleShot(0, this, &DriveListWindow::ScanAfterRefresh);
+        return;
+    }
     if (!RebuildTilesKeepingChoice() && pApp.m_nEdition == 32)
         OnSingleRemovableMedia();
 }
