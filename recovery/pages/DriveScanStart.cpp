@@ -111,8 +111,13 @@ void DriveListWindow::OnScan()
 
 void DriveListWindow::ScanAfterRefresh()
 {
-    if (!m_bScanAfterRefresh || !isVisible())
+    if (!m_bScanAfterRefresh)
         return;
+    // A page left meanwhile takes no Scan clicked on it before.
+    if (!isVisible()) {
+        m_bScanAfterRefresh = false;
+        return;
+    }
     // The refresh thread ends just after it reports the new list.
     if (Refreshing()) {
         QTimer::singleShot(20, this, &DriveListWindow::ScanAfterRefresh);

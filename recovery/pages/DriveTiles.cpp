@@ -255,6 +255,7 @@ void DriveListWindow::OnLoadingDrive()
     if (!isVisible()) {
         // The choice is taken up again when the page is shown: meanwhile the
         // current record is the visible page's.
+        m_bScanAfterRefresh = false;
         DriveRefreshFromOtherPage();
         return;
     }

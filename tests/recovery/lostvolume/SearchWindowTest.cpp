@@ -533,6 +533,15 @@ void ChooseFileThenRead(const QString& path, QString* message)
     });
 }
 
+// The row of the Load Scan list that lists the file at `path`, or null.
+QTreeWidgetItem* ListedScan(const LoadScanWindow& load, const QString& path)
+{
+    for (int i = 0; i < load.m_pSavedScanList->topLevelItemCount(); ++i)
+        if (load.m_pSavedScanList->topLevelItem(i)->text(LoadScanWindow::PathColumn) == path)
+            return load.m_pSavedScanList->topLevelItem(i);
+    return nullptr;
+}
+
 } // namespace
 
 // The found volumes are saved to a lost-volume scan file, never onto the
@@ -572,11 +581,7 @@ TEST_F(SearchWindow, SaveScanWritesAFileThatLoadScanListsAndReopens)
     LoadScanWindow load;
     load.show();
     load.OnInitialize();
-    QTreeWidgetItem* listed = nullptr;
-    for (int i = 0; i < load.m_pSavedScanList->topLevelItemCount(); ++i) {
-        if (load.m_pSavedScanList->topLevelItem(i)->text(LoadScanWindow::PathColumn) == saved)
-            listed = load.m_pSavedScanList->topLevelItem(i);
-    }
+    QTreeWidgetItem* listed = ListedScan(load, saved);
     ASSERT_NE(listed, nullptr);
     EXPECT_EQ(listed->text(LoadScanWindow::DriveColumn),
               DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped"))->text(Column::NameColumn));
@@ -654,10 +659,7 @@ TEST_F(SearchWindow, LoadScanNamesTheSearchedDiskOfASavedSearch)
     LoadScanWindow load;
     load.show();
     load.OnInitialize();
-    QTreeWidgetItem* listed = nullptr;
-    for (int i = 0; i < load.m_pSavedScanList->topLevelItemCount(); ++i)
-        if (load.m_pSavedScanList->topLevelItem(i)->text(LoadScanWindow::PathColumn) == saved)
-            listed = load.m_pSavedScanList->topLevelItem(i);
+    QTreeWidgetItem* listed = ListedScan(load, saved);
     ASSERT_NE(listed, nullptr);
     EXPECT_FALSE(disk->text(Column::NameColumn).isEmpty());
     EXPECT_EQ(listed->text(LoadScanWindow::DriveColumn), disk->text(Column::NameColumn));

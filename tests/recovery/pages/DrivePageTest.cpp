@@ -575,6 +575,14 @@ CustomDriveWidget* ShownTile(DriveListWindow& page, const QString& name)
     return page.m_listDriveTiles.at(index);
 }
 
+// The changes are reported by the test, when it makes them, in place of the
+// watcher the splash would start once it has faded in.
+void StopTheWatcher(SplashHub& hub)
+{
+    for (QTimer* timer : hub.splash->findChildren<QTimer*>())
+        timer->stop();
+}
+
 QString NodeOf(const tagDriveInfo& record)
 {
     return Latin1Text(record.szVolumeIdentifier, sizeof record.szVolumeIdentifier);
@@ -612,10 +620,7 @@ TEST_F(DrivePage, ScanReadsTheClickedVolumeWhileDisksComeAndGo)
         TestTree tree;
         const QString folder = ServeLinkedDisks(tree);
         SplashHub hub;
-        // The changes are reported by the test, when it makes them, in place
-        // of the watcher the splash would start once it has faded in.
-        for (QTimer* timer : hub.splash->findChildren<QTimer*>())
-            timer->stop();
+        StopTheWatcher(hub);
         DriveListWindow page;
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -741,8 +746,7 @@ TEST_F(DrivePage, ScanWaitsForARefreshAndNeverReadsADeviceThatWent)
         DiskFacts::SetImageFolder(folder);
         BuildDriveList();
         SplashHub hub;
-        for (QTimer* timer : hub.splash->findChildren<QTimer*>())
-            timer->stop();
+        StopTheWatcher(hub);
         DriveListWindow page;
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));

@@ -125,6 +125,23 @@ protected:
         return nullptr;
     }
 
+    // A folder row of id 600 below the root of the Classic List, of the
+    // root's file system; the entries filed under it are the test's own.
+    QTreeWidgetItem* NewFolderRow(const QString& name)
+    {
+        QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+        QTreeWidgetItem* root = WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; })
+                                    ? w->m_treeLeft->topLevelItem(0)
+                                    : nullptr;
+        if (!root)
+            return nullptr;
+        auto* row = new QTreeWidgetItem(root);
+        row->setText(LeftColumn::Name, name);
+        row->setText(LeftColumn::Id, QStringLiteral("600"));
+        row->setText(LeftColumn::FileSystem, root->text(LeftColumn::FileSystem));
+        return row;
+    }
+
     // A double-click on a row of the details view, as the mouse gives it.
     void DoubleClick(QTreeWidgetItem* row)
     {
@@ -707,17 +724,11 @@ TEST_F(PreviewFindWindow, RevealingAnEntryListsItsFolderByItsOwnFileSystem)
 {
     auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
     ASSERT_TRUE(box);
-    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; }));
-    QTreeWidgetItem* root = w->m_treeLeft->topLevelItem(0);
-    ASSERT_TRUE(root);
-    const unsigned int code = root->text(LeftColumn::FileSystem).toUInt();
-    const unsigned int other = code + 1;
     // A folder of the scanned file system; only it has a row in the tree.
-    auto* folderRow = new QTreeWidgetItem(root);
-    folderRow->setText(LeftColumn::Name, QStringLiteral("shared"));
-    folderRow->setText(LeftColumn::Id, QStringLiteral("600"));
-    folderRow->setText(LeftColumn::FileSystem, QString::number(code));
+    QTreeWidgetItem* folderRow = NewFolderRow(QStringLiteral("shared"));
+    ASSERT_TRUE(folderRow);
+    const unsigned int code = folderRow->text(LeftColumn::FileSystem).toUInt();
+    const unsigned int other = code + 1;
 
     std::vector<std::u16string> names;
     names.reserve(2);
@@ -790,16 +801,11 @@ TEST_F(PreviewFindWindow, ReturnWhileAFolderIsListedStartsNoSearch)
 {
     auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
     ASSERT_TRUE(box);
-    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; }));
-    QTreeWidgetItem* root = w->m_treeLeft->topLevelItem(0);
-    ASSERT_TRUE(root);
-    const unsigned int code = root->text(LeftColumn::FileSystem).toUInt();
     // A folder of 250 files: its listing lets the event loop run on the way.
-    auto* folderRow = new QTreeWidgetItem(root);
-    folderRow->setText(LeftColumn::Name, QStringLiteral("bulk"));
-    folderRow->setText(LeftColumn::Id, QStringLiteral("600"));
-    folderRow->setText(LeftColumn::FileSystem, QString::number(code));
+    QTreeWidgetItem* folderRow = NewFolderRow(QStringLiteral("bulk"));
+    ASSERT_TRUE(folderRow);
+    QTreeWidgetItem* root = folderRow->parent();
+    const unsigned int code = folderRow->text(LeftColumn::FileSystem).toUInt();
     folderRow->setText(LeftColumn::Check, QStringLiteral("0"));
     folderRow->setCheckState(LeftColumn::Name, Qt::Unchecked);
     constexpr int kFiles = 250;
