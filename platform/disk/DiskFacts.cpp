@@ -275,18 +275,26 @@ QString PresenceToken()
             // the partitions, not the device.
             QFile size(block.filePath(name + QStringLiteral("/size")));
             const int partitions = QDir(block.filePath(name)).entryList({name + QLatin1Char('*')}, QDir::Dirs).size();
+            // A device name used again (a loop device attached to another
+            // image of the same size, one stick for another) is another
+            // disk: the kernel's sequence number tells it.
+            QFile sequence(block.filePath(name + QStringLiteral("/diskseq")));
             parts << name + QLatin1Char(':')
                          + QString::fromLatin1(size.open(QIODevice::ReadOnly) ? size.readAll().trimmed() : QByteArray())
-                         + QLatin1Char(':') + QString::number(partitions);
+                         + QLatin1Char(':') + QString::number(partitions) + QLatin1Char(':')
+                         + QString::fromLatin1(sequence.open(QIODevice::ReadOnly) ? sequence.readAll().trimmed()
+                                                                                 : QByteArray());
         }
     } else {
         // An image written again in place (formatted anew, a table made)
         // keeps its name: its size and time of writing tell the change, as a
         // disk's size and partitions do. Facts read while it was still being
-        // written are not kept for it.
+        // written are not kept for it. Another file put in its place, even
+        // of the same size and time, is another disk.
         for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
             parts << info.fileName() + QLatin1Char(':') + QString::number(info.size()) + QLatin1Char(':')
-                         + QString::number(info.lastModified().toMSecsSinceEpoch());
+                         + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char(':')
+                         + DeviceIdentity::Of(info.absoluteFilePath());
     }
     return parts.join(QLatin1Char('|'));
 }

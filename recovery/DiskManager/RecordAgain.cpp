@@ -29,13 +29,16 @@ QString DisplayNameOf(const tagDriveInfo& record)
 tagDriveInfo* FindRecordAgain(const tagDriveInfo& copy)
 {
     for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        // The place and size are the medium's too: a record of another
+        // disk that came to carry the same names is never taken for it.
         if (copy.dwParentId != 0) {
             if (record->dwParentId != 0 && NodeOf(*record) == NodeOf(copy)
-                && VolumeNameOf(*record) == VolumeNameOf(copy))
+                && VolumeNameOf(*record) == VolumeNameOf(copy) && record->llStartSector == copy.llStartSector
+                && record->llSectorCount == copy.llSectorCount)
                 return record;
         } else if (copy.dwDiskType == static_cast<uint32_t>(DiskType::BlockStorage)) {
             if (record->dwParentId == 0 && DevicePathText(record) == DevicePathText(&copy)
-                && DisplayNameOf(*record) == DisplayNameOf(copy))
+                && DisplayNameOf(*record) == DisplayNameOf(copy) && record->llDiskSize == copy.llDiskSize)
                 return record;
         }
     }

@@ -43,6 +43,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 enum Column { NameColumn, SizeColumn, FileSystemColumn };
@@ -575,8 +577,12 @@ void CreateImage::OnLoadingDrive()
     m_pRefreshOverlay->Hide(m_pRefreshMovie);
     m_pDriveTree->setEnabled(true);
     ShowDriveList();
-    if (!m_bChoiceKept)
+    const QString pendingImage = std::exchange(m_strImageAfterRefresh, QString());
+    if (!m_bChoiceKept) {
+        if (!pendingImage.isEmpty())
+            TakeDestination(pendingImage);
         return;
+    }
     m_bChoiceKept = false;
     tagDriveInfo* record = FindRecordAgain(m_SelectedDriveCopy);
     for (QTreeWidgetItemIterator row(m_pDriveTree); record && *row; ++row) {
@@ -590,6 +596,8 @@ void CreateImage::OnLoadingDrive()
         }
         break;
     }
+    if (!pendingImage.isEmpty())
+        TakeDestination(pendingImage);
 }
 
 void CreateImage::OnNext()
@@ -611,7 +619,23 @@ void CreateImage::AskDestination()
     dialog.selectFile(DefaultImageName(*pApp.m_pCurrentDrive, QDateTime::currentDateTime()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    StartCreateImaging(dialog.selectedFiles().first());
+    // The list may be rebuilt while the dialog is open: the image is made of
+    // the source chosen again once the list is whole.
+    if (IsBusy()) {
+        m_strImageAfterRefresh = dialog.selectedFiles().first();
+        return;
+    }
+    TakeDestination(dialog.selectedFiles().first());
+}
+
+void CreateImage::TakeDestination(const QString& path)
+{
+    if (!pApp.m_pCurrentDrive) {
+        pApp.ShowMessage(2, tr("The chosen volume is no longer connected."),
+                         tr("Choose the location before clicking the 'Next' button."));
+        return;
+    }
+    StartCreateImaging(path);
 }
 
 void CreateImage::OnThisPage()

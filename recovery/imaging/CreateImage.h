@@ -104,6 +104,8 @@ private:
     void KeepGuidance(QDialog* guidance);
     // The save dialog for the image file, then the copy.
     void AskDestination();
+    // The copy into `path` of the source chosen now, or a word that it went.
+    void TakeDestination(const QString& path);
     // The kernel-extension steps a protected source needs before imaging;
     // false when the user stays on this window.
     bool PassExtensionSteps(const tagDriveInfo& source);
@@ -119,6 +121,8 @@ private:
     // The chosen range and whether a source was chosen when the automatic
     // refresh began.
     bool m_bChoiceKept = false;
+    // The image file named while the list was rebuilt: made once it is whole.
+    QString m_strImageAfterRefresh;
     unsigned long long m_nKeptStart = 0;
     unsigned long long m_nKeptEnd = 0;
 };

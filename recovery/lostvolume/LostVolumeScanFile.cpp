@@ -92,10 +92,19 @@ bool WriteLostVolumeScanFile(const QString& path, const tagDriveInfo* current)
     std::memcpy(header.szCompany, kCompanyLine, sizeof kCompanyLine);
     const QString date = SavedAt().left(31);
     std::memcpy(details.wszSavedAt, date.utf16(), 2u * static_cast<unsigned int>(date.size()));
-    if (current) {
-        const uint32_t nameBytes = qMin<uint32_t>(current->dwNameLength, sizeof current->wszDisplayName);
-        std::memcpy(details.wszDisplayName, current->wszDisplayName, nameBytes);
-        details.byDiskType = static_cast<uint8_t>(current->dwDiskType);
+    // The details name the searched disk (Load Scan lists the file by it):
+    // the chosen one, or the disk of the lost volume chosen to be scanned.
+    const tagDriveInfo* searched = current;
+    if (current && current->dwParentId != 0) {
+        searched = nullptr;
+        for (const tagDriveInfo* r : records)
+            if (r->dwParentId == 0 && r->dwId == current->dwParentId)
+                searched = r;
+    }
+    if (searched) {
+        const uint32_t nameBytes = qMin<uint32_t>(searched->dwNameLength, sizeof searched->wszDisplayName);
+        std::memcpy(details.wszDisplayName, searched->wszDisplayName, nameBytes);
+        details.byDiskType = static_cast<uint8_t>(searched->dwDiskType);
     }
     details.wKind = kKindLostVolume;
 

@@ -99,6 +99,9 @@ public:
     bool m_bChoiceIsVolume = false;
     // The chosen volume went away with a rebuild: Scan says so.
     bool m_bChoiceGone = false;
+    // Scan was clicked while the list was refreshed: it is carried out on
+    // the choice once the refresh ends.
+    bool m_bScanAfterRefresh = false;
     int m_nRemovableTileCount = 0;
     DeepScanSwitch* m_pDeepScanSwitch = nullptr;
     QLabel* m_pDeepScanImage = nullptr;
@@ -164,6 +167,11 @@ private:
     // list as it is now; false after saying that it went away.
     bool ConfirmChoice();
     void RefuseGoneChoice();
+    // The chosen disk or volume is still on the device it was read from;
+    // else the list is built anew and Scan says that it went.
+    bool ConfirmChosenDevice();
+    // The Scan clicked during a refresh, once it has ended.
+    void ScanAfterRefresh();
     // The toggle back to off, its frame shown or hidden.
     void ResetDeepScan(bool showFrame);
     void ShowCantFindControls(bool show);

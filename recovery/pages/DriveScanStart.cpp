@@ -20,6 +20,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 void DriveListWindow::SwitchToWindow(QWidget* window)
 {
@@ -82,7 +83,12 @@ bool DriveListWindow::StartScanOfCurrent(const QString& password, bool withPassw
 
 void DriveListWindow::OnScan()
 {
-    if (Refreshing() || !ConfirmChoice())
+    if (Refreshing()) {
+        // Taken up on the choice the refresh leaves, never dropped.
+        m_bScanAfterRefresh = true;
+        return;
+    }
+    if (!ConfirmChoice())
         return;
     const QString id = m_strSelectedDriveId;
     if (id == QLatin1String(kLostVolumeTileId)) {
@@ -101,6 +107,24 @@ void DriveListWindow::OnScan()
     if (!PassScanChecks(&password, &withPassword))
         return;
     StartScanOfCurrent(password, withPassword);
+}
+
+void DriveListWindow::ScanAfterRefresh()
+{
+    if (!m_bScanAfterRefresh)
+        return;
+    // A page left meanwhile takes no Scan clicked on it before.
+    if (!isVisible()) {
+        m_bScanAfterRefresh = false;
+        return;
+    }
+    // The refresh thread ends just after it reports the new list.
+    if (Refreshing()) {
+        QTimer::singleShot(20, this, &DriveListWindow::ScanAfterRefresh);
+        return;
+    }
+    m_bScanAfterRefresh = false;
+    OnScan();
 }
 
 bool DriveListWindow::PassScanChecks(QString* password, bool* withPassword)

@@ -9,6 +9,10 @@
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/widgets/DriveTile.h"
 
+#include "platform/disk/DeviceNames.h"
+#include "platform/disk/DiskFacts.h"
+
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +63,18 @@ tagDriveInfo* RecordOfTile(const QString& id)
         return record;
     }
     return nullptr;
+}
+
+// Whether the device a record was read from is still the one there. The
+// facts are read anew when the disks present changed: a disk that went, or
+// another one put under its name, no longer holds the record's name.
+bool DeviceStillThere(const tagDriveInfo& record)
+{
+    const QString path = DevicePathText(&record);
+    if (!path.startsWith(QLatin1String("/dev/")))
+        return QFileInfo::exists(path);
+    DiskFacts::CurrentWhileUnchanged();
+    return DiskFacts::Find(path, nullptr);
 }
 
 } // namespace
@@ -148,12 +164,26 @@ bool DriveListWindow::ConfirmChoice()
     // Only a choice made on a tile can be out of date: the medium the
     // removable-media offer names comes from the list just built.
     if (m_nTilesGeneration == DriveListGeneration() || m_strSelectedDriveId.isEmpty())
-        return true;
+        return ConfirmChosenDevice();
     // The list changed under the choice without this page rebuilding its
     // tiles: the chosen volume, disc or tile is looked up again, and a
     // volume that went away is never swapped for another one.
     if (RefreshStaleTiles() || !m_bChoiceGone)
+        return ConfirmChosenDevice();
+    RefuseGoneChoice();
+    return false;
+}
+
+bool DriveListWindow::ConfirmChosenDevice()
+{
+    // The list may not have been built since the chosen disk went or was
+    // replaced: a scan never reads on the facts of a device that is gone.
+    // Only a disk or volume chosen on its tile: the special tiles read none.
+    const tagDriveInfo* chosen = pApp.m_pCurrentDrive;
+    if (pApp.m_bCDMode || !m_bChoiceIsVolume || !chosen || DeviceStillThere(*chosen))
         return true;
+    m_bChoiceGone = false;
+    m_DriveRefreshThread.start();
     RefuseGoneChoice();
     return false;
 }

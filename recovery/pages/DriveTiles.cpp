@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMovie>
 #include <QPushButton>
+#include <QTimer>
 
 #include <mutex>
 
@@ -254,6 +255,7 @@ void DriveListWindow::OnLoadingDrive()
     if (!isVisible()) {
         // The choice is taken up again when the page is shown: meanwhile the
         // current record is the visible page's.
+        m_bScanAfterRefresh = false;
         DriveRefreshFromOtherPage();
         return;
     }
@@ -266,6 +268,11 @@ void DriveListWindow::OnLoadingDrive()
     m_pRefreshAnimation->clear();
     m_pRefreshAnimation->hide();
     m_pRefreshLabel->hide();
+    if (m_bScanAfterRefresh) {
+        RebuildTilesKeepingChoice();
+        QTimer::singleShot(0, this, &DriveListWindow::ScanAfterRefresh);
+        return;
+    }
     if (!RebuildTilesKeepingChoice() && pApp.m_nEdition == 32)
         OnSingleRemovableMedia();
 }

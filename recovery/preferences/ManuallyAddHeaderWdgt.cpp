@@ -216,8 +216,13 @@ bool ManuallyAddHeaderWdgt::ValidateHeaderEntry(const QString& text)
     return false;
 }
 
-QByteArray ManuallyAddHeaderWdgt::HeaderBytes(const QString& text)
+QByteArray ManuallyAddHeaderWdgt::HeaderBytes(const QString& typed)
 {
+    // Blanks after the last group are no bytes the person typed: a header
+    // ending in blanks is what stands before them.
+    QString text = typed;
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
     QByteArray bytes;
     for (int start = 0; start < text.size() && bytes.size() < 15; start += 3) {
         const QString group = text.mid(start, 2);
@@ -245,6 +250,8 @@ bool ManuallyAddHeaderWdgt::AddNewHeader()
     for (QLineEdit* edit : {SoftwareNameLineEdit, FileExtensionLineEdit, MaxFileSizeLineEdit, HeaderLineEdit,
                             AtOffsetLineEdit})
         empty = empty || edit->text().isEmpty();
+    // A header of blanks alone holds no byte.
+    empty = empty || HeaderBytes(HeaderLineEdit->text()).isEmpty();
     if (empty) {
         refusal = Tr("Please fill all the entries");
     } else if (sizeKB < 1 || sizeKB > 2097152) {

@@ -23,8 +23,9 @@ public:
     // True when the header text is laid out wrongly (a blank at every third
     // place, hexadecimal digits between).
     static bool ValidateHeaderEntry(const QString& text);
-    // The bytes of a header text: groups at 0, 3, 6, ..., at most 15.
-    static QByteArray HeaderBytes(const QString& text);
+    // The bytes of a header text: groups at 0, 3, 6, ..., at most 15; the
+    // blanks that end the text give none.
+    static QByteArray HeaderBytes(const QString& typed);
 
     QLabel* SignatureLabel;
     QFrame* line;

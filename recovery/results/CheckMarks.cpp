@@ -327,3 +327,13 @@ void ScanResults::UpdateThumbViewCheckStatus(unsigned int code)
         item->m_nCheckCode = EntryRow::CodeOfState(state);
     }
 }
+
+void ScanResults::UpdateDetailsViewCheckStatus(Qt::CheckState state)
+{
+    const QString code = QString::number(EntryRow::CodeOfState(state));
+    for (int i = 0; i < m_treeRight->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = m_treeRight->topLevelItem(i);
+        row->setCheckState(RightColumn::Name, state);
+        row->setText(RightColumn::Check, code);
+    }
+}

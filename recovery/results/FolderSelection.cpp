@@ -38,6 +38,12 @@ void ScanResults::OnRightTreeWidgetItemShow(QTreeWidgetItem* row, int)
         }
         return;
     }
+    // Whether the details view lists this row's folder already: a click on
+    // its box then changes the listed rows' boxes in one pass, as the master
+    // box does, instead of listing the folder again.
+    const bool listedInDetails = !pApp.m_bColumnView && !pApp.m_bThumbView && !pApp.m_bCoverFlowView
+                                 && m_treeLeft->currentItem() == row
+                                 && pApp.m_nCurrentFolderId == row->text(LeftColumn::Id).toULongLong();
     pApp.m_nCurrentFolderId = row->text(LeftColumn::Id).toULongLong();
     // A click refused while a worker or the thumbnails are busy leaves the box
     // as the check code recorded it.
@@ -91,10 +97,14 @@ void ScanResults::OnRightTreeWidgetItemShow(QTreeWidgetItem* row, int)
 
     applyChange();
     selectOnly();
-    if (pApp.m_bCoverFlowView)
+    if (changed && listedInDetails && state != Qt::PartiallyChecked) {
+        UpdateDetailsViewCheckStatus(state);
+        m_treeRight->clearSelection();
+    } else if (pApp.m_bCoverFlowView) {
         LoadImageInCoverFlow(row);
-    else
+    } else {
         ListDetails(row, false);
+    }
     publish();
     UpdateMasterCheckBox();
 }

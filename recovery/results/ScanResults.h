@@ -174,6 +174,9 @@ public:
     // row's box would, with each folder's records and rows settled once.
     void MarkEveryRow(const QList<QTreeWidgetItem*>& rows, Qt::CheckState wanted);
     void UpdateThumbViewCheckStatus(unsigned int code);
+    // Every row of the details view to `state` (a folder's box changed while
+    // the view lists that folder: its files follow it).
+    void UpdateDetailsViewCheckStatus(Qt::CheckState state);
 
     // ---- scan end and root listing ----
     void DisplayRootChild();

@@ -21,17 +21,19 @@ namespace {
 QString PickFile(QWidget* parent, const QString& proposed)
 {
     const QString title = QCoreApplication::translate("ScanResults", "Save File List");
-    const QString filter = QStringLiteral("(*.htm)");
-    if (pApp.m_nBootMode == 32) {
-        QFileDialog dialog(parent, title, QStringLiteral("/media/") + proposed, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return {};
-        return dialog.selectedFiles().constFirst();
-    }
-    return QFileDialog::getSaveFileName(parent, title, QDir::homePath() + QLatin1Char('/') + proposed, filter);
+    const bool recoveryBoot = pApp.m_nBootMode == 32;
+    QFileDialog dialog(parent, title,
+                       (recoveryBoot ? QStringLiteral("/media/") : QDir::homePath() + QLatin1Char('/')) + proposed,
+                       QStringLiteral("(*.htm)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without a suffix is saved as the page the filter names;
+    // the dialog asks before replacing a file of that full name.
+    dialog.setDefaultSuffix(QStringLiteral("htm"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, recoveryBoot);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 HtmlFileList::FileChooser& CurrentChooser()

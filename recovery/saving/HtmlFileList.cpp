@@ -44,20 +44,15 @@ void Number(const tagNTDIR* entry, const QString& path, std::vector<Folder>& fol
             || onPath.Holds(child->qwEntryId))
             continue;
         folders[static_cast<size_t>(index)].children.push_back(static_cast<int>(folders.size()));
-        Number(child, path + QLatin1Char('\\') + RemoveSpecialChar(SavingEntries::Name(*child)), folders, onPath);
+        Number(child, path + QLatin1Char('\\') + PathStep(SavingEntries::Name(*child)), folders, onPath);
     }
 }
 
 }
 
-QString RemoveSpecialChar(QString name)
+QString PathStep(QString name)
 {
-    static const QString kSpecial = QStringLiteral("`~!@#$%^&*()_\u00F3+=|:;<>\u00B4\u00AA,?/{}'\"[]\\");
-    name = name.simplified();
-    for (QChar& c : name) {
-        if (kSpecial.contains(c))
-            c = QLatin1Char(' ');
-    }
+    name.replace(QLatin1Char('\\'), QLatin1Char(' '));
     return name;
 }
 
@@ -120,7 +115,7 @@ bool Write(const QString& path, const QString& headTemplate, const QString& tail
             if (!e || e->qwParentId != f.qwEntryId || SavingEntries::IsFolder(*e))
                 continue;
             const long long size = SavingEntries::Size(*e);
-            const QString text = RemoveSpecialChar(SavingEntries::Name(*e)) + QLatin1Char('*') + QString::number(size)
+            const QString text = SavingEntries::Name(*e) + QLatin1Char('*') + QString::number(size)
                                  + QLatin1Char('*')
                                  + ((e->bEntryFlags & EntryFlag::Deleted) ? Tr("Deleted File") : Tr("File"))
                                  + QLatin1Char('*') + GetDateString(*e, 10, pApp.m_bJapanese) + QLatin1Char('*')

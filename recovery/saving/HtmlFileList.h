@@ -16,8 +16,11 @@ struct tagNTDIR;
 // literal, so no name read from a disk can end the string or the script.
 namespace HtmlFileList {
 
-// Blanks in place of the characters the list's script reads as separators.
-QString RemoveSpecialChar(QString name);
+// A folder's name as a step of the list's paths: whole, but for the
+// backslash, which joins the steps (a blank in its place). Names are
+// otherwise written as they are: the page's script takes a line's fields
+// from its end, so a "*" in a name stays part of it.
+QString PathStep(QString name);
 // `text` as a JSON string literal that is also safe inside a <script>
 // element ("<" as \u003c, line and paragraph separators escaped).
 QByteArray ScriptString(const QString& text);

@@ -162,10 +162,14 @@ void CustomSearchWidget::StartSearch(bool next)
 void CustomSearchWidget::SearchNow()
 {
     // The first Return after an edit starts the search; each further one goes
-    // on to the next match, as Find Next does.
+    // on to the next match, as Find Next does. While a view fills, Return
+    // does nothing, as Find and Find Next do: a match revealed then would
+    // list its folder inside the running listing.
+    if (pApp.m_bShowingItems)
+        return;
     if (pApp.m_nFindCounter == 0)
         StartSearch(false);
-    else if (!pApp.m_bShowingItems && !m_pFindNextButton->isHidden())
+    else if (!m_pFindNextButton->isHidden())
         StartSearch(true);
 }
 

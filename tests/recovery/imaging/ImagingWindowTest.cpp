@@ -408,6 +408,44 @@ TEST_F(ImagingWindows, CreateImageKeepsThePersonWhileTheProgramRebuildsTheList)
     start.hide();
 }
 
+// The drive list rebuilt while the save dialog of Create Image is open: the
+// image named there is made of the source chosen again once the list is
+// whole, with the notice of its end, never dropped without a word.
+TEST_F(ImagingWindows, CreateImageNamedDuringARefreshIsMadeOnceItEnds)
+{
+    SplashHub hub;
+    CreateImage window;
+    window.OnInitRange();
+    window.show();
+    window.ShowDriveList();
+    ASSERT_EQ(window.m_pDriveTree->topLevelItemCount(), 1);
+    ClickRow(window.m_pDriveTree, window.m_pDriveTree->topLevelItem(0));
+    ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+    const QString destination = m_tree.Path(QStringLiteral("during"));
+    QString message;
+    AnswerNextModal([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        // The program's refresh begins while the person types the name.
+        emit hub.splash->WidgetDisable();
+        files->selectFile(destination);
+        CatchNextMessage(&message);
+        static_cast<QDialog*>(files)->accept();
+    });
+    window.m_pCreateButton->click();
+    EXPECT_EQ(pApp.m_bDriveListRefreshing, 1);
+    EXPECT_TRUE(window.isVisible());
+    emit hub.splash->IntimateToRefreshDrives();
+    CreatingImage* progress = window.m_pCreatingImage;
+    ASSERT_NE(progress, nullptr) << "the image named during the refresh was dropped";
+    ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }, 60000));
+    EXPECT_TRUE(message.contains(QStringLiteral("Image Created Successfully."))) << message.toStdString();
+    const QString image = destination + QStringLiteral(".dmg");
+    EXPECT_EQ(QFileInfo(image).size(), QFileInfo(ImagingSource()).size() + 565);
+    EXPECT_TRUE(SameBytes(ImagingSource(), 0, image, QFileInfo(ImagingSource()).size()));
+    delete progress;
+}
+
 // The data edition's Search on the page of an image just written looks for
 // lost volumes on that image: the lost-volume window lists it alone, not the
 // machine's disks, and the volume found goes under it.

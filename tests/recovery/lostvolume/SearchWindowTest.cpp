@@ -534,6 +534,15 @@ void ChooseFileThenRead(const QString& path, QString* message)
     });
 }
 
+// The row of the Load Scan list that lists the file at `path`, or null.
+QTreeWidgetItem* ListedScan(const LoadScanWindow& load, const QString& path)
+{
+    for (int i = 0; i < load.m_pSavedScanList->topLevelItemCount(); ++i)
+        if (load.m_pSavedScanList->topLevelItem(i)->text(LoadScanWindow::PathColumn) == path)
+            return load.m_pSavedScanList->topLevelItem(i);
+    return nullptr;
+}
+
 } // namespace
 
 // The found volumes are saved to a lost-volume scan file, never onto the
@@ -573,12 +582,10 @@ TEST_F(SearchWindow, SaveScanWritesAFileThatLoadScanListsAndReopens)
     LoadScanWindow load;
     load.show();
     load.OnInitialize();
-    QTreeWidgetItem* listed = nullptr;
-    for (int i = 0; i < load.m_pSavedScanList->topLevelItemCount(); ++i) {
-        if (load.m_pSavedScanList->topLevelItem(i)->text(LoadScanWindow::PathColumn) == saved)
-            listed = load.m_pSavedScanList->topLevelItem(i);
-    }
+    QTreeWidgetItem* listed = ListedScan(load, saved);
     ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->text(LoadScanWindow::DriveColumn),
+              DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped"))->text(Column::NameColumn));
     Shot(QStringLiteral("hG-lost-volume-load-scan"));
     ClickRow(load.m_pSavedScanList, listed);
     ASSERT_TRUE(load.m_pRecoverButton->isEnabled());
@@ -636,6 +643,34 @@ TEST_F(SearchWindow, SaveScanWritesAFileThatLoadScanListsAndReopens)
     reopened->hide();
     pApp.m_pSearchLostVolume = nullptr;
     delete reopened;
+}
+
+// A found volume chosen, as a person does before scanning it, and the search
+// then saved: Load Scan names the searched disk, as the window does.
+TEST_F(SearchWindow, LoadScanNamesTheSearchedDiskOfASavedSearch)
+{
+    SearchDisk(QStringLiteral("wiped"));
+    ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
+    QTreeWidgetItem* disk = DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped"));
+    ASSERT_NE(disk, nullptr);
+    const QList<QTreeWidgetItem*> lost = LostRows(disk);
+    ASSERT_FALSE(lost.isEmpty());
+    ClickRow(m_window->m_pDriveTree, lost.first());
+    ASSERT_TRUE(m_window->m_pScanButton->isEnabled());
+    const QString saved = m_state.Folder() + QStringLiteral("/volume-chosen.lostscan");
+    QString notice;
+    ChooseFileThenRead(saved, &notice);
+    m_window->m_pSaveScanAction->trigger();
+    ASSERT_TRUE(notice.contains(QStringLiteral("saved successfully"))) << notice.toStdString();
+
+    LoadScanWindow load;
+    load.show();
+    load.OnInitialize();
+    QTreeWidgetItem* listed = ListedScan(load, saved);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_FALSE(disk->text(Column::NameColumn).isEmpty());
+    EXPECT_EQ(listed->text(LoadScanWindow::DriveColumn), disk->text(Column::NameColumn));
+    Shot(QStringLiteral("hG-lost-volume-load-scan-volume-chosen"));
 }
 
 // With two saved lost-volume scans listed, Recover reopens the one chosen, not

@@ -25,6 +25,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -573,6 +575,14 @@ CustomDriveWidget* ShownTile(DriveListWindow& page, const QString& name)
     return page.m_listDriveTiles.at(index);
 }
 
+// The changes are reported by the test, when it makes them, in place of the
+// watcher the splash would start once it has faded in.
+void StopTheWatcher(SplashHub& hub)
+{
+    for (QTimer* timer : hub.splash->findChildren<QTimer*>())
+        timer->stop();
+}
+
 QString NodeOf(const tagDriveInfo& record)
 {
     return Latin1Text(record.szVolumeIdentifier, sizeof record.szVolumeIdentifier);
@@ -610,10 +620,7 @@ TEST_F(DrivePage, ScanReadsTheClickedVolumeWhileDisksComeAndGo)
         TestTree tree;
         const QString folder = ServeLinkedDisks(tree);
         SplashHub hub;
-        // The changes are reported by the test, when it makes them, in place
-        // of the watcher the splash would start once it has faded in.
-        for (QTimer* timer : hub.splash->findChildren<QTimer*>())
-            timer->stop();
+        StopTheWatcher(hub);
         DriveListWindow page;
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -705,6 +712,107 @@ TEST_F(DrivePage, ScanReadsTheClickedVolumeWhileDisksComeAndGo)
     }
     std::printf("[ figure ] scans of the clicked volume: %d of 4; gone volumes refused: %d of 2\n", scannedAsClicked,
                 refused);
+    DiskFacts::SetImageFolder(DiskFolder());
+    BuildDriveList();
+}
+
+// Disks taken out or replaced under the chosen tile before the program has
+// rebuilt the list, and Scan clicked while the list is refreshed. Scan never
+// reads a device that went or the one now under its name: it says that the
+// chosen volume is no longer connected and the page shows the disks there
+// are; a Scan clicked during a refresh is carried out on the choice once the
+// refresh has ended.
+TEST_F(DrivePage, ScanWaitsForARefreshAndNeverReadsADeviceThatWent)
+{
+    enum Change { TakenOut, Replaced, ScanDuringRefresh };
+    const struct
+    {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"the chosen disk taken out", TakenOut},
+        {"another disk of the same size and time put under the chosen one's name", Replaced},
+        {"Scan clicked while the list is refreshed", ScanDuringRefresh},
+    };
+    int refused = 0;
+    int carriedOut = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestTree tree;
+        const QString folder = tree.MakeDir(QStringLiteral("machine"));
+        const QString chosenDisk = folder + QStringLiteral("/b-chosen.img");
+        FormatWhole(folder + QStringLiteral("/a-other.img"), 8, QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("OTHER")});
+        FormatWhole(chosenDisk, 8, QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("CHOSEN")});
+        DiskFacts::SetImageFolder(folder);
+        BuildDriveList();
+        SplashHub hub;
+        StopTheWatcher(hub);
+        DriveListWindow page;
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        CustomDriveWidget* tile = ShownTile(page, QStringLiteral("CHOSEN"));
+        ASSERT_NE(tile, nullptr) << TileNames(page).join(QLatin1Char(',')).toStdString();
+        QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
+        ASSERT_NE(pApp.m_pCurrentDrive, nullptr);
+
+        if (c.change == TakenOut) {
+            QFile::remove(chosenDisk);
+        } else if (c.change == Replaced) {
+            // An exFAT disk written beside it, given the chosen one's time,
+            // then moved over it: the name, size and time stay.
+            const QString other = folder + QStringLiteral("/../replacement.img");
+            FormatWhole(other, 8, QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), QStringLiteral("NEWCOMER")});
+            ASSERT_EQ(QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-r"), chosenDisk, other}), 0);
+            ASSERT_EQ(QProcess::execute(QStringLiteral("mv"), {QStringLiteral("-f"), other, chosenDisk}), 0);
+        }
+        // The refresh is held at the list's build while Scan is clicked.
+        std::unique_ptr<QMutexLocker> building;
+        if (c.change == ScanDuringRefresh) {
+            building = std::make_unique<QMutexLocker>(&DriveListBuildLock());
+            page.m_DriveRefreshThread.start();
+            ASSERT_TRUE(page.m_pScanButton->isEnabled());
+        }
+        QString notice;
+        if (c.change != ScanDuringRefresh) {
+            AnswerNextModal([&notice](QDialog* dialog) {
+                for (const QTextEdit* edit : dialog->findChildren<QTextEdit*>())
+                    notice += edit->toPlainText();
+                for (const QLabel* label : dialog->findChildren<QLabel*>())
+                    notice += label->text();
+                dialog->done(QDialog::Rejected);
+            });
+        }
+        const ScanResults* before = pApp.m_pResultsWindow;
+        QTest::mouseClick(page.m_pScanButton, Qt::LeftButton);
+        building.reset();
+        if (c.change != ScanDuringRefresh) {
+            ASSERT_TRUE(WaitFor([&notice] { return !notice.isEmpty(); }, 10000)) << "no word from Scan";
+            EXPECT_TRUE(notice.contains(QStringLiteral("The chosen volume is no longer connected."))) << notice.toStdString();
+            EXPECT_TRUE(page.isVisible()) << "a scan started";
+            EXPECT_EQ(pApp.m_pResultsWindow, before) << "a scan started";
+            // The page then shows the disks there are.
+            ASSERT_TRUE(WaitFor([&page] { return !page.m_DriveRefreshThread.isRunning() && !pApp.m_bDriveListRefreshing; }, 30000));
+            const QStringList tiles = TileNames(page);
+            EXPECT_FALSE(tiles.contains(QStringLiteral("CHOSEN"))) << tiles.join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(tiles.contains(QStringLiteral("NEWCOMER")), c.change == Replaced)
+                << tiles.join(QLatin1Char(',')).toStdString();
+            refused += notice.contains(QStringLiteral("no longer connected")) && page.isVisible() ? 1 : 0;
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([before] { return pApp.m_pResultsWindow != before && pApp.m_pResultsWindow->isVisible(); },
+                            30000))
+            << "the Scan clicked during the refresh was dropped";
+        ScanResults* results = pApp.m_pResultsWindow;
+        const tagDriveInfo* scanned = results->DriveRecord();
+        ASSERT_NE(scanned, nullptr);
+        EXPECT_EQ(Utf16Text(scanned->wszDisplayName, scanned->dwNameLength, 128), QStringLiteral("CHOSEN"));
+        carriedOut += Utf16Text(scanned->wszDisplayName, scanned->dwNameLength, 128) == QLatin1String("CHOSEN") ? 1 : 0;
+        DialogCatcher notices;
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && !pApp.m_bScanSessionOpen; }, 60000));
+        delete results;
+    }
+    std::printf("[ figure ] scans refused on a device gone or replaced: %d of 2; Scan during a refresh carried out: %d of 1\n",
+                refused, carriedOut);
     DiskFacts::SetImageFolder(DiskFolder());
     BuildDriveList();
 }

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -122,6 +123,58 @@ TEST(AddSignature, RefusedEntriesWriteNothing)
     EXPECT_TRUE(error.contains(QStringLiteral("cannot be written"))) << error.toStdString();
     EXPECT_EQ(fixture.FileBytes(), before);
     EXPECT_EQ(SignatureFixture::Records().size(), 1);
+}
+
+// The header stored is what the person typed: blanks after the last group
+// add no byte, and a header of blanks alone is refused as an empty entry.
+// The stored record's length and bytes as od reads them from the file.
+TEST(AddSignature, BlanksEndingTheHeaderAreNoBytes)
+{
+    SignatureFixture fixture(16);
+    fixture.Load({{240, 2, 1, 1, "PDF Document", "pdf"}});
+    const struct
+    {
+        const char* extension;
+        const char* header;
+        const char* stored;   // od's bytes of the length and the signature
+    } cases[] = {
+        {"aa1", "01    ", "01 01"},
+        {"aa2", "0a 0b  ", "02 0a 0b"},
+        {"aa3", "01 02 ", "02 01 02"},
+        {"aa4", "0  1 ", "02 00 01"},
+        {"aa5", "ff d8 ff", "03 ff d8 ff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        // A successful add closes the window: each header in a window opened anew.
+        OpenedFromTheMenu opened(fixture.Tree());
+        ManuallyAddHeaderWdgt* form = OpenManualPage(opened.window);
+        Type(form, "Typed", c.extension, "5", false, c.header, "0", 0);
+        ASSERT_EQ(form->HeaderLineEdit->text(), QString::fromLatin1(c.header));
+        QString message;
+        AcceptNextMessage(&message);
+        QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
+        ASSERT_TRUE(message.contains(QStringLiteral("New Header Added Successfully."))) << message.toStdString();
+        // The record just appended is the file's last; its length byte at 304.
+        const qint64 record = QFileInfo(fixture.Path()).size() - 336;
+        const QByteArray length = RunTool(QStringLiteral("od"), {QStringLiteral("-An"), QStringLiteral("-tx1"),
+                                                                 QStringLiteral("-j%1").arg(record + 304),
+                                                                 QStringLiteral("-N1"), fixture.Path()});
+        const int count = length.trimmed().toInt(nullptr, 16);
+        const QByteArray stored = RunTool(QStringLiteral("od"), {QStringLiteral("-An"), QStringLiteral("-tx1"),
+                                                                 QStringLiteral("-j%1").arg(record + 304),
+                                                                 QStringLiteral("-N%1").arg(count + 1), fixture.Path()});
+        EXPECT_EQ(stored.simplified(), QByteArray(c.stored));
+    }
+    OpenedFromTheMenu opened(fixture.Tree());
+    ManuallyAddHeaderWdgt* form = OpenManualPage(opened.window);
+    const QByteArray before = fixture.FileBytes();
+    Type(form, "Blank", "aa6", "5", false, "    ", "0", 0);
+    QString message;
+    AcceptNextMessage(&message);
+    QTest::mouseClick(opened.window->AddNewHeaderButton, Qt::LeftButton);
+    EXPECT_TRUE(message.contains(QStringLiteral("Please fill all the entries"))) << message.toStdString();
+    EXPECT_EQ(fixture.FileBytes(), before);
 }
 
 TEST(AddSignature, TenPngSamplesTeachTheirSignature)

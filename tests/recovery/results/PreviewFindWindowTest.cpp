@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -122,6 +123,23 @@ protected:
             if ((*it)->text(RightColumn::Name) == name)
                 return *it;
         return nullptr;
+    }
+
+    // A folder row of id 600 below the root of the Classic List, of the
+    // root's file system; the entries filed under it are the test's own.
+    QTreeWidgetItem* NewFolderRow(const QString& name)
+    {
+        QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
+        QTreeWidgetItem* root = WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; })
+                                    ? w->m_treeLeft->topLevelItem(0)
+                                    : nullptr;
+        if (!root)
+            return nullptr;
+        auto* row = new QTreeWidgetItem(root);
+        row->setText(LeftColumn::Name, name);
+        row->setText(LeftColumn::Id, QStringLiteral("600"));
+        row->setText(LeftColumn::FileSystem, root->text(LeftColumn::FileSystem));
+        return row;
     }
 
     // A double-click on a row of the details view, as the mouse gives it.
@@ -706,17 +724,11 @@ TEST_F(PreviewFindWindow, RevealingAnEntryListsItsFolderByItsOwnFileSystem)
 {
     auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
     ASSERT_TRUE(box);
-    QTest::mouseClick(w->m_btnClassicList, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThreadBusy; }));
-    QTreeWidgetItem* root = w->m_treeLeft->topLevelItem(0);
-    ASSERT_TRUE(root);
-    const unsigned int code = root->text(LeftColumn::FileSystem).toUInt();
-    const unsigned int other = code + 1;
     // A folder of the scanned file system; only it has a row in the tree.
-    auto* folderRow = new QTreeWidgetItem(root);
-    folderRow->setText(LeftColumn::Name, QStringLiteral("shared"));
-    folderRow->setText(LeftColumn::Id, QStringLiteral("600"));
-    folderRow->setText(LeftColumn::FileSystem, QString::number(code));
+    QTreeWidgetItem* folderRow = NewFolderRow(QStringLiteral("shared"));
+    ASSERT_TRUE(folderRow);
+    const unsigned int code = folderRow->text(LeftColumn::FileSystem).toUInt();
+    const unsigned int other = code + 1;
 
     std::vector<std::u16string> names;
     names.reserve(2);
@@ -779,6 +791,91 @@ TEST_F(PreviewFindWindow, RevealingAnEntryListsItsFolderByItsOwnFileSystem)
     }
     for (auto it = pApp.m_hashFoundByExt.begin(); it != pApp.m_hashFoundByExt.end();)
         it = it.value() == own.get() || it.value() == foreign.get() ? pApp.m_hashFoundByExt.erase(it) : std::next(it);
+    delete folderRow;
+}
+
+// Return in the search box while a folder is being listed does nothing, as
+// Find and Find Next do: the listing ends with that folder's rows only, in
+// every view, and no search has run inside it.
+TEST_F(PreviewFindWindow, ReturnWhileAFolderIsListedStartsNoSearch)
+{
+    auto* box = qobject_cast<CustomSearchWidget*>(w->m_searchBox);
+    ASSERT_TRUE(box);
+    // A folder of 250 files: its listing lets the event loop run on the way.
+    QTreeWidgetItem* folderRow = NewFolderRow(QStringLiteral("bulk"));
+    ASSERT_TRUE(folderRow);
+    QTreeWidgetItem* root = folderRow->parent();
+    const unsigned int code = folderRow->text(LeftColumn::FileSystem).toUInt();
+    folderRow->setText(LeftColumn::Check, QStringLiteral("0"));
+    folderRow->setCheckState(LeftColumn::Name, Qt::Unchecked);
+    constexpr int kFiles = 250;
+    std::vector<std::u16string> names;
+    names.reserve(kFiles);
+    std::vector<std::unique_ptr<tagNTDIR>> made;
+    for (int n = 0; n < kFiles; ++n) {
+        auto record = std::make_unique<tagNTDIR>();
+        std::memset(record.get(), 0, sizeof(tagNTDIR));
+        record->qwEntryId = 7000 + static_cast<unsigned long long>(n);
+        record->qwParentId = 600;
+        record->bAttributes = 0x20;
+        record->bFileSystem = static_cast<unsigned char>(code);
+        record->llFileSize = 10;
+        names.push_back(QStringLiteral("bulk-%1.txt").arg(n, 3, 10, QLatin1Char('0')).toStdU16String());
+        record->pName = names.back().data();
+        MultiInsert(pApp.m_hashFoundByExt, 600UL, record.get());
+        made.push_back(std::move(record));
+    }
+    w->m_treeLeft->expandItem(root);
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+
+    // The names the shown view lists.
+    const auto shownNames = [this] {
+        QStringList shown;
+        if (pApp.m_bColumnView || pApp.m_bThumbView) {
+            for (int i = 0; i < w->m_listThumbs->count(); ++i)
+                shown << static_cast<ImageItem*>(w->m_listThumbs->item(i))->ListItemName();
+        } else {
+            for (int row = 0; row < w->m_treeRight->topLevelItemCount(); ++row)
+                shown << w->m_treeRight->topLevelItem(row)->text(RightColumn::Name);
+        }
+        return shown;
+    };
+    for (QPushButton* view : {w->m_btnDetailsView, w->m_btnIconView, w->m_btnListView, w->m_btnCoverFlowView}) {
+        SCOPED_TRACE(view->toolTip().toStdString());
+        QTest::mouseClick(view, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading; }));
+        // From the root, so that the click on the folder lists it anew.
+        QTest::mouseClick(w->m_treeLeft->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          w->m_treeLeft->visualItemRect(root).center());
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading; }));
+        box->m_pLineEdit->clear();
+        const DialogCatcher dialogs;
+        bool typed = false;
+        const QObject duringThisClick;
+        QTimer::singleShot(0, &duringThisClick, [&] {
+            if (!pApp.m_bShowingItems)
+                return;
+            typed = true;
+            QTest::keyClicks(box->m_pLineEdit, QStringLiteral("picture"));
+            QTest::keyClick(box->m_pLineEdit, Qt::Key_Return);
+        });
+        w->m_treeLeft->scrollToItem(folderRow);
+        QTest::mouseClick(w->m_treeLeft->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          w->m_treeLeft->visualItemRect(folderRow).center());
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bShowingItems && !pApp.m_bThumbnailsLoading; }));
+        EXPECT_TRUE(typed);
+        const QStringList shown = shownNames();
+        EXPECT_EQ(shown.size(), kFiles);
+        const QStringList strangers = shown.filter(QRegularExpression(QStringLiteral("^(?!bulk-)")));
+        EXPECT_TRUE(strangers.isEmpty()) << strangers.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(w->m_treeLeft->currentItem(), folderRow);
+        EXPECT_TRUE(dialogs.m_shown.isEmpty()) << dialogs.m_shown.join(QLatin1Char(' ')).toStdString();
+    }
+    for (auto it = pApp.m_hashFoundByExt.begin(); it != pApp.m_hashFoundByExt.end();) {
+        const bool ours = std::any_of(made.cbegin(), made.cend(), [&it](const auto& m) { return m.get() == it.value(); });
+        it = ours ? pApp.m_hashFoundByExt.erase(it) : std::next(it);
+    }
     delete folderRow;
 }
 

@@ -108,13 +108,13 @@ TEST(HtmlFileList, HostileNamesStayInsideTheirStrings)
     EXPECT_EQ(strings.at(0), top + QStringLiteral("*0*")) << "the top-level name, unchanged";
     size = 100;
     for (const QString& name : hostile) {
-        const QString expected = HtmlFileList::RemoveSpecialChar(name) + QStringLiteral("*%1*File*--*--").arg(size++);
+        const QString expected = name + QStringLiteral("*%1*File*--*--").arg(size++);
         EXPECT_TRUE(strings.contains(expected)) << expected.toStdString();
     }
-    EXPECT_EQ(HtmlFileList::RemoveSpecialChar(QStringLiteral("  spaced & under_score.png")),
-              QStringLiteral("spaced   under score.png"));
-    // The sub-folder's statement: its path below the top-level name, cleaned.
-    const QString sub = HtmlFileList::RemoveSpecialChar(QStringLiteral("Sub*Folder"));
+    EXPECT_EQ(HtmlFileList::PathStep(QStringLiteral("  spaced & under_score\\one")),
+              QStringLiteral("  spaced & under_score one"));
+    // The sub-folder's statement: its path below the top-level name, whole.
+    const QString sub = QStringLiteral("Sub*Folder");
     EXPECT_TRUE(strings.contains(top + QStringLiteral("\\") + sub + QStringLiteral("*0*Folder*--*--")));
     EXPECT_TRUE(body.contains("empty.bin*0*File*--*--\",0,\n")) << "a file of 0 bytes counts in the total";
     EXPECT_TRUE(strings.contains(QStringLiteral("1"))) << "the root lists its child folder's number";

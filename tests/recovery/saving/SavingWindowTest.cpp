@@ -7,6 +7,8 @@
 #include "recovery/results/ResultColumns.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/results/tagNTDIR.h"
+#include "recovery/filetypes/MultiHash.h"
+#include "recovery/widgets/SmallWidgets.h"
 #include "recovery/saving/HtmlFileList.h"
 #include "recovery/saving/QAbortSaving.h"
 #include "recovery/saving/QFileExistDlg.h"
@@ -15,6 +17,7 @@
 #include "recovery/widgets/ExtendedMessageDlg.h"
 #include "tests/support/PrintedMessages.h"
 #include "tests/support/WaitFor.h"
+#include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "recovery/widgets/ResultViews.h"
 #include "platform/desktop/WhenExposed.h"
 
@@ -35,11 +38,16 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QJsonObject>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -49,7 +57,11 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -511,7 +523,7 @@ protected:
         // The data edition's window, which offers the export.
         pApp.m_nEdition = 16;
         harness = std::make_unique<FatScanHarness>();
-        image = FatImage(QStringLiteral("fat16.img"));
+        image = FatImage(ImageName());
         imageHash = FileHash(image);
         found = harness->Scan(image, false);
         harness->drive->bFileSystem = 2;
@@ -524,6 +536,7 @@ protected:
         w->DisplayRootChild();
         w->show();
     }
+    virtual QString ImageName() const { return QStringLiteral("fat16.img"); }
     void TearDown() override
     {
         EXPECT_EQ(FileHash(image), imageHash) << "the source image was written";
@@ -571,6 +584,13 @@ protected:
     QByteArray imageHash;
     QList<FoundItem> found;
     ScanResults* w = nullptr;
+};
+
+// The commands on a volume whose names hold punctuation.
+class PunctuatedNames : public SavingCommands
+{
+protected:
+    QString ImageName() const override { return QStringLiteral("fat16-punctuated.img"); }
 };
 
 }
@@ -706,6 +726,152 @@ TEST_F(SavingCommands, ListShownAgainAfterASaveShowsNoOldMarks)
         << w->m_lblStatus->text().toStdString();
 }
 
+// Export File List as a person makes it, in the save dialog: a name typed
+// without a suffix is saved as that name with ".htm", and the page a browser
+// shows lists every file and folder that fls lists, by its name as it is.
+TEST_F(PunctuatedNames, ExportFileListKeepsNamesWholeAndSavesAnHtmPage)
+{
+    pApp.m_strHtmlHeadTemplatePath = QStringLiteral(SUITE_RESOURCE_DIR "/recovery/HeaderStartHTM");
+    pApp.m_strHtmlTailTemplatePath = QStringLiteral(SUITE_RESOURCE_DIR "/recovery/HeaderEndHTM");
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    QTemporaryDir folder;
+    const QString typed = folder.filePath(QStringLiteral("found files"));
+    AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<QFileDialog*>(dialog) != nullptr; },
+                         [typed](QDialog* dialog) {
+                             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                             if (!edit)
+                                 return dialog->reject();
+                             edit->clear();
+                             QTest::keyClicks(edit, typed);
+                             QTest::keyClick(edit, Qt::Key_Return);
+                         });
+    QString message;
+    AnswerNextMessage(&message);
+    QTimer::singleShot(0, [] { ClickPopupItem(QStringLiteral("Export File List")); });
+    QTest::mouseClick(w->m_btnResume, Qt::LeftButton);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+    EXPECT_TRUE(message.contains(QStringLiteral("File list exported successfully."))) << message.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("found files.htm")});
+
+    QFile file(typed + QStringLiteral(".htm"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray html = file.readAll();
+    // Both scripts of the page, run by node over a few stand-ins for the
+    // page's elements: every folder of the left pane clicked in turn, and the
+    // cells of the rows it shows printed.
+    QByteArray scripts;
+    for (int open = html.indexOf("<script>"); open >= 0; open = html.indexOf("<script>", open + 1))
+        scripts += html.mid(open + 8, html.indexOf("</script>", open) - open - 8) + "\n";
+    const QByteArray page = R"(
+function Element() { this.children = []; this.style = {}; this.className = ""; this.text = ""; }
+Element.prototype.appendChild = function (c) { this.children.push(c); };
+Object.defineProperty(Element.prototype, "firstChild", { get: function () { return this.children[0]; } });
+Object.defineProperty(Element.prototype, "textContent", {
+  get: function () { return this.text; },
+  set: function (t) { this.text = t; this.children = []; } });
+var ids = {};
+var document = { createElement: function () { return new Element(); },
+                 getElementById: function (id) { return ids[id] || (ids[id] = new Element()); } };
+)" + scripts + R"(
+var seen = { folders: [], rows: [] };
+ids.folders.children.forEach(function (div) {
+  seen.folders.push(div.text);
+  div.onclick();
+  ids.rows.children.forEach(function (tr) {
+    seen.rows.push(tr.children.map(function (td) { return td.text; }));
+  });
+});
+process.stdout.write(JSON.stringify(seen));
+)";
+    QProcess node;
+    node.start(QStringLiteral("node"), {QStringLiteral("-")});
+    ASSERT_TRUE(node.waitForStarted());
+    node.write(page);
+    node.closeWriteChannel();
+    ASSERT_TRUE(node.waitForFinished(60000));
+    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().constData();
+    const QJsonObject seen = QJsonDocument::fromJson(node.readAllStandardOutput()).object();
+    QStringList folders;
+    for (const QJsonValue& text : seen.value(QStringLiteral("folders")).toArray())
+        folders << text.toString();
+    // Each file as the page shows it: its folder's path below the top folder, and its name.
+    QStringList files;
+    for (const QJsonValue& row : seen.value(QStringLiteral("rows")).toArray()) {
+        const QJsonArray cells = row.toArray();
+        ASSERT_EQ(cells.size(), 6);
+        files << cells.at(5).toString().section(QLatin1Char('\\'), 1) + QLatin1Char('|') + cells.at(0).toString();
+    }
+    int listed = 0;
+    for (const ListedItem& item : ListWithFls(image)) {
+        SCOPED_TRACE(item.path.toStdString());
+        const QString name = item.path.section(QLatin1Char('/'), -1);
+        if (item.folder) {
+            EXPECT_EQ(folders.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(name)
+                                                        + QStringLiteral(" \\(\\d+\\)$")))
+                          .size(),
+                      1)
+                << folders.join(QLatin1String(", ")).toStdString();
+        } else {
+            const QString where = item.path.section(QLatin1Char('/'), 0, -2).replace(QLatin1Char('/'), QLatin1Char('\\'));
+            EXPECT_TRUE(files.contains(where + QLatin1Char('|') + name)) << files.join(QLatin1String(", ")).toStdString();
+        }
+        ++listed;
+    }
+    EXPECT_EQ(listed, 7);
+}
+
+// A click on the box of the folder the details view lists changes the boxes
+// of its rows where they stand, as the master box does: the records follow,
+// and the view stays where the person scrolled it.
+TEST_F(SavingCommands, AFolderBoxChangesTheListedRowsWhereTheyStand)
+{
+    QTreeWidgetItem* photos = Row(w->m_treeLeft, LeftColumn::Name, QStringLiteral("Photos"));
+    ASSERT_TRUE(photos);
+    const unsigned long photosId = photos->text(LeftColumn::Id).toULong();
+    const tagNTDIR* real = nullptr;
+    for (const tagNTDIR* e : MultiValues(pApp.m_hashFoundByExt, photosId))
+        if (e && e->pName && QString::fromUtf16(e->pName) == QLatin1String("holiday.jpg"))
+            real = e;
+    ASSERT_TRUE(real);
+    // Enough files that the view scrolls.
+    std::vector<std::u16string> names;
+    names.reserve(80);
+    std::vector<std::unique_ptr<tagNTDIR>> made;
+    for (int n = 0; n < 80; ++n) {
+        auto record = std::make_unique<tagNTDIR>(*real);
+        names.push_back(QStringLiteral("more-%1.jpg").arg(n, 2, 10, QLatin1Char('0')).toStdU16String());
+        record->pName = names.back().data();
+        record->qwEntryId = 9000 + static_cast<unsigned long long>(n);
+        MultiInsert(pApp.m_hashFoundByExt, photosId, record.get());
+        made.push_back(std::move(record));
+    }
+    ClickText(w->m_treeLeft, photos);
+    ASSERT_TRUE(WaitFor([this] { return !pApp.m_bShowingItems && w->m_treeRight->topLevelItemCount() > 80; }));
+    QScrollBar* bar = w->m_treeRight->verticalScrollBar();
+    ASSERT_TRUE(WaitFor([bar] { return bar->maximum() > 0; }, 5000)) << w->m_treeRight->height();
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    for (const Qt::CheckState wanted : {Qt::Unchecked, Qt::Checked}) {
+        SCOPED_TRACE(wanted == Qt::Checked ? "checked" : "unchecked");
+        ClickCheckBox(w->m_treeLeft, photos);
+        ASSERT_TRUE(WaitFor([this] { return !pApp.m_bShowingItems && !pApp.m_bMarkingChildren && w; }));
+        EXPECT_EQ(photos->checkState(LeftColumn::Name), wanted);
+        int rows = 0;
+        for (int i = 0; i < w->m_treeRight->topLevelItemCount(); ++i, ++rows)
+            EXPECT_EQ(w->m_treeRight->topLevelItem(i)->checkState(RightColumn::Name), wanted) << i;
+        EXPECT_GT(rows, 80);
+        for (const tagNTDIR* e : MultiValues(pApp.m_hashFoundByExt, photosId))
+            if (e && e->qwParentId == photosId)
+                EXPECT_EQ(e->bTreeCheck, wanted == Qt::Checked ? 2 : 1) << e->qwEntryId;
+        EXPECT_EQ(w->m_header->m_pCheckBox->checkState(), wanted);
+        EXPECT_EQ(bar->value(), scrolled) << "the view was listed again from its top";
+    }
+    for (auto it = pApp.m_hashFoundByExt.begin(); it != pApp.m_hashFoundByExt.end();) {
+        const bool ours = std::any_of(made.cbegin(), made.cend(), [&it](const auto& m) { return m.get() == it.value(); });
+        it = ours ? pApp.m_hashFoundByExt.erase(it) : std::next(it);
+    }
+}
+
 // While a save runs, the status line follows the lowered marked totals at
 // every sixteenth folder event in the Classic List, every second in the File
 // List and every fifth in the Deleted List.
@@ -800,7 +966,7 @@ TEST_F(SavingCommands, ExportFileListFromTheResumeMenuWritesAPageNodeCanRead)
                 files << statement.at(i).toString().section(QLatin1Char('*'), 0, 1);
     }
     for (const FoundItem& item : found) {
-        const QString name = HtmlFileList::RemoveSpecialChar(item.path.section(QLatin1Char('/'), -1));
+        const QString name = item.path.section(QLatin1Char('/'), -1);
         if (item.folder)
             EXPECT_TRUE(folders.contains(name)) << item.path.toStdString();
         else
