@@ -4,6 +4,7 @@
 #include "recovery/about/DriveInformationDlg.h"
 
 #include "recovery/DiskManager/DriveList.h"
+#include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/about/DriveInfoText.h"
 
@@ -68,7 +69,9 @@ QString FileSystemName(const tagDriveInfo* x)
     case 3: return QStringLiteral("ExFAT");
     case 4: return QStringLiteral("NTFS");
     case 6: return QStringLiteral("APFS");
-    default: return QStringLiteral("HFS+");
+    // The HFS family by the name its volume header gave the record; a disk
+    // holding no file system read here carries none.
+    default: return Latin1Text(x->szFileSystemName, sizeof x->szFileSystemName);
     }
 }
 
