@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -180,7 +181,15 @@ protected:
     {
         pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
         WritePageKeys(pApp.m_strAppPlistPath, true, true);
+        // The data edition, seeking every kind of file, from a disk.
         pApp.m_nEdition = 16;
+        pApp.m_bCDMode = 0;
+        pApp.m_bImageSource = 0;
+        pApp.m_bFileFilterMode = 0;
+        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+        pApp.m_bRecoverType[0] = 1;
+        // The shipped signature records, which the carving reads.
+        pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
     }
     void TearDown() override
     {
