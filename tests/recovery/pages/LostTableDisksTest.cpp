@@ -13,6 +13,7 @@
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/about/DriveInformationDlg.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -35,6 +36,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -245,8 +247,19 @@ protected:
             ADD_FAILURE() << "the disk has no one tile on the drive page";
             return nullptr;
         }
-        // Its start holds no file system this program reads: none is named.
+        // Its start holds no file system this program reads: none is named
+        // on the tile, nor one it does not hold in its information.
         EXPECT_EQ(fileSystem.toStdString(), "") << tile->toolTip().toStdString();
+        QString information;
+        AnswerNextModalWhere([](QDialog* dialog) { return qobject_cast<DriveInformationDlg*>(dialog) != nullptr; },
+                             [&information](QDialog* dialog) {
+                                 information = static_cast<DriveInformationDlg*>(dialog)->textEdit1->toPlainText();
+                                 dialog->done(0);
+                             });
+        QTest::mouseClick(tile->m_pInfoButton, Qt::LeftButton);
+        EXPECT_FALSE(information.isEmpty());
+        for (const char* unheld : {"HFS", "FAT", "NTFS"})
+            EXPECT_FALSE(information.contains(QLatin1String(unheld))) << information.toStdString();
         QTest::mouseClick(tile->m_pDriveButton, Qt::LeftButton);
         m_page->m_pDeepScanSwitch->setValue(deep ? 100 : 0);
         m_page->OnSetSliderImage();
