@@ -19,7 +19,6 @@
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/MainWindow.h"
 #include "recovery/results/ScanResults.h"
-#include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/pages/PageTestSupport.h"
@@ -42,7 +41,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -181,28 +179,13 @@ class LostTableDisks : public ::testing::TestWithParam<LostRow>
 protected:
     void SetUp() override
     {
-        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
-        WritePageKeys(pApp.m_strAppPlistPath, true, true);
-        // The data edition, seeking every kind of file, from a disk.
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
-        pApp.m_bImageSource = 0;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
+        StartDataEditionForEveryKind(m_state.Folder());
         // The shipped signature records, which the carving reads.
         pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
     }
     void TearDown() override
     {
-        if (m_search) {
-            pApp.m_bStopProcess = 1;
-            m_search->m_SearchThread.wait();
-            pApp.m_bStopProcess = 0;
-            delete m_search;
-            m_search = nullptr;
-            pApp.m_pCurrentDrive = nullptr;
-        }
+        PutAwaySearch(m_search);
         PutAwayPages();
         m_first.reset();
     }
@@ -284,11 +267,9 @@ protected:
     // `start` scanned. The results, else null.
     ScanResults* ScanTheLostVolumeAt(long long start, unsigned int sector, QStringList* found)
     {
-        if (m_search) {
-            if (pApp.m_pResultsWindow)
-                pApp.m_pResultsWindow->hide();
-            delete m_search;
-        }
+        if (m_search && pApp.m_pResultsWindow)
+            pApp.m_pResultsWindow->hide();
+        PutAwaySearch(m_search);
         BuildDriveList();
         m_search = new SearchLostVolume(nullptr);
         m_search->show();
@@ -298,7 +279,7 @@ protected:
             ADD_FAILURE() << "the window does not list the one disk";
             return nullptr;
         }
-        ClickRow(tree, tree->topLevelItem(0));
+        ClickTreeRow(tree, tree->topLevelItem(0));
         QString end;
         CatchNextMessage(&end);
         QTest::mouseClick(m_search->m_pSearchButton, Qt::LeftButton);
@@ -320,7 +301,7 @@ protected:
         }
         if (!chosen)
             return nullptr;
-        ClickRow(tree, chosen);
+        ClickTreeRow(tree, chosen);
         QTest::mouseClick(m_search->m_pScanButton, Qt::LeftButton);
         ShownMessages messages;
         if (!WaitFor([&messages] { return !pApp.m_bThreadBusy && (CompletionDialog() || !messages.shown.isEmpty()); },
@@ -334,24 +315,10 @@ protected:
         return results && ResultsSettled(results) && MarkAll(results) ? results : nullptr;
     }
 
-    // Back from `results`, Load Scan of `scanFile`, Recover: the reopened
-    // results, all marked, else null.
+    // The scan saved into `scanFile`, then reopened through Load Scan.
     ScanResults* Reopened(ScanResults* results, const QString& scanFile)
     {
-        if (!SaveScanInto(results, scanFile))
-            return nullptr;
-        ClickBack(results, false);
-        if (!WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000))
-            return nullptr;
-        LoadScanWindow* load = ChooseSavedScan(m_page, scanFile);
-        if (!load)
-            return nullptr;
-        QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
-        if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
-            return nullptr;
-        CompletionDialog()->close();
-        ScanResults* reopened = pApp.m_pResultsWindow;
-        return reopened && ResultsSettled(reopened) && MarkAll(reopened) ? reopened : nullptr;
+        return SaveScanInto(results, scanFile) ? ReopenedThroughLoadScan(results, m_page, scanFile) : nullptr;
     }
 
     // Recover of what is marked into a new folder: what it wrote.
@@ -364,12 +331,6 @@ protected:
         EXPECT_TRUE(person.messages.join(QLatin1Char('\n')).contains(QStringLiteral("saved")))
             << Joined(person.messages);
         return SavedBelow(into);
-    }
-
-    static void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
-    {
-        tree->scrollToItem(row);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
     }
 
     WidgetTestState m_state;

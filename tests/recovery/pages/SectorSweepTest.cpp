@@ -18,6 +18,7 @@
 #include "recovery/widgets/DriveTile.h"
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/ResultsClicks.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -38,7 +39,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -118,27 +118,13 @@ class SectorSweep : public ::testing::TestWithParam<SectorRow>
 protected:
     void SetUp() override
     {
-        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
-        WritePageKeys(pApp.m_strAppPlistPath, true, true);
-        // The data edition, seeking every kind of file, from a disk.
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
-        pApp.m_bImageSource = 0;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
+        StartDataEditionForEveryKind(m_state.Folder());
         // The engines and the results window, as the program makes them at its start.
         AllocSharedWindows(false);
     }
     void TearDown() override
     {
-        if (m_search) {
-            pApp.m_bStopProcess = 1;
-            m_search->m_SearchThread.wait();
-            pApp.m_bStopProcess = 0;
-            delete m_search;
-            pApp.m_pCurrentDrive = nullptr;
-        }
+        PutAwaySearch(m_search);
         if (pApp.m_pResultsWindow)
             pApp.m_pResultsWindow->hide();
         delete pApp.m_pDriveListWindow;
@@ -180,7 +166,7 @@ protected:
         m_search->ShowDriveList();
         QTreeWidget* tree = m_search->m_pDriveTree;
         ASSERT_EQ(tree->topLevelItemCount(), 1) << "the window lists the one disk";
-        ClickRow(tree, tree->topLevelItem(0));
+        ClickTreeRow(tree, tree->topLevelItem(0));
         ASSERT_TRUE(m_search->m_pSearchButton->isEnabled());
         QString end;
         CatchNextMessage(&end);
@@ -199,16 +185,10 @@ protected:
             }
         ASSERT_EQ(lost.size(), 1) << "found: " << found.join(QLatin1String(", ")).toStdString();
         EXPECT_EQ(lost.first()->text(SearchLostVolume::StartColumn).trimmed(), QString::number(1048576 / row.sector));
-        ClickRow(tree, lost.first());
+        ClickTreeRow(tree, lost.first());
         ASSERT_TRUE(m_search->m_pScanButton->isEnabled());
         QTest::mouseClick(m_search->m_pScanButton, Qt::LeftButton);
         ASSERT_TRUE(pApp.m_pResultsWindow && pApp.m_pResultsWindow->isVisible());
-    }
-
-    static void ClickRow(QTreeWidget* tree, QTreeWidgetItem* row)
-    {
-        tree->scrollToItem(row);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
     }
 
     WidgetTestState m_state;
