@@ -4,7 +4,6 @@
 #include "recovery/about/DriveInformationDlg.h"
 
 #include "recovery/DiskManager/DriveList.h"
-#include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/about/DriveInfoText.h"
 
@@ -69,9 +68,7 @@ QString FileSystemName(const tagDriveInfo* x)
     case 3: return QStringLiteral("ExFAT");
     case 4: return QStringLiteral("NTFS");
     case 6: return QStringLiteral("APFS");
-    // The HFS family by the name its volume header gave the record; a disk
-    // holding no file system read here carries none.
-    default: return Latin1Text(x->szFileSystemName, sizeof x->szFileSystemName);
+    default: return QStringLiteral("HFS+");
     }
 }
 
