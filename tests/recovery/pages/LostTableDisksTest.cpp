@@ -199,6 +199,10 @@ protected:
         m_first->m_pNextButton->click();
         m_page = pApp.m_pDriveListWindow;
         ASSERT_TRUE(m_page && m_page->isVisible());
+        // The page reads the drive list again as it opens; the list a person
+        // meets is the one after.
+        ASSERT_TRUE(WaitFor([this] { return !m_page->m_DriveRefreshThread.isRunning() && !pApp.m_bDriveListRefreshing; },
+                            30000));
     }
 
     // The disk's one tile, its file system as the tile tells it.
@@ -270,7 +274,11 @@ protected:
         if (m_search && pApp.m_pResultsWindow)
             pApp.m_pResultsWindow->hide();
         PutAwaySearch(m_search);
-        BuildDriveList();
+        // The program as a person starts it, its drive page reached.
+        if (!m_page)
+            OpenTheDrivePage();
+        if (!m_page)
+            return nullptr;
         m_search = new SearchLostVolume(nullptr);
         m_search->show();
         m_search->ShowDriveList();
@@ -280,13 +288,19 @@ protected:
             return nullptr;
         }
         ClickTreeRow(tree, tree->topLevelItem(0));
+        if (!m_search->m_pSearchButton->isEnabled()) {
+            ADD_FAILURE() << "the disk cannot be searched";
+            return nullptr;
+        }
         QString end;
         CatchNextMessage(&end);
         QTest::mouseClick(m_search->m_pSearchButton, Qt::LeftButton);
-        if (!WaitFor([this] { return m_search->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000)) {
-            ADD_FAILURE() << "the search did not end";
+        if (!WaitFor([this, &end] { return !end.isEmpty() && m_search->PageState() == 2 && !pApp.m_bThreadBusy; },
+                     120000)) {
+            ADD_FAILURE() << "the search did not end: " << end.toStdString();
             return nullptr;
         }
+        EXPECT_TRUE(end.contains(QStringLiteral("Process Completed."))) << end.toStdString();
         QTreeWidgetItem* disk = tree->topLevelItem(0);
         QTreeWidgetItem* chosen = nullptr;
         found->clear();
@@ -304,7 +318,9 @@ protected:
         ClickTreeRow(tree, chosen);
         QTest::mouseClick(m_search->m_pScanButton, Qt::LeftButton);
         ShownMessages messages;
-        if (!WaitFor([&messages] { return !pApp.m_bThreadBusy && (CompletionDialog() || !messages.shown.isEmpty()); },
+        // The scan thread starts after the click: its end is its completion
+        // dialog, or a notice instead.
+        if (!WaitFor([&messages] { return (!pApp.m_bThreadBusy && CompletionDialog()) || !messages.shown.isEmpty(); },
                      120000)
             || !CompletionDialog()) {
             ADD_FAILURE() << "the scan did not end with its results: " << messages.Joined().toStdString();
