@@ -177,6 +177,11 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
             if (!ReturnLogicalDrivesInfo(disk->dwSectorMultiplier, path.data(), 0))
                 SearchBootSectorVolume(disk, sector0, areaBytes);
         }
+        // A table that yields no volume (a GPT's protective MBR whose headers
+        // are gone, entries of no type read here) leaves the disk itself to
+        // be offered, as a disk without any table is.
+        if (!StartEfs && got != -1)
+            AddWholeDiskVolume(disk);
     }
     ConvertFoundVolumes(disk);
     FreeFoundVolumes();

@@ -108,16 +108,18 @@ void ReadFacts(const QStringList& lines, WholeDiskFacts& facts)
             // header tells the two apart when it is listed.
             if (field.contains(QLatin1String("HFS"), Qt::CaseInsensitive))
                 facts.kind = FoundFsKind::HfsPlus;
-            else if (field.contains(QLatin1String("FAT32"), Qt::CaseInsensitive))
-                facts.kind = FoundFsKind::Fat;
             else if (field.contains(QLatin1String("ExFAT"), Qt::CaseInsensitive))
                 facts.kind = FoundFsKind::ExFat;
+            else if (field.contains(QLatin1String("FAT"), Qt::CaseInsensitive))
+                facts.kind = FoundFsKind::Fat;
             else if (field.contains(QLatin1String("NTFS"), Qt::CaseInsensitive))
                 facts.kind = FoundFsKind::Ntfs;
             else if (field.contains(QLatin1String("APFS"), Qt::CaseInsensitive))
                 facts.kind = FoundFsKind::Apfs;
             else
-                facts.kind = FoundFsKind::Fat;
+                // A file system no engine here reads (ext4, XFS, ...): the
+                // disk is carved, and called by no file system's name.
+                facts.kind = FoundFsKind::None;
         } else if (line.contains(QLatin1String("Total Size:"))) {
             bool found = false;
             const long long size = SizeOf(line, 4, QStringLiteral("B"), &found);

@@ -59,7 +59,7 @@ QDateTime FromFileTime(unsigned long long low, unsigned long long high)
 Dates Of(const tagNTDIR& e, bool opticalSource)
 {
     Dates dates;
-    if (e.bEntryFlags & EntryFlag::SecondarySource) {
+    if ((e.bEntryFlags & EntryFlag::SecondarySource) && !FormerFatEntry(e)) {
         // Carved and placed entries keep one NT time, if any.
         if (e.qwCreateTime == 0 && e.qwCreateDate == 0) {
             dates.dashes = true;

@@ -134,7 +134,9 @@ void ResultsSink::SetDirToTree(void* entry, QChar* name, unsigned int code)
             }
         }
     } else if (code == 5) {
-        if (e->qwParentId == 0 || e->qwParentId == 1 || e->qwParentId == 5)
+        // Record 5 is an NTFS volume's root: the entries of a former NTFS
+        // volume met by the deep scan keep the folder that stands for it.
+        if (e->qwParentId == 0 || e->qwParentId == 1 || (e->qwParentId == 5 && e->bFileSystem != 2))
             e->qwParentId = 2;
     } else if (code == 2) {
         if (e->qwEntryId == 0) {

@@ -99,6 +99,16 @@ constexpr uint8_t LocalClock = 0x20;
 // qwDataAreaStart of an NTFS record placed by another engine's deep scan.
 constexpr uint64_t kNtfsRecordFromOtherEngine = 0xFFFFFE;
 
+// A file or folder of a former FAT or exFAT volume that another engine's deep
+// scan read from the volume's own folders: placed by that volume's geometry
+// (its data area in qwDataAreaStart), and dated by its entry in DOS words,
+// unlike a carved file, which has no data area of its own.
+inline bool FormerFatEntry(const tagNTDIR& e)
+{
+    return e.bFileSystem == 1 && (e.bEntryFlags & EntryFlag::SecondarySource) && e.qwDataAreaStart != 0
+           && e.qwDataAreaStart != kNtfsRecordFromOtherEngine;
+}
+
 static_assert(sizeof(HFSCatalogInfo) == 168, "HFS catalog info is 168 bytes");
 static_assert(offsetof(HFSCatalogInfo, qwResourceSize) == 32);
 static_assert(offsetof(HFSCatalogInfo, dataExtents) == 40);

@@ -264,7 +264,7 @@ QDateTime getDate(const QString& text)
 EntryTimes SelectEntryTimes(const tagNTDIR& e)
 {
     EntryTimes times;
-    if (e.bEntryFlags & EntryFlag::SecondarySource)
+    if ((e.bEntryFlags & EntryFlag::SecondarySource) && !FormerFatEntry(e))
         return times;   // placed by its signature: no dates of its own
     auto nt = [](FoundTime* t, uint64_t low, uint64_t high) {
         if (low == 0 && high == 0)

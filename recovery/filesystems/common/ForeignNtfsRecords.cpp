@@ -1,5 +1,6 @@
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 
+#include "recovery/filesystems/common/NtfsRecordSize.h"
 #include "recovery/results/tagNTDIR.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr size_t kRecordBytes = 1024;
+constexpr size_t kLargestRecordBytes = 4096;
 
 }  // namespace
 
@@ -111,12 +113,18 @@ long long ForeignNtfsDataSector(const tagNTDIR& entry, unsigned int multiplier, 
     const NtfsRecordDataCluster cluster = NtfsDataClusterOfRecord();
     if (!cluster || clusterSectors == 0 || !read)
         return 0;
-    const unsigned int unit = multiplier ? multiplier : 1;
-    const unsigned long count = unit <= 1 ? 2 : 1;
-    const size_t at = static_cast<size_t>(entry.bRecordSlot) * kRecordBytes;
-    std::vector<unsigned char> block(static_cast<size_t>(count) * unit * 512u, 0);
-    if (at + kRecordBytes > block.size()
-        || !read(volumeStart + static_cast<long long>(entry.qwStartLocation), count, block.data()))
+    // The sector's first record gives the size of each: 1024 bytes, or a
+    // 2048- or 4096-byte sector of its own. The block read holds a record of
+    // the largest size behind any slot, whatever the parser takes it for.
+    const size_t sectorBytes = static_cast<size_t>(multiplier ? multiplier : 1) * 512u;
+    const size_t span = std::max(sectorBytes, kLargestRecordBytes) + kLargestRecordBytes;
+    const unsigned long count = static_cast<unsigned long>((span + sectorBytes - 1) / sectorBytes);
+    std::vector<unsigned char> block(static_cast<size_t>(count) * sectorBytes, 0);
+    if (!read(volumeStart + static_cast<long long>(entry.qwStartLocation), count, block.data()))
+        return 0;
+    const size_t recordBytes = NtfsRecordBytesOf(block.data()) ? NtfsRecordBytesOf(block.data()) : kRecordBytes;
+    const size_t at = static_cast<size_t>(entry.bRecordSlot) * recordBytes;
+    if (at + recordBytes > sectorBytes && at != 0)
         return 0;
     const unsigned long first = cluster(block.data() + at);
     return first ? static_cast<long long>(first) * clusterSectors + volumeStart : 0;

@@ -22,7 +22,7 @@ void CDosPartition::AddFilesEntry(void* entryPtr, QChar* name)
         if (e.bFileSystem == 2)
             return ForeignNtfsDataSector(e, m_nSectorMultiplier, m_nNtfsSectorsPerCluster, m_nStartSector, read);
         // Files of a former exFAT volume carry its geometry.
-        if (e.bFileSystem == 1 && (e.bEntryFlags & EntryFlag::SecondarySource) && e.qwDataAreaStart != 0)
+        if (FormerFatEntry(e))
             return e.bSectorsPerCluster == 0 ? 0
                                              : static_cast<long long>(e.bSectorsPerCluster * e.qwStartLocation
                                                                       + e.qwDataAreaStart)

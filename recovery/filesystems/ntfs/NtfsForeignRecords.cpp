@@ -5,6 +5,7 @@
 #include "recovery/filesystems/common/ForeignNtfsRecords.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr size_t kRecordBytes = 1024;
+constexpr size_t kSmallestRecordBytes = 1024;
+constexpr size_t kLargestRecordBytes = 4096;
 constexpr unsigned long kNtfsRoot = 5;
 constexpr unsigned long kNtfsFoldersId = 0xFFFFFE;
 constexpr unsigned int kMaxVotes = 25;
@@ -46,16 +48,21 @@ void NTFileSys::TakeForeignRecords(ForeignNtfsRecords& state, ForeignNtfsTarget&
     if (!pApp.m_pNTFileSys)
         return;
     NTFileSys& ntfs = *pApp.m_pNTFileSys;
+    // A record is as long as its update-sequence array says: 1024 bytes, or
+    // the 2048- or 4096-byte sector of a volume of such sectors.
+    const size_t recordBytes = NtfsRecord::RecordBytesOf(data) ? NtfsRecord::RecordBytesOf(data) : kSmallestRecordBytes;
     // The record parsers bound sizes by the volume they lie on.
     ntfs.m_nSectorMultiplier = state.sectorMultiplier;
     ntfs.m_nVolumeSectors = state.volumeSectors;
-    const unsigned int slotCount = state.sectorMultiplier / 2 ? state.sectorMultiplier / 2 : 1;
+    ntfs.m_nRecordBytes = static_cast<unsigned int>(recordBytes);
+    const size_t sectorBytes = static_cast<size_t>(state.sectorMultiplier ? state.sectorMultiplier : 1) * 512;
+    const size_t slotCount = std::max<size_t>(sectorBytes / recordBytes, 1);
     const unsigned long long volumeBytes = static_cast<unsigned long long>(std::max<long long>(state.volumeSectors, 0))
                                            * state.sectorMultiplier * 512;
-    for (unsigned int slot = 0; slot < slotCount && (slot + 1) * kRecordBytes <= available; ++slot) {
+    for (size_t slot = 0; slot < slotCount && (slot + 1) * recordBytes <= available; ++slot) {
         // The parsers repair the record in place: they work on a copy.
-        unsigned char record[kRecordBytes];
-        std::memcpy(record, data + slot * kRecordBytes, kRecordBytes);
+        unsigned char record[kLargestRecordBytes];
+        std::memcpy(record, data + slot * recordBytes, recordBytes);
         const unsigned long own = LoadLE32(record + 0x2C);
         unsigned long parent = 0;
         ntfs.GetParentId(record, &parent);
@@ -63,7 +70,7 @@ void NTFileSys::TakeForeignRecords(ForeignNtfsRecords& state, ForeignNtfsTarget&
         const unsigned long long id = target.NextId();
         NtfsRecordRef ref{};
         ref.Sector = static_cast<uint64_t>(sector);
-        ref.Offset = static_cast<uint16_t>(slot * kRecordBytes);
+        ref.Offset = static_cast<uint16_t>(slot * recordBytes);
         ref.Id = static_cast<uint32_t>(id);
         ref.ParentRecord = static_cast<uint32_t>(parent);
         ref.OwnRecord = own;
@@ -93,7 +100,7 @@ void NTFileSys::TakeForeignRecords(ForeignNtfsRecords& state, ForeignNtfsTarget&
             continue;
         }
         long long size = 0;
-        if (r.bResident == 1 && r.wPosition + 0x14u <= kRecordBytes)
+        if (r.bResident == 1 && r.wPosition + 0x14u <= recordBytes)
             size = LoadLE32(record + r.wPosition + 0x10);
         else
             size = ntfs.DataAttributeLength(record);

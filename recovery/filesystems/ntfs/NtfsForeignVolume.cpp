@@ -1,9 +1,11 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/filesystems/ntfs/NtfsRecord.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 void NTFileSys::UseRecordsOfVolume(unsigned short sectorsPerCluster, long long start, long long sectors,
                                    const std::vector<tagSearchedMft>& rows, unsigned char fromImage,
@@ -17,9 +19,20 @@ void NTFileSys::UseRecordsOfVolume(unsigned short sectorsPerCluster, long long s
     m_nVolumeSectors = std::max<long long>(sectors, 0);
     m_nVolumeEnd = m_nOrigEnd = start + m_nVolumeSectors;
     m_bFromImage = fromImage;
-    // The deep scans that meet such records take them as 1024 bytes each.
+    // Each record is as long as its update-sequence array says (1024 bytes,
+    // or the 2048- or 4096-byte sector of a volume of such sectors); the
+    // first row's record tells, as the deep scan that met it read it.
     m_nRecordBytes = 1024;
-    m_nRecordsPerSector = static_cast<unsigned char>(std::max(1u, m_nSectorMultiplier / 2));
+    if (!rows.empty()) {
+        const unsigned int sectorBytes = SectorBytes();
+        std::vector<unsigned char> held(std::max(4096u, sectorBytes) + sectorBytes, 0);
+        const unsigned long count = static_cast<unsigned long>(held.size() / sectorBytes);
+        const size_t at = rows.front().wOffset;
+        if (at + 4096 <= held.size() && ReadVolume(static_cast<long long>(rows.front().qwSector), count, held.data())
+            && NtfsRecord::RecordBytesOf(held.data() + at) != 0)
+            m_nRecordBytes = NtfsRecord::RecordBytesOf(held.data() + at);
+    }
+    m_nRecordsPerSector = static_cast<unsigned char>(std::max(1u, SectorBytes() / m_nRecordBytes));
     m_bHasAttributeList = 0;
 
     // No MFT: records are found through the rows only.

@@ -11,22 +11,21 @@
 
 namespace {
 
-constexpr unsigned int kMetRecordBytes = 1024;   // as the deep scans take the records
 constexpr unsigned int kOwnNumberOffset = 0x2C;
 constexpr unsigned int kMftRecordNumber = 0;
 constexpr unsigned int kMftMirrRecordNumber = 1;
 constexpr unsigned int kLargestClusterShift = 8;   // 256 sectors
 
-// The first cluster of the unnamed $DATA attribute of a FILE record that
-// calls itself record `number`; 0 when it is no such record or its data has
-// no first cluster.
-unsigned long long FirstClusterOfData(const unsigned char* bytes, uint32_t number)
+// The first cluster of the unnamed $DATA attribute of a FILE record of
+// `recordBytes` that calls itself record `number`; 0 when it is no such
+// record or its data has no first cluster.
+unsigned long long FirstClusterOfData(const unsigned char* bytes, uint32_t number, uint32_t recordBytes)
 {
-    std::vector<uint8_t> record(bytes, bytes + kMetRecordBytes);
+    std::vector<uint8_t> record(bytes, bytes + recordBytes);
     uint8_t* r = record.data();
-    if (!NtfsRecord::IsFileRecord(r) || !NtfsRecord::Fixup(r, kMetRecordBytes) || LoadLE32(r + kOwnNumberOffset) != number)
+    if (!NtfsRecord::IsFileRecord(r) || !NtfsRecord::Fixup(r, recordBytes) || LoadLE32(r + kOwnNumberOffset) != number)
         return 0;
-    const uint32_t limit = NtfsRecord::Limit(r, kMetRecordBytes);
+    const uint32_t limit = NtfsRecord::Limit(r, recordBytes);
     NtfsRecord::AttributeWalker walker(r, limit);
     NtfsRecord::Attribute a;
     while (walker.Next(a)) {
@@ -49,6 +48,8 @@ unsigned long long FirstClusterOfData(const unsigned char* bytes, uint32_t numbe
 bool NTFileSys::LocateFormerVolume(long long* start, unsigned short* sectorsPerCluster, long long* sectors)
 {
     const unsigned long long sectorBytes = SectorBytes();
+    // The records as the deep scan that met them took them.
+    const unsigned int recordBytes = m_nRecordBytes;
     const long long scanned = m_nVolumeStart;
     // Bytes at an absolute byte offset of the source, within the scanned
     // volume's reach.
@@ -93,7 +94,7 @@ bool NTFileSys::LocateFormerVolume(long long* start, unsigned short* sectorsPerC
     };
     // A copy of the $MFT record at `at` that names the same first cluster.
     auto copyAgrees = [&](unsigned long long at, unsigned long long mft) {
-        return readBytes(at, kMetRecordBytes, bytes) && FirstClusterOfData(bytes.data(), kMftRecordNumber) == mft;
+        return readBytes(at, recordBytes, bytes) && FirstClusterOfData(bytes.data(), kMftRecordNumber, recordBytes) == mft;
     };
 
     for (unsigned long long i = 0; i < m_nSearchedMftCount; ++i) {
@@ -103,11 +104,11 @@ bool NTFileSys::LocateFormerVolume(long long* start, unsigned short* sectorsPerC
         const unsigned long long at = static_cast<unsigned long long>(scanned + static_cast<long long>(row.qwSector))
                                       * sectorBytes + row.wOffset;
         std::vector<unsigned char> pair;
-        if (!readBytes(at, 2 * kMetRecordBytes, pair))
+        if (!readBytes(at, 2 * recordBytes, pair))
             continue;
-        const unsigned long long mft = FirstClusterOfData(pair.data(), kMftRecordNumber);
+        const unsigned long long mft = FirstClusterOfData(pair.data(), kMftRecordNumber, recordBytes);
         // $MFTMirr follows $MFT in the MFT and in its mirror alike.
-        const unsigned long long mirror = FirstClusterOfData(pair.data() + kMetRecordBytes, kMftMirrRecordNumber);
+        const unsigned long long mirror = FirstClusterOfData(pair.data() + recordBytes, kMftMirrRecordNumber, recordBytes);
         if (mft == 0)
             continue;
         // A backup boot sector at the end of the scanned volume (the old one

@@ -1,6 +1,7 @@
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/filesystems/common/NtfsRecordSize.h"
 
 #include <cstring>
 
@@ -39,9 +40,7 @@ bool BelongsTo(const uint8_t* record, uint32_t number, uint32_t base)
 
 uint32_t RecordBytesOf(const uint8_t* record)
 {
-    const uint32_t entries = LoadLE16(record + 6);
-    const uint32_t bytes = entries > 1 ? (entries - 1) * kStride : 0;
-    return bytes == 1024 || bytes == 2048 || bytes == 4096 ? bytes : 0;
+    return NtfsRecordBytesOf(record);
 }
 
 bool FixupStrides(uint8_t* record, uint32_t recordBytes)

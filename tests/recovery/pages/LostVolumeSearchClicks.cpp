@@ -9,12 +9,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-void ClickTreeRow(QTreeWidget* tree, QTreeWidgetItem* row)
-{
-    tree->scrollToItem(row);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
-}
-
 bool SearchTheOneDisk(SearchLostVolume* window, QString* end)
 {
     window->show();
@@ -31,16 +25,6 @@ bool SearchTheOneDisk(SearchLostVolume* window, QString* end)
     QTest::mouseClick(window->m_pSearchButton, Qt::LeftButton);
     return WaitFor([&] { return !end->isEmpty() && window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000)
            && end->contains(QStringLiteral("Process Completed."));
-}
-
-void CloseSearch(SearchLostVolume* window)
-{
-    if (!window)
-        return;
-    pApp.m_bStopProcess = 1;
-    window->m_SearchThread.wait();
-    pApp.m_bStopProcess = 0;
-    delete window;
 }
 
 QList<QTreeWidgetItem*> LostVolumeRows(SearchLostVolume* window)

@@ -169,7 +169,7 @@ protected:
 
     void TearDown() override
     {
-        CloseSearch(m_search);
+        PutAwaySearch(m_search);
         delete pApp.m_pDriveListWindow;
         pApp.m_pDriveListWindow = nullptr;
         pApp.m_pCurrentDrive = nullptr;

@@ -131,18 +131,7 @@ protected:
     // the reopened results, settled and all marked, else null.
     ScanResults* Reopened(ScanResults* results, const QString& scanFile)
     {
-        ClickBack(results, false);
-        if (!WaitFor([this] { return m_page->isVisible() && !pApp.m_bThreadBusy; }, 30000))
-            return nullptr;
-        LoadScanWindow* load = ChooseSavedScan(m_page, scanFile);
-        if (!load)
-            return nullptr;
-        QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
-        if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
-            return nullptr;
-        CompletionDialog()->close();
-        ScanResults* reopened = pApp.m_pResultsWindow;
-        return reopened && ResultsSettled(reopened) && MarkAll(reopened) ? reopened : nullptr;
+        return ReopenedThroughLoadScan(results, m_page, scanFile);
     }
 
     // Scan clicked on the tile of `image`; the results once the scan ended

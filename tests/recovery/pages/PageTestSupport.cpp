@@ -58,6 +58,18 @@ void StartDataEditionIn(const QString& folder)
     pApp.m_nEdition = 16;
 }
 
+void StartDataEditionForEveryKind(const QString& folder)
+{
+    pApp.m_strAppPlistPath = folder + QStringLiteral("/App.plist");
+    WritePageKeys(pApp.m_strAppPlistPath, true, true);
+    pApp.m_nEdition = 16;
+    pApp.m_bCDMode = 0;
+    pApp.m_bImageSource = 0;
+    pApp.m_bFileFilterMode = 0;
+    std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
+    pApp.m_bRecoverType[0] = 1;
+}
+
 QString DiskFolder()
 {
     static TestTree tree;

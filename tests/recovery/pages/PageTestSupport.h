@@ -51,6 +51,9 @@ void WritePageKeys(const QString& plistPath, bool enablePage, bool deepScanSlide
 void StartDataEditionIn(const QString& folder);
 // The same into a property list in the test's folder, made the edition's.
 void UsePageKeys(const WidgetTestState& state, bool enablePage, bool deepScanSlider);
+// The data edition with its settings file in `folder`, its page offered and
+// the deep-scan slider shown, seeking every kind of file from a disk.
+void StartDataEditionForEveryKind(const QString& folder);
 
 // Closes the next modal dialog and gives back the text it showed (its text
 // edit, else its labels).

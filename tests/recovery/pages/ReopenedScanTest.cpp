@@ -221,7 +221,7 @@ protected:
     void TearDown() override
     {
         delete m_loadImage;
-        CloseSearch(m_search);
+        PutAwaySearch(m_search);
         delete pApp.m_pDriveListWindow;
         pApp.m_pDriveListWindow = nullptr;
         // A case that failed halfway leaves its windows and dialogs open;

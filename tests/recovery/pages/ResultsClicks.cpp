@@ -3,6 +3,7 @@
 #include "platform/disk/DiskFacts.h"
 #include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/results/ScanResults.h"
@@ -130,6 +131,40 @@ LoadScanWindow* ChooseSavedScan(DriveListWindow* page, const QString& scanFile)
     list->scrollToItem(listed);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(listed).center());
     return load->m_strSelectedPath == scanFile && load->m_pRecoverButton->isEnabled() ? load : nullptr;
+}
+
+ScanResults* ReopenedThroughLoadScan(ScanResults* results, DriveListWindow* page, const QString& scanFile)
+{
+    ClickBack(results, false);
+    if (!WaitFor([page] { return page->isVisible() && !pApp.m_bThreadBusy; }, 30000))
+        return nullptr;
+    LoadScanWindow* load = ChooseSavedScan(page, scanFile);
+    if (!load)
+        return nullptr;
+    QTest::mouseClick(load->m_pRecoverButton, Qt::LeftButton);
+    if (!WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 60000))
+        return nullptr;
+    CompletionDialog()->close();
+    ScanResults* reopened = pApp.m_pResultsWindow;
+    return reopened && ResultsSettled(reopened) && MarkAll(reopened) ? reopened : nullptr;
+}
+
+void ClickTreeRow(QTreeWidget* tree, QTreeWidgetItem* row)
+{
+    tree->scrollToItem(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
+}
+
+void PutAwaySearch(SearchLostVolume*& search)
+{
+    if (!search)
+        return;
+    pApp.m_bStopProcess = 1;
+    search->m_SearchThread.wait();
+    pApp.m_bStopProcess = 0;
+    delete search;
+    search = nullptr;
+    pApp.m_pCurrentDrive = nullptr;
 }
 
 int SavedCountIn(const QStringList& messages)

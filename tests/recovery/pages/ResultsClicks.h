@@ -9,7 +9,10 @@
 class DriveListWindow;
 class LoadScanWindow;
 class QAbortSaving;
+class QTreeWidget;
+class QTreeWidgetItem;
 class ScanResults;
+class SearchLostVolume;
 struct Person;
 
 // The results window after a scan or a save once it has settled: Recover
@@ -41,6 +44,17 @@ bool SaveScanInto(ScanResults* results, const QString& scanFile);
 // Load Scan on the drive page and the saved scan `scanFile` chosen in its
 // list: the Load Scan window, ready for Recover, or null.
 LoadScanWindow* ChooseSavedScan(DriveListWindow* page, const QString& scanFile);
+
+// Back from `results`, Load Scan on `page`, the saved scan `scanFile` and
+// Recover: the reopened results, settled and all marked, else null.
+ScanResults* ReopenedThroughLoadScan(ScanResults* results, DriveListWindow* page, const QString& scanFile);
+
+// A click on a row of a tree, scrolled into view first.
+void ClickTreeRow(QTreeWidget* tree, QTreeWidgetItem* row);
+
+// The lost-volume window put away: its search stopped, the window deleted,
+// the drive it chose let go.
+void PutAwaySearch(SearchLostVolume*& search);
 
 // The count of "N file(s) saved." in the end notices, 0 when none says it.
 int SavedCountIn(const QStringList& messages);

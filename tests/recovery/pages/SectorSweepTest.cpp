@@ -19,6 +19,7 @@
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/pages/LostVolumeSearchClicks.h"
 #include "tests/recovery/pages/PageTestSupport.h"
+#include "tests/recovery/pages/ResultsClicks.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -39,7 +40,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -119,24 +119,13 @@ class SectorSweep : public ::testing::TestWithParam<SectorRow>
 protected:
     void SetUp() override
     {
-        pApp.m_strAppPlistPath = m_state.Folder() + QStringLiteral("/App.plist");
-        WritePageKeys(pApp.m_strAppPlistPath, true, true);
-        // The data edition, seeking every kind of file, from a disk.
-        pApp.m_nEdition = 16;
-        pApp.m_bCDMode = 0;
-        pApp.m_bImageSource = 0;
-        pApp.m_bFileFilterMode = 0;
-        std::memset(pApp.m_bRecoverType, 0, sizeof pApp.m_bRecoverType);
-        pApp.m_bRecoverType[0] = 1;
+        StartDataEditionForEveryKind(m_state.Folder());
         // The engines and the results window, as the program makes them at its start.
         AllocSharedWindows(false);
     }
     void TearDown() override
     {
-        if (m_search) {
-            CloseSearch(m_search);
-            pApp.m_pCurrentDrive = nullptr;
-        }
+        PutAwaySearch(m_search);
         if (pApp.m_pResultsWindow)
             pApp.m_pResultsWindow->hide();
         delete pApp.m_pDriveListWindow;

@@ -123,6 +123,16 @@ TEST(EntryDates, DosWordsAndTheirTexts)
     dates = EntryDate::Of(e, false);
     EXPECT_TRUE(dates.dashes);
     EXPECT_FALSE(dates.modified.isValid());
+
+    // A file of a former FAT or exFAT volume that another engine's deep scan
+    // read from its folders carries that volume's data area and its entry's
+    // DOS words: listed and saved with them.
+    e.bEntryFlags = EntryFlag::Deleted | EntryFlag::SecondarySource;
+    e.qwDataAreaStart = 2080;
+    dates = EntryDate::Of(e, false);
+    ASSERT_TRUE(dates.modified.isValid());
+    EXPECT_EQ(EntryDate::Text(dates.modified, false), QStringLiteral("Dec 14, 2026 01:52 PM"));
+    EXPECT_TRUE(SelectEntryTimes(e).modified.has);
 }
 
 // The decoder follows the entry's own file system, whatever the drive is.
