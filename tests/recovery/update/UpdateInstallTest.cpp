@@ -119,6 +119,17 @@ struct InstallFixture
     std::function<QString()> previousLocator = QDownloadApp::s_installedBundle;
 };
 
+// Clicks OK on an installed update: true when it ended the program.
+bool OkEndsTheProgram(QDownloadApp* dialog)
+{
+    const auto endProgram = QDownloadApp::s_endProgram;
+    bool ended = false;
+    QDownloadApp::s_endProgram = [&ended] { ended = true; };
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    QDownloadApp::s_endProgram = endProgram;
+    return ended;
+}
+
 }  // namespace
 
 TEST(UpdateInstall, ASignedArchiveReplacesTheBundleAndOkRecordsTheVersion)
@@ -135,12 +146,7 @@ TEST(UpdateInstall, ASignedArchiveReplacesTheBundleAndOkRecordsTheVersion)
               QFileInfo(fixture.installed + "/Contents/MacOS/program").absoluteFilePath());
     EXPECT_FALSE(QFile::exists(fixture.installed + ".old"));
     EXPECT_FALSE(QFile::exists(fixture.installed + ".new"));
-    const auto endProgram = QDownloadApp::s_endProgram;
-    bool ended = false;
-    QDownloadApp::s_endProgram = [&ended] { ended = true; };
-    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
-    QDownloadApp::s_endProgram = endProgram;
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(OkEndsTheProgram(dialog));
     const auto record = OpenVersionRecord();
     EXPECT_EQ(record->value(QStringLiteral("VNo")).toString(), QStringLiteral("16.3.0.1"));
     EXPECT_EQ(record->value(QStringLiteral("VInfoType")).toString(), QStringLiteral("Minor"));
@@ -182,12 +188,7 @@ TEST(UpdateInstall, TheDownloadStaysOnScreenUntilItsOwnButtonsCloseIt)
         EXPECT_EQ(tryToLeave(dialog.get()).toStdString(), isSigned ? "stays stays" : "goes goes");
         EXPECT_EQ(TreeHash(fixture.installed) == fixture.installedHash, !isSigned);
         if (isSigned) {
-            const auto endProgram = QDownloadApp::s_endProgram;
-            bool ended = false;
-            QDownloadApp::s_endProgram = [&ended] { ended = true; };
-            QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
-            QDownloadApp::s_endProgram = endProgram;
-            EXPECT_TRUE(ended);
+            EXPECT_TRUE(OkEndsTheProgram(dialog.get()));
             EXPECT_EQ(OpenVersionRecord()->value(QStringLiteral("VNo")).toString(), QStringLiteral("16.3.0.1"));
         }
     }
