@@ -5,6 +5,8 @@
 #include "recovery/preferences/AdvancePreference.h"
 #include "recovery/preferences/FileListSettings.h"
 #include "recovery/preferences/GeneralPreference.h"
+#include "recovery/preferences/PreferenceStyles.h"
+#include "recovery/preferences/UserSignatures.h"
 #include "recovery/widgets/CaptionDrag.h"
 #include "recovery/widgets/CentreDialog.h"
 
@@ -255,6 +257,8 @@ void QPreferencesMainWindow::OnInitialize()
     OnGeneralOptions();
     m_pGeneralPreference->GetInitialSettings();
     m_pAdvancePreference->OnInitialize();
+    m_shownChoice = SelectedFlags();
+    m_bChoiceRefused = false;
 }
 
 void QPreferencesMainWindow::OnAddHeaderInitialize()
@@ -294,25 +298,43 @@ void QPreferencesMainWindow::EnableFilterButton()
     SetFilterButton->setEnabled(true);
 }
 
-bool QPreferencesMainWindow::StorePages()
+void QPreferencesMainWindow::StoreOtherPages()
 {
     m_pGeneralPreference->SetFinalGeneralSettings();
     m_pAdvancePreference->SetFinalAdvanceSettings();
+}
+
+bool QPreferencesMainWindow::StorePages()
+{
+    StoreOtherPages();
     return m_pFileListSettings->FileList_OnOk();
 }
 
-// While a scan or a save holds the working list the file-type choice cannot be
-// applied; the window then stays open with the choice, so that closing it once
-// the work has ended applies it.
+// While a scan, a save, an image or a lost-volume search holds the working
+// list, a file-type choice made since the window was shown cannot be applied:
+// the first close says so and the window stays with the choice. Asked again,
+// it closes and leaves the choice on the page, for a close once the work has
+// ended to apply. With no choice made it closes at once: the window would
+// otherwise stand over the Stop of the running work.
+bool QPreferencesMainWindow::StoreForClosing()
+{
+    if (ScanListsInUse() && (m_bChoiceRefused || SelectedFlags() == m_shownChoice)) {
+        StoreOtherPages();
+        return true;
+    }
+    m_bChoiceRefused = !StorePages();
+    return !m_bChoiceRefused;
+}
+
 void QPreferencesMainWindow::OnFinalSettingsClicked()
 {
-    if (StorePages())
+    if (StoreForClosing())
         hide();
 }
 
 void QPreferencesMainWindow::closeEvent(QCloseEvent* event)
 {
-    if (StorePages())
+    if (StoreForClosing())
         event->accept();
     else
         event->ignore();

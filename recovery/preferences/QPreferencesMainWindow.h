@@ -2,6 +2,8 @@
 
 #include "recovery/widgets/FramelessDialog.h"
 
+#include <QVector>
+
 class AdvancePreference;
 class FileListSettings;
 class GeneralPreference;
@@ -60,9 +62,16 @@ protected:
 
 private:
     void SetLayout();
+    void StoreOtherPages();
     // False when the file-type choice could not be applied yet.
     bool StorePages();
+    // False when the window is to stay open (Close and every close request).
+    bool StoreForClosing();
     void ShowPage(QPushButton* button, QLabel* frame, QWidget* page, QSize size);
 
     QSize m_size{462, 530};
+    // The records' selected flags as the window was shown, and whether a
+    // close has been refused since.
+    QVector<quint8> m_shownChoice;
+    bool m_bChoiceRefused = false;
 };

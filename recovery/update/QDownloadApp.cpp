@@ -58,6 +58,10 @@ QDownloadApp::QDownloadApp(QWidget* parent)
       m_networkManager(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("DownloadUpdate"));
+    // Escape and the window system's close would only hide the dialog while
+    // the download and the bundle swap go on unseen: the person leaves it
+    // by its own buttons, Close once it has failed, OK once it has installed.
+    m_bOwnerClosesOnly = true;
     const char* names[] = {"label", "DownLoadLabel", "InfoLabel", "TransferRateLabel", "TimeElapsedLabel",
                            "RestartLabel", "DownLoadProgressLabel"};
     QLabel* labels[] = {label, DownLoadLabel, InfoLabel, TransferRateLabel, TimeElapsedLabel, RestartLabel,
@@ -265,6 +269,7 @@ void QDownloadApp::Fail(const QString& reason)
     RestartLabel->setGeometry(RestartLabel->x(), 80, RestartLabel->width(), 180);
     RestartLabel->show();
     CloseButton->show();
+    m_bOwnerClosesOnly = false;
     emit Finished();
 }
 

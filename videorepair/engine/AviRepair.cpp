@@ -61,6 +61,20 @@ QByteArray list(const char* type, const QByteArray& data)
     return chunk("LIST", QByteArray(type, 4) + data);
 }
 
+// The identifier of a data chunk of stream `number`: two decimal digits and
+// the kind ("dc", "db" pictures, "wb" sound).
+QByteArray streamChunkId(quint32 number, const char* kind)
+{
+    return QByteArray::number(number / 10 % 10) + QByteArray::number(number % 10) + kind;
+}
+
+// The output holds the pictures as stream 0 and the sound as stream 1,
+// whatever numbers the source gave them.
+QByteArray writtenChunkId(const QByteArray& id, const QByteArray& audioId)
+{
+    return id == audioId ? QByteArray("01wb") : "00" + id.mid(2);
+}
+
 } // namespace
 
 void ThreadVideoRepair::ScanAVIHeader(QString fileName)
@@ -68,19 +82,25 @@ void ThreadVideoRepair::ScanAVIHeader(QString fileName)
     emit ShowProgressBar();
     emit FileNamelabel(fileName);
     emit SetProgressBarRange(500000);
+    SourceWindow& header = bAviReference ? m_reference : m_damaged;
+    const quint64 window = bAviReference ? header.size() / 10
+                                         : (dwFileSize > LargeAvi ? HeaderWindow : dwFileSize / 10);
+    // The stream headers say which stream holds the pictures and which the
+    // sound, in whatever order the writer put them; the chunks carry their
+    // stream's number.
+    ScanAviStreams(header, window, !bAviReference);
+    const AviStreams& s = m_aviStreams;
+    const QByteArray audioId = streamChunkId(s.audioNumber, "wb");
     bool hasAudio = false;
     const quint64 limit = dwFileSize / 10;
     for (quint64 p = 0; p < limit && !bStopFlag; ++p) {
-        if (m_damaged.isType(p, "01wb")) {
+        if (m_damaged.isType(p, audioId.constData())) {
             hasAudio = true;
             break;
         }
     }
     emit setProgressvalue(500000);
-    SourceWindow& header = bAviReference ? m_reference : m_damaged;
-    const quint64 window = bAviReference ? header.size() / 10
-                                         : (dwFileSize > LargeAvi ? HeaderWindow : dwFileSize / 10);
-    const bool found = ScanAviStreams(header, window, hasAudio, !bAviReference);
+    const bool found = s.videoAccepted && (!hasAudio || s.audioAccepted);
     bool written = false;
     if (found && !bStopFlag) {
         ScanAviDivxData();
@@ -98,51 +118,49 @@ void ThreadVideoRepair::ScanAVIHeader(QString fileName)
         emit WriteAVIFileStatus(OutputDecodes(written), strFileName);
 }
 
-bool ThreadVideoRepair::ScanAviStreams(SourceWindow& file, quint64 window, bool audioPresent, bool progress)
+void ThreadVideoRepair::ScanAviStreams(SourceWindow& file, quint64 window, bool progress)
 {
     AviStreams& s = m_aviStreams;
     s = AviStreams();
     if (window > file.size())
-        return false;
+        return;
     char b[12];
+    // Every stream list counts for the numbering, whichever kind it is.
+    quint32 streams = 0;
     for (quint64 o = 0; o < window && !bStopFlag; ++o) {
         if (progress && (o & 0xFFF) == 0)
             emit setProgressvalue(500000);
         file.read(o, b, 12);
+        if (std::memcmp(b, "strlstrh", 8) != 0)
+            continue;
+        const quint32 number = streams++;
         quint32 h = 0;
-        if (std::memcmp(b, "strlstrh\x38\0\0\0", 12) == 0)
+        if (std::memcmp(b + 8, "\x38\0\0\0", 4) == 0)
             h = 56;
-        else if (std::memcmp(b, "strlstrh\x40\0\0\0", 12) == 0)
+        else if (std::memcmp(b + 8, "\x40\0\0\0", 4) == 0)
             h = 64;
         else
             continue;
         const bool video = file.isType(o + 12, "vids");
         const bool audio = file.isType(o + 12, "auds");
         if (video && !s.videoAccepted && file.isType(o + h + 12, "strf")) {
-            s.videoFormatSeen = true;
+            s.videoNumber = number;
             s.videoList = o;
             s.videoStrhSize = h;
             s.vidStrfSize = le32(file, o + h + 16);
             file.read(o + h + s.vidStrfSize + 20, b, 4);
             s.videoAccepted = s.vidStrfSize <= LargestFormat && isFollower(b);
-        } else if (audio && audioPresent && file.isType(o + h + 12, "strf")) {
-            s.audioFormatSeen = true;
+        } else if (audio && !s.audioAccepted && file.isType(o + h + 12, "strf")) {
+            s.audioNumber = number;
             s.audioList = o;
             s.audioStrhSize = h;
             s.audStrfSize = le32(file, o + h + 16);
             file.read(o + h + s.audStrfSize + 20, b, 4);
             s.audioAccepted = s.audStrfSize <= LargestFormat && isFollower(b);
-            if (s.audioAccepted)
-                break;
         }
-        // Without sound only the first video stream list counts.
-        if (video && !audioPresent)
+        if (s.videoAccepted && s.audioAccepted)
             break;
     }
-    if (bStopFlag)
-        return false;
-    const bool videoOk = s.videoFormatSeen && s.videoAccepted;
-    return audioPresent ? videoOk && s.audioFormatSeen && s.audioAccepted : videoOk;
 }
 
 void ThreadVideoRepair::ScanAviDivxData()
@@ -168,12 +186,16 @@ void ThreadVideoRepair::ScanAviDivxData()
             break;
         }
     }
+    const QByteArray audioId = streamChunkId(m_aviStreams.audioNumber, "wb");
+    const QByteArray videoIds[] = {streamChunkId(m_aviStreams.videoNumber, "dc"),
+                                   streamChunkId(m_aviStreams.videoNumber, "db")};
     for (quint64 o = start; o < size && !bStopFlag;) {
         m_damaged.read(o, b, 4);
         if (std::memcmp(b, "idx1", 4) == 0)
             break;
-        const bool audio = std::memcmp(b, "01wb", 4) == 0;
-        const bool video = std::memcmp(b, "00dc", 4) == 0 || std::memcmp(b, "00db", 4) == 0;
+        const bool audio = std::memcmp(b, audioId.constData(), 4) == 0;
+        const bool video = std::memcmp(b, videoIds[0].constData(), 4) == 0 ||
+                           std::memcmp(b, videoIds[1].constData(), 4) == 0;
         if (!audio && !video) {
             ++o;
             continue;
@@ -193,7 +215,8 @@ void ThreadVideoRepair::ScanAviDivxData()
             ++totalframe;
         const bool key = audio || totalframe % KeyFrameInterval == 1;
         if (indexOpen)
-            m_pIndexFile->write(QByteArray(b, 4) + le(key ? KeyFrameFlag : 0) + le(quint32(next)) + le(s));
+            m_pIndexFile->write(writtenChunkId(QByteArray(b, 4), audioId) + le(key ? KeyFrameFlag : 0) + le(quint32(next)) +
+                                le(s));
         next += padded;
         movi_size += padded;
         if (audio) {
@@ -265,10 +288,15 @@ bool ThreadVideoRepair::WriteAviDivxData(bool withAudio, SourceWindow& header)
     }
     // Chunks of no bytes (dropped frames) are indexed, so they are copied too.
     ScanLogRangeReader reader(strLogPath, m_nScanLogKey, dwFileSize, true);
+    const QByteArray audioId = streamChunkId(s.audioNumber, "wb");
     quint64 offset = 0, length = 0;
+    char id[4];
     while (!bStopFlag && !m_bWriteFailed && reader.next(offset, length)) {
-        // The chunk with its header; the pad byte after an odd size is written as zero.
-        copy512by512(m_damaged, length + 8, offset);
+        // The chunk under its stream's number here, then its data; the pad
+        // byte after an odd size is written as zero.
+        m_damaged.read(offset, id, 4);
+        PutBytes(writtenChunkId(QByteArray(id, 4), audioId) + le(quint32(length)));
+        copy512by512(m_damaged, length, offset + 8);
         if (length & 1)
             PutBytes(QByteArray(1, '\0'));
     }

@@ -34,10 +34,12 @@ struct AsfObjects {
 // Stream-list pieces of an AVI file found by a header scan (positions in the
 // scanned file).
 struct AviStreams {
-    bool videoFormatSeen = false;
     bool videoAccepted = false;
-    bool audioFormatSeen = false;
     bool audioAccepted = false;
+    // The numbers in the chunk identifiers: the place of the stream's list
+    // among the stream lists.
+    quint32 videoNumber = 0;
+    quint32 audioNumber = 1;
     quint64 videoList = 0; // the "strl" of the video stream
     quint32 videoStrhSize = 0;
     quint32 vidStrfSize = 0;
@@ -200,7 +202,7 @@ private:
     void ScanMkv_data();
     bool WriteMkv(SourceWindow& header);
     void ScanAVIHeader(QString fileName);
-    bool ScanAviStreams(SourceWindow& file, quint64 window, bool audioPresent, bool progress);
+    void ScanAviStreams(SourceWindow& file, quint64 window, bool progress);
     void ScanAviDivxData();
     bool WriteAviDivxData(bool withAudio, SourceWindow& header);
 

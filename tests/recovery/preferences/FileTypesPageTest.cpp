@@ -7,6 +7,7 @@
 #include "recovery/preferences/QPreferencesMainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -30,6 +33,45 @@ QStringList Column(QTableWidget* table, int column)
     for (int row = 0; row < table->rowCount(); ++row)
         texts << table->item(row, column)->text();
     return texts;
+}
+
+// The three ways a person closes the window.
+const struct
+{
+    const char* name;
+    std::function<void(QPreferencesMainWindow*)> close;
+} kCloseWays[] = {
+    {"Close", [](QPreferencesMainWindow* window) { QTest::mouseClick(window->CloseButton, Qt::LeftButton); }},
+    {"Escape", [](QPreferencesMainWindow* window) { QTest::keyClick(window, Qt::Key_Escape); }},
+    {"window system", [](QPreferencesMainWindow* window) { window->windowHandle()->close(); }},
+};
+
+// Answers with OK every message that comes up over the window while it
+// lives, keeping their texts.
+struct MessagesAnswered
+{
+    explicit MessagesAnswered(QWidget* window)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, window] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog == window || !dialog->isVisible())
+                return;
+            auto* edit = dialog->findChild<QTextEdit*>(QStringLiteral("textEdit"));
+            texts << (edit ? edit->toPlainText().trimmed() : QString());
+            dialog->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+        });
+        timer.start(0);
+    }
+    QTimer timer;
+    QStringList texts;
+};
+
+QStringList WorkingNames()
+{
+    QStringList working;
+    for (const tagAppendHdrFile* r : SignatureFixture::Working())
+        working << SignatureFixture::NameOf(r);
+    return working;
 }
 
 }  // namespace
@@ -201,16 +243,7 @@ TEST(PreferencesWindow, ARunningScanKeepsTheWorkingList)
 // ended applies it.
 TEST(PreferencesWindow, AChoiceRefusedDuringAScanStaysOpenAndIsAppliedOnceTheScanHasEnded)
 {
-    const struct
-    {
-        const char* name;
-        std::function<void(QPreferencesMainWindow*)> close;
-    } ways[] = {
-        {"Close", [](QPreferencesMainWindow* window) { QTest::mouseClick(window->CloseButton, Qt::LeftButton); }},
-        {"Escape", [](QPreferencesMainWindow* window) { QTest::keyClick(window, Qt::Key_Escape); }},
-        {"window system", [](QPreferencesMainWindow* window) { window->windowHandle()->close(); }},
-    };
-    for (const auto& way : ways) {
+    for (const auto& way : kCloseWays) {
         SCOPED_TRACE(way.name);
         SignatureFixture fixture(16);
         fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}, {4, 2, 1, 1, "PDF Document", "pdf"}});
@@ -249,6 +282,67 @@ TEST(PreferencesWindow, AChoiceRefusedDuringAScanStaysOpenAndIsAppliedOnceTheSca
         EXPECT_EQ(window->m_pFileListSettings->GroupTable[FileListSettings::Photo]->item(0, 0)->checkState(),
                   Qt::Unchecked);
         window->hide();
+    }
+}
+
+// Opened while a deep scan, a save, an image or a lost-volume search runs, the
+// window (application-modal, over the Stop of that work) closes at once when
+// no file type was chosen. A choice is refused once with the reason; the next
+// close leaves it on the page unapplied, and the first close once the work has
+// ended applies it.
+TEST(PreferencesWindow, RunningWorkLetsTheWindowClose)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(bool)> run;
+    } works[] = {
+        {"deep scan", [](bool on) { pApp.m_bDeepSearchRunning = on ? 1 : 0; }},
+        {"save, image or lost-volume search", [](bool on) { pApp.m_bThreadBusy = on ? 1 : 0; }},
+    };
+    for (const auto& work : works) {
+        for (const auto& way : kCloseWays) {
+            SCOPED_TRACE(std::string(work.name) + ", " + way.name);
+            SignatureFixture fixture(16);
+            fixture.Load({{1, 6, 1, 1, "JPEG Image", "jpg"}, {4, 2, 1, 1, "PDF Document", "pdf"}});
+            work.run(true);
+            OpenedFromTheMenu opened(fixture.Tree());
+            QPreferencesMainWindow* window = opened.window;
+            ASSERT_TRUE(window->isVisible());
+            MessagesAnswered messages(window);
+            QTest::mouseClick(window->m_pFileListButton, Qt::LeftButton);
+            way.close(window);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_EQ(messages.texts, QStringList());
+
+            opened.page->m_pSettingsAction->trigger();
+            ASSERT_TRUE(window->isVisible());
+            QTest::mouseClick(window->m_pFileListButton, Qt::LeftButton);
+            QCheckBox* photo = window->m_pFileListSettings->GroupCheckBox[FileListSettings::Photo];
+            QTest::mouseClick(photo, Qt::LeftButton);
+            ASSERT_EQ(photo->checkState(), Qt::Unchecked);
+            way.close(window);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window->isVisible());
+            ASSERT_EQ(messages.texts.size(), 1);
+            EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("running scan"))) << messages.texts[0].toStdString();
+            way.close(window);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_EQ(messages.texts.size(), 1);
+            EXPECT_EQ(WorkingNames(), QStringList({"JPEG Image", "PDF Document"}));
+
+            work.run(false);
+            opened.page->m_pSettingsAction->trigger();
+            QTest::mouseClick(window->m_pFileListButton, Qt::LeftButton);
+            EXPECT_EQ(photo->checkState(), Qt::Unchecked);
+            way.close(window);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_EQ(WorkingNames(), QStringList({"PDF Document"}));
+            EXPECT_EQ(messages.texts.size(), 1);
+        }
     }
 }
 

@@ -17,8 +17,11 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -116,6 +119,17 @@ struct InstallFixture
     std::function<QString()> previousLocator = QDownloadApp::s_installedBundle;
 };
 
+// Clicks OK on an installed update: true when it ended the program.
+bool OkEndsTheProgram(QDownloadApp* dialog)
+{
+    const auto endProgram = QDownloadApp::s_endProgram;
+    bool ended = false;
+    QDownloadApp::s_endProgram = [&ended] { ended = true; };
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    QDownloadApp::s_endProgram = endProgram;
+    return ended;
+}
+
 }  // namespace
 
 TEST(UpdateInstall, ASignedArchiveReplacesTheBundleAndOkRecordsTheVersion)
@@ -132,17 +146,52 @@ TEST(UpdateInstall, ASignedArchiveReplacesTheBundleAndOkRecordsTheVersion)
               QFileInfo(fixture.installed + "/Contents/MacOS/program").absoluteFilePath());
     EXPECT_FALSE(QFile::exists(fixture.installed + ".old"));
     EXPECT_FALSE(QFile::exists(fixture.installed + ".new"));
-    const auto endProgram = QDownloadApp::s_endProgram;
-    bool ended = false;
-    QDownloadApp::s_endProgram = [&ended] { ended = true; };
-    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
-    QDownloadApp::s_endProgram = endProgram;
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(OkEndsTheProgram(dialog));
     const auto record = OpenVersionRecord();
     EXPECT_EQ(record->value(QStringLiteral("VNo")).toString(), QStringLiteral("16.3.0.1"));
     EXPECT_EQ(record->value(QStringLiteral("VInfoType")).toString(), QStringLiteral("Minor"));
     EXPECT_EQ(record->value(QStringLiteral("VUpdate")).toString(), QStringLiteral("Minor Update"));
     delete dialog;
+}
+
+// Escape and the window system's close (Alt+F4) leave the dialog on screen
+// while it downloads and installs, and once the update is in, where only OK
+// records the version and ends the program. Once the download has failed,
+// they close it as Close does.
+TEST(UpdateInstall, TheDownloadStaysOnScreenUntilItsOwnButtonsCloseIt)
+{
+    InstallFixture fixture;
+    const QString archive = fixture.tree.Path("good.zip");
+    const auto tryToLeave = [](QDownloadApp* dialog) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        const bool afterEscape = dialog->isVisible();
+        dialog->show();
+        dialog->windowHandle()->close();
+        QCoreApplication::processEvents();
+        return QStringLiteral("%1 %2").arg(afterEscape ? "stays" : "goes", dialog->isVisible() ? "stays" : "goes");
+    };
+    for (const bool isSigned : {false, true}) {
+        SCOPED_TRACE(isSigned ? "signed" : "unsigned");
+        fixture.server.Serve(QStringLiteral("/update/DazuzevDodezirorer.zip.sig"), QByteArray(), 404);
+        fixture.Offer(ReadFile(archive), isSigned ? fixture.Sign(archive) : QByteArray());
+        fixture.server.Hold();
+        const std::unique_ptr<QDownloadApp> dialog(new QDownloadApp(nullptr));
+        QSignalSpy finished(dialog.get(), &QDownloadApp::Finished);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&fixture] { return fixture.server.Waiting() == 1; }, 20000));
+        EXPECT_EQ(tryToLeave(dialog.get()).toStdString(), "stays stays");
+        fixture.server.Release();
+        ASSERT_TRUE(finished.wait(20000));
+        ASSERT_EQ(dialog->Installed(), isSigned) << dialog->FailureText().toStdString();
+        EXPECT_EQ(tryToLeave(dialog.get()).toStdString(), isSigned ? "stays stays" : "goes goes");
+        EXPECT_EQ(TreeHash(fixture.installed) == fixture.installedHash, !isSigned);
+        if (isSigned) {
+            EXPECT_TRUE(OkEndsTheProgram(dialog.get()));
+            EXPECT_EQ(OpenVersionRecord()->value(QStringLiteral("VNo")).toString(), QStringLiteral("16.3.0.1"));
+        }
+    }
 }
 
 TEST(UpdateInstall, BadArchivesAreRefusedAndTheBundleStaysAsItWas)

@@ -369,9 +369,10 @@ TEST(AviRepair, NothingRecoverableFails)
 
 TEST(AviRepair, CutFileKeepsItsPlayingTime)
 {
-    // Compressed sound (a sample size of 0: one sample per chunk) and PCM
-    // (2-byte samples): the sound lasts as long as the pictures kept.
-    for (const char* name : {"clip.avi", "pcm.avi"}) {
+    // Compressed sound (a sample size of 0: one sample per chunk), also as
+    // stream 0, and PCM (2-byte samples): the sound lasts as long as the
+    // pictures kept.
+    for (const char* name : {"clip.avi", "sound_first.avi", "pcm.avi"}) {
         SCOPED_TRACE(name);
         const QString original = videoFixtureDir() + "/" + name;
         QTemporaryDir dir;

@@ -774,6 +774,57 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
     bDefaultLoc = true;
 }
 
+// An AVI whose sound is stream 0 ("00wb" chunks, the pictures "01dc"), whole
+// and with its index cut off, comes back as its twin with the pictures first
+// does: every picture and every sound packet, the rows "Completed".
+TEST(WindowEndToEnd, AnAviWithItsSoundFirstIsRepairedAsItsTwin)
+{
+    const QString fixtures = videoFixtureDir();
+    QTemporaryDir dir;
+    QStringList originals, damaged;
+    for (const char* name : {"sound_first.avi", "pictures_first.avi"}) {
+        for (const bool cut : {false, true}) {
+            const QString folder = dir.path() + "/" + QFileInfo(name).baseName() + (cut ? "-cut" : "-whole");
+            originals << fixtures + "/" + name;
+            damaged << editedCopy(originals.last(), folder, [cut](QByteArray& data) {
+                if (cut)
+                    data.truncate(data.lastIndexOf("idx1"));
+            });
+        }
+    }
+    QFile first(originals[0]);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(first.readAll().contains("00wb"));
+
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    ASSERT_TRUE(shown(window));
+    ASSERT_TRUE(addedAndRepaired(window, modals, damaged));
+    for (int i = 0; i < damaged.size(); ++i) {
+        QTreeWidgetItem* row = window.m_RepairTree->topLevelItem(i);
+        const QString output = row->text(ColPath);
+        SCOPED_TRACE(damaged[i].toStdString());
+        const int pictures = streamCount(originals[i], "v:0", "frames");
+        const int sound = streamCount(originals[i], "a:0", "packets");
+        ASSERT_GT(pictures, 0);
+        ASSERT_GT(sound, 0);
+        const bool written = output != damaged[i] && QFileInfo::exists(output);
+        std::printf("[ figure ] %s: %d of %d pictures, %d of %d sound packets\n",
+                    qPrintable(QFileInfo(damaged[i]).dir().dirName()), written ? streamCount(output, "v:0") : 0,
+                    pictures, written ? streamCount(output, "a:0", "packets") : 0, sound);
+        EXPECT_EQ(row->text(ColStatus), "Completed");
+        EXPECT_TRUE(written) << output.toStdString();
+        if (!written)
+            continue;
+        const DecodedVideo got = decodeVideo(output);
+        EXPECT_EQ(got.errors.toStdString(), "");
+        EXPECT_EQ(got.frameHashes, decodeVideo(originals[i]).frameHashes);
+        EXPECT_EQ(packetHashes(output, "a:0"), packetHashes(originals[i], "a:0"));
+    }
+    bDefaultLoc = true;
+}
+
 // A picture whose data is damaged inside decodes only as the decoder patches
 // it up: the row counts the pictures that decoded whole, never the patched
 // one as recovered.
