@@ -270,6 +270,7 @@ void QSearchVolumeThread::SearchVolume(long long total)
     if (!m_containers.empty())
         ProcessforAPFSLostVolume();
     EndAtNextVolume();
+    ReadImagesThroughTheirFiles();
     CloseDisk(m_fd > 0 ? m_fd : 0);
     m_fd = 0;
     m_pNtfs = nullptr;

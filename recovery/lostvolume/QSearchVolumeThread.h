@@ -6,11 +6,14 @@
 #include <QWaitCondition>
 
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/common/BootSectorVolumes.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct tagDriveInfo;
+class FormerFatTable;
 class NTFileSys;
 
 // Searches a whole disk or disk image (pApp.m_pCurrentDrive) from its first to
@@ -169,6 +172,11 @@ private:
     bool InsideVolumeFound(long long start) const;
     // A volume's length ends where the next volume found on the disk begins.
     void EndAtNextVolume();
+    // A volume found inside a FAT volume found by its boot sector is read
+    // along the chain of the file that holds it, where the file lies in pieces.
+    void ReadImagesThroughTheirFiles();
+    std::optional<FatBootVolume> HoldingFatVolume(const tagDriveInfo* record);
+    void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, const tagDriveInfo& inner);
 
     QMutex m_mutex;
     QWaitCondition m_wait;

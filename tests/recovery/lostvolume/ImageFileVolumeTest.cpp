@@ -6,7 +6,8 @@
 // Nothing of the image is saved as the outer volume's own with bytes other
 // than its own: a saved file named as a file of the image has the bytes the
 // image's reader copies out, a saved file named as a file of the outer volume
-// the bytes its reader copies out; the outer volume's scan (its deep scan,
+// the bytes its reader copies out; the volume the search finds in an image
+// that lies in pieces saves every file of the image; the outer volume's scan (its deep scan,
 // or the scan of the volume the search finds at the disk's start) saves every
 // file its reader copies out and, of a live image, nothing but the image file.
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -45,6 +46,7 @@ struct ImageFileCase
     const char* kind;   // <kind>-<state>.img: "hfsplus-on-hfsplus", ...
     bool deleted;       // the image deleted since, its bytes in free space
     bool search;        // the disk's Search and its volumes; else the volume's deep scan
+    bool inPieces = false;   // the image lies in pieces: the search's volume in it saves all its files
 };
 
 void PrintTo(const ImageFileCase& c, std::ostream* out)
@@ -187,8 +189,12 @@ protected:
         EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " of " << tally.saved
                                            << " saved with bytes other than their own: "
                                            << tally.wrong.join(QLatin1String(", ")).toStdString();
-        if (!outerVolume)
+        if (!outerVolume) {
+            if (GetParam().inPieces) {
+                EXPECT_EQ(tally.innerSaved, m_inner.size()) << "of the image's files saved with their bytes";
+            }
             return;
+        }
         if (QLatin1String(GetParam().kind).endsWith(QLatin1String("-wiped")) && !GetParam().search) {
             // Without its boot sector the drive list cannot tell the
             // volume's kind: the scan of a volume of no known kind reads its
@@ -241,6 +247,9 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
         // The volume found at the disk's start is the outer one: whole, its
         // files behind the image included.
         const bool outer = RecordOf(row)->llStartSector == 0;
+        // Of the image in pieces, the volume its boot sector begins.
+        if (c.inPieces && !outer && RecordOf(row)->bLostVerified != 0)
+            continue;
         Expect(ScanAndRecover(row, false), outer);
     }
 }
@@ -255,6 +264,9 @@ std::vector<ImageFileCase> Cases()
                 cases.push_back({kind, deleted, search});
         }
     }
+    // Deleted, an image in pieces is read as every deleted file is: in one run.
+    for (const bool search : {false, true})
+        cases.push_back({"fat16-pieces-on-fat32", false, search, true});
     return cases;
 }
 
