@@ -87,6 +87,8 @@ void ForgetVolumePieces(const QString& devicePath)
 
 bool ReadInPieces(const tagDriveInfo* volume)
 {
+    if (volume && volume->dwVolumeKind == 1 && volume->bInPiecedFile)
+        return true;
     PiecedVolumes& registry = Registry();
     if (!registry.any.load(std::memory_order_acquire))
         return false;
@@ -96,13 +98,22 @@ bool ReadInPieces(const tagDriveInfo* volume)
 
 std::vector<PieceRun> RunsOfRead(const QString& path, unsigned long long offset, unsigned int size)
 {
+    const tagDriveInfo* current = pApp.m_pCurrentDrive;
+    const bool marked = current && current->dwVolumeKind == 1 && current->bInPiecedFile;
     PiecedVolumes& registry = Registry();
-    if (!registry.any.load(std::memory_order_acquire) || size == 0)
+    if ((!marked && !registry.any.load(std::memory_order_acquire)) || size == 0)
         return {};
     QMutexLocker locker(&registry.lock);
-    const PiecedVolume* volume = Find(registry.volumes, pApp.m_pCurrentDrive);
+    const PiecedVolume* found = Find(registry.volumes, current);
+    if (!found && !marked)
+        return {};
+    const PiecedVolume unknown{DevicePathOf(*current), current->llStartSector * SectorBytesOf(*current),
+                               static_cast<unsigned long long>(std::max<long long>(current->llSectorCount, 0))
+                                   * SectorBytesOf(*current),
+                               {}};
+    const PiecedVolume* volume = found ? found : &unknown;
     // The volume's disk, by its device path or as the current source.
-    if (!volume || (path != volume->devicePath && path != pApp.m_strSourcePath))
+    if (path != volume->devicePath && path != pApp.m_strSourcePath)
         return {};
     const unsigned long long first = volume->startByte;
     const unsigned long long end = first + volume->volumeBytes;

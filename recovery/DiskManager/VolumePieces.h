@@ -26,7 +26,9 @@ void SetVolumePieces(const QString& devicePath, unsigned long long startByte, un
                      std::vector<VolumePiece> pieces);
 // Drops the pieces of every volume of that disk.
 void ForgetVolumePieces(const QString& devicePath);
-// Whether `volume` is read through pieces.
+// Whether `volume` is read through pieces: those set for it, or none at all
+// where it is marked as lying in pieces (bInPiecedFile) but they are not
+// known (a scan reopened without the search that found them).
 bool ReadInPieces(const tagDriveInfo* volume);
 
 // One run of a read: `bytes` at `diskByte`, or none of the disk (`placed`
@@ -38,5 +40,7 @@ struct PieceRun
     bool placed = true;
 };
 // The runs a read of `size` bytes at `offset` of `path` takes while the
-// current drive is read through pieces; empty when it reads as asked.
+// current drive is read through pieces; empty when it reads as asked. Of a
+// volume marked as in pieces whose pieces are not known, nothing is placed:
+// its sectors read as unreadable, never as the sectors behind its start.
 std::vector<PieceRun> RunsOfRead(const QString& path, unsigned long long offset, unsigned int size);

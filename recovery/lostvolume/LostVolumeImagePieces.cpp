@@ -5,6 +5,7 @@
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
+#include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/VolumePieces.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/BootSectorVolumes.h"
@@ -43,6 +44,10 @@ std::optional<FatBootVolume> QSearchVolumeThread::HoldingFatVolume(const tagDriv
 void QSearchVolumeThread::ReadImagesThroughTheirFiles()
 {
     ForgetVolumePieces(m_strDevicePath);
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwVolumeKind == 1 && record->dwParentId == m_nDiskId)
+            record->bInPiecedFile = 0;
+    }
     const unsigned long long sectorBytes = m_nMultiplier * 512ull;
     const auto read = [this, sectorBytes](long long sector, unsigned long count, unsigned char* buffer) {
         return Read(sector, buffer, static_cast<unsigned int>(count * sectorBytes)) > 0;
@@ -55,7 +60,7 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles()
             continue;
         FormerFatTable table(*fat, static_cast<unsigned int>(sectorBytes), read);
         const long long end = static_cast<long long>(outer->llStartSector) + outer->llSectorCount;
-        for (const tagDriveInfo* inner = pDriveListStart; inner; inner = inner->pNext) {
+        for (tagDriveInfo* inner = pDriveListStart; inner; inner = inner->pNext) {
             const long long start = static_cast<long long>(inner->llStartSector);
             if (inner == outer || inner->dwVolumeKind != 1 || inner->dwParentId != m_nDiskId
                 || start < fat->DataStart() || start + inner->llSectorCount > end || inner->llSectorCount <= 0)
@@ -65,7 +70,7 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles()
     }
 }
 
-void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, const tagDriveInfo& inner)
+void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner)
 {
     const unsigned long long sectorBytes = m_nMultiplier * 512ull;
     const long long spc = fat.sectorsPerCluster;
@@ -98,4 +103,20 @@ void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVo
         return;
     SetVolumePieces(m_strDevicePath, static_cast<unsigned long long>(start) * sectorBytes, volumeBytes,
                     std::move(pieces));
+    // Kept with the record, so that a scan of it reopened without these
+    // pieces reads nothing rather than the sectors behind its start.
+    inner.bInPiecedFile = 1;
+}
+
+void QSearchVolumeThread::PlaceImagesOfListedDisks()
+{
+    for (const tagDriveInfo* disk = pDriveListStart; disk; disk = disk->pNext) {
+        if (disk->dwVolumeKind == 1)
+            continue;
+        TakeDisk(disk);
+        m_fd = OpenDisk(m_strDevicePath);
+        ReadImagesThroughTheirFiles();
+        CloseDisk(m_fd > 0 ? m_fd : 0);
+        m_fd = 0;
+    }
 }

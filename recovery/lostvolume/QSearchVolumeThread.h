@@ -37,6 +37,9 @@ public:
     // driven in the caller's thread over any source (tests, fuzzing).
     // PrepareSearch takes the disk's geometry and the settings without starting.
     void PrepareSearch();
+    // After a lost-volume scan file is reopened: the volumes of the listed
+    // disks that lie in a file in pieces are read through those pieces again.
+    void PlaceImagesOfListedDisks();
     void SearchVolume(long long sectorCount);
     long long DiskSectorCount() const { return m_nDiskSectors; }
     // Volumes of the last search left out by the small-volume preference.
@@ -176,7 +179,9 @@ private:
     // along the chain of the file that holds it, where the file lies in pieces.
     void ReadImagesThroughTheirFiles();
     std::optional<FatBootVolume> HoldingFatVolume(const tagDriveInfo* record);
-    void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, const tagDriveInfo& inner);
+    void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner);
+    // The geometry and device path of the disk a search or placing reads.
+    void TakeDisk(const tagDriveInfo* disk);
 
     QMutex m_mutex;
     QWaitCondition m_wait;

@@ -10,8 +10,11 @@
 // that lies in pieces saves every file of the image; the outer volume's scan (its deep scan,
 // or the scan of the volume the search finds at the disk's start) saves every
 // file its reader copies out and, of a live image, nothing but the image file.
+#include "recovery/DiskManager/RecordFields.h"
+#include "recovery/DiskManager/VolumePieces.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/lostvolume/LostVolumeScanFile.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/lostvolume/SearchLostVolumeRows.h"
 #include "recovery/results/ScanResults.h"
@@ -212,6 +215,8 @@ protected:
         }
     }
 
+    void ReopenAndScanTheImagesVolume();
+
     QString m_disk;
     QMap<QString, QByteArray> m_outer;
     QMap<QString, QByteArray> m_outerByName;
@@ -252,6 +257,44 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
             continue;
         Expect(ScanAndRecover(row, false), outer);
     }
+    if (c.inPieces)
+        ReopenAndScanTheImagesVolume();
+}
+
+// The search saved and reopened by a later run, which knows nothing of the
+// pieces: the volume in the image is read through them again. Without them
+// (as its scan reopened alone would be) it reads nothing, never the sectors
+// behind its start.
+void ImageFileVolume::ReopenAndScanTheImagesVolume()
+{
+    QTemporaryDir scans;
+    const QString file = scans.filePath(QStringLiteral("pieces.lost"));
+    ASSERT_TRUE(WriteLostVolumeScanFile(file, pApp.m_pCurrentDrive));
+    const auto imagesVolume = [this]() -> QTreeWidgetItem* {
+        QTreeWidgetItem* found = nullptr;
+        SearchLostVolumeRows::ForEachRow(m_window->m_pDriveTree, [&](QTreeWidgetItem* row) {
+            const tagDriveInfo* record = RecordOf(row);
+            if (record && record->dwVolumeKind == 1 && record->llStartSector != 0 && record->bLostVerified == 0)
+                found = row;
+        });
+        return found;
+    };
+    QTreeWidgetItem* row = imagesVolume();
+    ASSERT_NE(row, nullptr);
+    const tagDriveInfo* record = RecordOf(row);
+    const QString device = Utf16Text(record->wszDevicePath, record->dwDevicePathLength, 64);
+    ForgetVolumePieces(device);
+    ASSERT_EQ(m_window->OnOpenScan(file), LostVolumeFileRead::Loaded);
+    row = imagesVolume();
+    ASSERT_NE(row, nullptr);
+    {
+        SCOPED_TRACE("reopened");
+        Expect(ScanAndRecover(row, false), false);
+    }
+    ForgetVolumePieces(device);
+    const Tally unplaced = ScanAndRecover(imagesVolume(), false);
+    EXPECT_TRUE(unplaced.wrong.isEmpty()) << unplaced.wrong.join(QLatin1String(", ")).toStdString();
+    EXPECT_EQ(unplaced.innerSaved, 0) << "files saved from a volume in pieces that are not known";
 }
 
 std::vector<ImageFileCase> Cases()
