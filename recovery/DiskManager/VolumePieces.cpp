@@ -18,6 +18,7 @@ struct PiecedVolume
     unsigned long long startByte = 0;
     unsigned long long volumeBytes = 0;
     std::vector<VolumePiece> pieces;   // by volumeByte
+    std::vector<const tagDriveInfo*> records;   // the record and its copies
 };
 
 struct PiecedVolumes
@@ -33,25 +34,43 @@ PiecedVolumes& Registry()
     return registry;
 }
 
-QString DevicePathOf(const tagDriveInfo& volume)
+unsigned long long SectorBytesOf(const tagDriveInfo& record)
 {
-    return Utf16Text(volume.wszDevicePath, volume.dwDevicePathLength, 64);
+    return (record.dwSectorMultiplier ? record.dwSectorMultiplier : 1u) * 512ull;
 }
 
-unsigned long long SectorBytesOf(const tagDriveInfo& volume)
+// The volume a record stands for, by its fields.
+PiecedVolume VolumeOf(const tagDriveInfo& record)
 {
-    return (volume.dwSectorMultiplier ? volume.dwSectorMultiplier : 1u) * 512ull;
+    PiecedVolume volume;
+    volume.devicePath = Utf16Text(record.wszDevicePath, record.dwDevicePathLength, 64);
+    volume.startByte = record.llStartSector * SectorBytesOf(record);
+    volume.volumeBytes = static_cast<unsigned long long>(std::max<long long>(record.llSectorCount, 0)) * SectorBytesOf(record);
+    return volume;
 }
 
-// The registered volume `volume` is; null when it has none. Under the lock.
-const PiecedVolume* Find(const std::vector<PiecedVolume>& volumes, const tagDriveInfo* volume)
+bool SameVolume(const PiecedVolume& a, const PiecedVolume& b)
 {
-    if (!volume || volume->dwVolumeKind != 1)
+    return a.devicePath == b.devicePath && a.startByte == b.startByte && a.volumeBytes == b.volumeBytes;
+}
+
+// Under the lock.
+void Drop(PiecedVolumes& registry, const tagDriveInfo* record)
+{
+    for (PiecedVolume& v : registry.volumes)
+        v.records.erase(std::remove(v.records.begin(), v.records.end(), record), v.records.end());
+    registry.volumes.erase(std::remove_if(registry.volumes.begin(), registry.volumes.end(),
+                                          [](const PiecedVolume& v) { return v.records.empty(); }),
+                           registry.volumes.end());
+    registry.any.store(!registry.volumes.empty(), std::memory_order_release);
+}
+
+const PiecedVolume* Find(const PiecedVolumes& registry, const tagDriveInfo* record)
+{
+    if (!record)
         return nullptr;
-    const unsigned long long start = volume->llStartSector * SectorBytesOf(*volume);
-    const QString path = DevicePathOf(*volume);
-    for (const PiecedVolume& v : volumes) {
-        if (v.startByte == start && v.devicePath == path)
+    for (const PiecedVolume& v : registry.volumes) {
+        if (std::find(v.records.begin(), v.records.end(), record) != v.records.end())
             return &v;
     }
     return nullptr;
@@ -59,61 +78,70 @@ const PiecedVolume* Find(const std::vector<PiecedVolume>& volumes, const tagDriv
 
 } // namespace
 
-void SetVolumePieces(const QString& devicePath, unsigned long long startByte, unsigned long long volumeBytes,
-                     std::vector<VolumePiece> pieces)
+void SetVolumePieces(const tagDriveInfo* record, std::vector<VolumePiece> pieces)
 {
     PiecedVolumes& registry = Registry();
     QMutexLocker locker(&registry.lock);
-    auto& volumes = registry.volumes;
-    volumes.erase(std::remove_if(volumes.begin(), volumes.end(),
-                                 [&](const PiecedVolume& v) { return v.devicePath == devicePath && v.startByte == startByte; }),
-                  volumes.end());
+    Drop(registry, record);
+    PiecedVolume volume = VolumeOf(*record);
     std::sort(pieces.begin(), pieces.end(),
               [](const VolumePiece& a, const VolumePiece& b) { return a.volumeByte < b.volumeByte; });
-    volumes.push_back({devicePath, startByte, volumeBytes, std::move(pieces)});
+    volume.pieces = std::move(pieces);
+    volume.records.push_back(record);
+    registry.volumes.push_back(std::move(volume));
     registry.any.store(true, std::memory_order_release);
 }
 
-void ForgetVolumePieces(const QString& devicePath)
+void TakeVolumePiecesFor(const tagDriveInfo* copy)
 {
     PiecedVolumes& registry = Registry();
     QMutexLocker locker(&registry.lock);
-    auto& volumes = registry.volumes;
-    volumes.erase(std::remove_if(volumes.begin(), volumes.end(),
-                                 [&](const PiecedVolume& v) { return v.devicePath == devicePath; }),
-                  volumes.end());
-    registry.any.store(!volumes.empty(), std::memory_order_release);
+    Drop(registry, copy);
+    const PiecedVolume wanted = VolumeOf(*copy);
+    for (PiecedVolume& v : registry.volumes) {
+        if (SameVolume(v, wanted)) {
+            v.records.push_back(copy);
+            registry.any.store(true, std::memory_order_release);
+            return;
+        }
+    }
+    if (copy->dwVolumeKind != 1 || !copy->bInPiecedFile)
+        return;
+    PiecedVolume unknown = wanted;
+    unknown.records.push_back(copy);
+    registry.volumes.push_back(std::move(unknown));
+    registry.any.store(true, std::memory_order_release);
 }
 
-bool ReadInPieces(const tagDriveInfo* volume)
+void ForgetVolumeRecord(const tagDriveInfo* record)
 {
-    if (volume && volume->dwVolumeKind == 1 && volume->bInPiecedFile)
-        return true;
+    PiecedVolumes& registry = Registry();
+    if (!registry.any.load(std::memory_order_acquire))
+        return;
+    QMutexLocker locker(&registry.lock);
+    Drop(registry, record);
+}
+
+bool ReadInPieces(const tagDriveInfo* record)
+{
     PiecedVolumes& registry = Registry();
     if (!registry.any.load(std::memory_order_acquire))
         return false;
     QMutexLocker locker(&registry.lock);
-    return Find(registry.volumes, volume) != nullptr;
+    return Find(registry, record) != nullptr;
 }
 
 std::vector<PieceRun> RunsOfRead(const QString& path, unsigned long long offset, unsigned int size)
 {
-    const tagDriveInfo* current = pApp.m_pCurrentDrive;
-    const bool marked = current && current->dwVolumeKind == 1 && current->bInPiecedFile;
     PiecedVolumes& registry = Registry();
-    if ((!marked && !registry.any.load(std::memory_order_acquire)) || size == 0)
+    if (!registry.any.load(std::memory_order_acquire) || size == 0)
         return {};
     QMutexLocker locker(&registry.lock);
-    const PiecedVolume* found = Find(registry.volumes, current);
-    if (!found && !marked)
-        return {};
-    const PiecedVolume unknown{DevicePathOf(*current), current->llStartSector * SectorBytesOf(*current),
-                               static_cast<unsigned long long>(std::max<long long>(current->llSectorCount, 0))
-                                   * SectorBytesOf(*current),
-                               {}};
-    const PiecedVolume* volume = found ? found : &unknown;
+    // The current drive is compared by its address, never read: the list it
+    // pointed into may be gone.
+    const PiecedVolume* volume = Find(registry, pApp.m_pCurrentDrive);
     // The volume's disk, by its device path or as the current source.
-    if (path != volume->devicePath && path != pApp.m_strSourcePath)
+    if (!volume || (path != volume->devicePath && path != pApp.m_strSourcePath))
         return {};
     const unsigned long long first = volume->startByte;
     const unsigned long long end = first + volume->volumeBytes;

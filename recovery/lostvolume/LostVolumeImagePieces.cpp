@@ -41,12 +41,18 @@ std::optional<FatBootVolume> QSearchVolumeThread::HoldingFatVolume(const tagDriv
     return std::nullopt;
 }
 
-void QSearchVolumeThread::ReadImagesThroughTheirFiles()
+void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
 {
-    ForgetVolumePieces(m_strDevicePath);
+    // Volumes a reopened search file marks as lying in pieces stay so, and
+    // read nothing, where the pieces are not found again.
+    std::vector<tagDriveInfo*> marked;
     for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
-        if (record->dwVolumeKind == 1 && record->dwParentId == m_nDiskId)
-            record->bInPiecedFile = 0;
+        if (record->dwVolumeKind != 1 || record->dwParentId != m_nDiskId)
+            continue;
+        ForgetVolumeRecord(record);
+        if (keepMarks && record->bInPiecedFile)
+            marked.push_back(record);
+        record->bInPiecedFile = 0;
     }
     const unsigned long long sectorBytes = m_nMultiplier * 512ull;
     const auto read = [this, sectorBytes](long long sector, unsigned long count, unsigned char* buffer) {
@@ -67,6 +73,12 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles()
                 continue;
             PlaceAlongChain(table, *fat, *inner);
         }
+    }
+    for (tagDriveInfo* record : marked) {
+        if (record->bInPiecedFile)
+            continue;
+        record->bInPiecedFile = 1;
+        SetVolumePieces(record, {});
     }
 }
 
@@ -101,8 +113,7 @@ void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVo
     // A file in one run that holds the whole volume is read as it lies.
     if (pieces.size() == 1 && pieces.front().bytes >= volumeBytes)
         return;
-    SetVolumePieces(m_strDevicePath, static_cast<unsigned long long>(start) * sectorBytes, volumeBytes,
-                    std::move(pieces));
+    SetVolumePieces(&inner, std::move(pieces));
     // Kept with the record, so that a scan of it reopened without these
     // pieces reads nothing rather than the sectors behind its start.
     inner.bInPiecedFile = 1;
@@ -115,7 +126,7 @@ void QSearchVolumeThread::PlaceImagesOfListedDisks()
             continue;
         TakeDisk(disk);
         m_fd = OpenDisk(m_strDevicePath);
-        ReadImagesThroughTheirFiles();
+        ReadImagesThroughTheirFiles(true);
         CloseDisk(m_fd > 0 ? m_fd : 0);
         m_fd = 0;
     }

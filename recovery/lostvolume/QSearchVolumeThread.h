@@ -177,7 +177,7 @@ private:
     void EndAtNextVolume();
     // A volume found inside a FAT volume found by its boot sector is read
     // along the chain of the file that holds it, where the file lies in pieces.
-    void ReadImagesThroughTheirFiles();
+    void ReadImagesThroughTheirFiles(bool keepMarks = false);
     std::optional<FatBootVolume> HoldingFatVolume(const tagDriveInfo* record);
     void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner);
     // The geometry and device path of the disk a search or placing reads.

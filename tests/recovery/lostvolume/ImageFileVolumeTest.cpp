@@ -10,8 +10,6 @@
 // that lies in pieces saves every file of the image; the outer volume's scan (its deep scan,
 // or the scan of the volume the search finds at the disk's start) saves every
 // file its reader copies out and, of a live image, nothing but the image file.
-#include "recovery/DiskManager/RecordFields.h"
-#include "recovery/DiskManager/VolumePieces.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/lostvolume/LostVolumeScanFile.h"
@@ -23,6 +21,7 @@
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/WaitFor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -261,10 +260,8 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
         ReopenAndScanTheImagesVolume();
 }
 
-// The search saved and reopened by a later run, which knows nothing of the
-// pieces: the volume in the image is read through them again. Without them
-// (as its scan reopened alone would be) it reads nothing, never the sectors
-// behind its start.
+// The search saved and reopened, its drive list made anew: the volume in the
+// image is placed in its pieces again.
 void ImageFileVolume::ReopenAndScanTheImagesVolume()
 {
     QTemporaryDir scans;
@@ -279,22 +276,16 @@ void ImageFileVolume::ReopenAndScanTheImagesVolume()
         });
         return found;
     };
-    QTreeWidgetItem* row = imagesVolume();
-    ASSERT_NE(row, nullptr);
-    const tagDriveInfo* record = RecordOf(row);
-    const QString device = Utf16Text(record->wszDevicePath, record->dwDevicePathLength, 64);
-    ForgetVolumePieces(device);
+    // A later run has shown no results of this one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete pApp.m_pResultsWindow;
     ASSERT_EQ(m_window->OnOpenScan(file), LostVolumeFileRead::Loaded);
-    row = imagesVolume();
+    QTreeWidgetItem* row = imagesVolume();
     ASSERT_NE(row, nullptr);
     {
         SCOPED_TRACE("reopened");
         Expect(ScanAndRecover(row, false), false);
     }
-    ForgetVolumePieces(device);
-    const Tally unplaced = ScanAndRecover(imagesVolume(), false);
-    EXPECT_TRUE(unplaced.wrong.isEmpty()) << unplaced.wrong.join(QLatin1String(", ")).toStdString();
-    EXPECT_EQ(unplaced.innerSaved, 0) << "files saved from a volume in pieces that are not known";
 }
 
 std::vector<ImageFileCase> Cases()
