@@ -1,5 +1,7 @@
 #include "recovery/DiskManager/DriveList.h"
 
+#include "recovery/DiskManager/VolumePieces.h"
+
 tagDriveInfo* pDriveListStart = nullptr;
 tagDriveInfo* pDriveListEnd = nullptr;
 uint32_t dwGlobalId = 1;
@@ -20,6 +22,7 @@ void FreeDriveList()
     tagDriveInfo* record = pDriveListStart;
     while (record) {
         tagDriveInfo* next = record->pNext;
+        ForgetVolumeRecord(record);
         free(record->pAttachedData);
         free(record);
         record = next;

@@ -4,6 +4,7 @@
 #include "platform/disk/DiskReaderLibrary.h"
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/SourceReaders.h"
+#include "recovery/DiskManager/VolumePieces.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,8 +138,8 @@ int SourceDescriptor(const QString& path, bool& ownDescriptor)
 // The common read of the path members: open when asked, read, close what was
 // opened here, fall back to the library for an unopenable device unless the
 // source is known to be an image file.
-int ReadPath(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size, int fd,
-             bool imageFile = false)
+int ReadInOneRun(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size, int fd,
+                 bool imageFile)
 {
     bool ownDescriptor = false;
     if (fd == 0)
@@ -157,7 +159,7 @@ int ReadPath(const QString& path, unsigned long long offset, unsigned char* buff
     return static_cast<int>(got);
 }
 
-long long ReadDescriptor(int fd, unsigned long long offset, unsigned char* buffer, unsigned int size)
+long long ReadDescriptorInOneRun(int fd, unsigned long long offset, unsigned char* buffer, unsigned int size)
 {
     if (fd == -1)
         return FallbackApplies(fd) ? FallbackRead(pApp.m_strSourcePath, offset, buffer, size) : -1;
@@ -167,6 +169,49 @@ long long ReadDescriptor(int fd, unsigned long long offset, unsigned char* buffe
     if (readable < static_cast<long long>(size))
         ++t_shortReads;
     return readable < 0 ? -1 : DirectRead(fd, offset, buffer, static_cast<unsigned int>(readable));
+}
+
+// A read of a volume that lies in pieces (see VolumePieces.h), run by run
+// through `read`: it ends as a read in one run does, with the bytes read
+// before the first run that failed or fell short, -1 when that is the first.
+template <typename Read>
+long long ReadThroughPieces(const std::vector<PieceRun>& runs, unsigned char* buffer, Read&& read)
+{
+    long long done = 0;
+    for (const PieceRun& run : runs) {
+        long long got = -1;
+        if (run.placed)
+            got = read(run.diskByte, buffer + done, run.bytes);
+        else
+            ++t_shortReads;
+        if (got <= 0)
+            return done > 0 ? done : got;
+        done += got;
+        if (got < static_cast<long long>(run.bytes))
+            break;
+    }
+    return done;
+}
+
+int ReadPath(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size, int fd,
+             bool imageFile = false)
+{
+    const std::vector<PieceRun> runs = RunsOfRead(path, offset, size);
+    if (runs.empty())
+        return ReadInOneRun(path, offset, buffer, size, fd, imageFile);
+    return static_cast<int>(ReadThroughPieces(runs, buffer, [&](unsigned long long at, unsigned char* out, unsigned int bytes) {
+        return static_cast<long long>(ReadInOneRun(path, at, out, bytes, fd, imageFile));
+    }));
+}
+
+long long ReadDescriptor(int fd, unsigned long long offset, unsigned char* buffer, unsigned int size)
+{
+    const std::vector<PieceRun> runs = RunsOfRead(pApp.m_strSourcePath, offset, size);
+    if (runs.empty())
+        return ReadDescriptorInOneRun(fd, offset, buffer, size);
+    return ReadThroughPieces(runs, buffer, [fd](unsigned long long at, unsigned char* out, unsigned int bytes) {
+        return ReadDescriptorInOneRun(fd, at, out, bytes);
+    });
 }
 
 unsigned long long ByteOffset(unsigned int multiplier, long long sector)

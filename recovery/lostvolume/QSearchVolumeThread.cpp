@@ -45,7 +45,21 @@ QSearchVolumeThread::~QSearchVolumeThread()
 
 void QSearchVolumeThread::PrepareSearch()
 {
-    const tagDriveInfo* disk = pApp.m_pCurrentDrive;
+    TakeDisk(pApp.m_pCurrentDrive);
+    const auto store = OpenOptionsStore();
+    m_bHideSmall = store->value(QStringLiteral("HideSmallDisk"), false).toBool();
+    m_nSmallThreshold = static_cast<long long>(g_nSmallDiskSectors);
+    m_nMftRecordsPerSector = 1;
+    // The search uses the engines' record parsers and directory vote; they
+    // are made here, in the caller's thread, like every engine object.
+    if (!pApp.m_pNTFileSys)
+        pApp.m_pNTFileSys = new NTFileSys;
+    if (!pApp.m_pDosPartition)
+        pApp.m_pDosPartition = new CDosPartition;
+}
+
+void QSearchVolumeThread::TakeDisk(const tagDriveInfo* disk)
+{
     m_nMultiplier = disk && disk->dwSectorMultiplier ? disk->dwSectorMultiplier : 1;
     m_nDiskSectors = disk ? disk->llDiskSize / static_cast<long long>(m_nMultiplier * 512ull) : 0;
     std::memset(m_devicePath, 0, sizeof m_devicePath);
@@ -58,16 +72,6 @@ void QSearchVolumeThread::PrepareSearch()
         m_nDiskHardwareEncryption = disk->bHardwareEncryption;
     }
     m_strDevicePath = Utf16Text(m_devicePath, m_nDevicePathBytes, 64);
-    const auto store = OpenOptionsStore();
-    m_bHideSmall = store->value(QStringLiteral("HideSmallDisk"), false).toBool();
-    m_nSmallThreshold = static_cast<long long>(g_nSmallDiskSectors);
-    m_nMftRecordsPerSector = 1;
-    // The search uses the engines' record parsers and directory vote; they
-    // are made here, in the caller's thread, like every engine object.
-    if (!pApp.m_pNTFileSys)
-        pApp.m_pNTFileSys = new NTFileSys;
-    if (!pApp.m_pDosPartition)
-        pApp.m_pDosPartition = new CDosPartition;
 }
 
 void QSearchVolumeThread::SetInitialSettings()
@@ -270,6 +274,7 @@ void QSearchVolumeThread::SearchVolume(long long total)
     if (!m_containers.empty())
         ProcessforAPFSLostVolume();
     EndAtNextVolume();
+    ReadImagesThroughTheirFiles();
     CloseDisk(m_fd > 0 ? m_fd : 0);
     m_fd = 0;
     m_pNtfs = nullptr;

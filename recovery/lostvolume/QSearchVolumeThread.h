@@ -6,11 +6,14 @@
 #include <QWaitCondition>
 
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/common/BootSectorVolumes.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct tagDriveInfo;
+class FormerFatTable;
 class NTFileSys;
 
 // Searches a whole disk or disk image (pApp.m_pCurrentDrive) from its first to
@@ -34,6 +37,9 @@ public:
     // driven in the caller's thread over any source (tests, fuzzing).
     // PrepareSearch takes the disk's geometry and the settings without starting.
     void PrepareSearch();
+    // After a lost-volume scan file is reopened: the volumes of the listed
+    // disks that lie in a file in pieces are read through those pieces again.
+    void PlaceImagesOfListedDisks();
     void SearchVolume(long long sectorCount);
     long long DiskSectorCount() const { return m_nDiskSectors; }
     // Volumes of the last search left out by the small-volume preference.
@@ -172,6 +178,13 @@ private:
     bool InsideVolumeFound(long long start) const;
     // A volume's length ends where the next volume found on the disk begins.
     void EndAtNextVolume();
+    // A volume found inside a FAT volume found by its boot sector is read
+    // along the chain of the file that holds it, where the file lies in pieces.
+    void ReadImagesThroughTheirFiles(bool keepMarks = false);
+    std::optional<FatBootVolume> HoldingFatVolume(const tagDriveInfo* record);
+    void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner);
+    // The geometry and device path of the disk a search or placing reads.
+    void TakeDisk(const tagDriveInfo* disk);
 
     QMutex m_mutex;
     QWaitCondition m_wait;

@@ -144,6 +144,7 @@ LostVolumeFileRead SearchLostVolume::OnOpenScan(QString path, QString* drive)
     case LostVolumeFileRead::Loaded:
         break;
     }
+    m_SearchThread.PlaceImagesOfListedDisks();
     m_nPageState = 3;
     m_pHeadingLabel->setText(tr("Searched Lost Partition History"));
     m_pHeadingLabel->setFont(QFont(QStringLiteral("Helvetica Neue"), 30));

@@ -5,6 +5,7 @@
 
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
+#include "recovery/DiskManager/VolumePieces.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/core/WipeText.h"
@@ -338,6 +339,7 @@ void SearchLostVolume::ClearLostVolumeList()
             pDriveListStart = next;
         if (pDriveListEnd == record)
             pDriveListEnd = previous;
+        ForgetVolumeRecord(record);
         std::free(record->pAttachedData);
         std::free(record);
         record = next;
@@ -377,6 +379,7 @@ void SearchLostVolume::ClearLostVolumes()
                 pDriveListStart = next;
             if (pDriveListEnd == record)
                 pDriveListEnd = previous;
+            ForgetVolumeRecord(record);
             std::free(record->pAttachedData);
             std::free(record);
         } else {

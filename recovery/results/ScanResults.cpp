@@ -5,6 +5,7 @@
 
 #include "platform/desktop/QuitShortcut.h"
 #include "platform/desktop/TextFit.h"
+#include "recovery/DiskManager/VolumePieces.h"
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/chrome/TitleStripMenus.h"
 #include "recovery/core/GlobalApp.h"
@@ -94,6 +95,7 @@ ScanResults::~ScanResults()
     }
     if (pApp.m_pCurrentDrive == &m_drive)
         pApp.m_pCurrentDrive = nullptr;
+    ForgetVolumeRecord(&m_drive);
     if (pApp.m_pScanResults == this)
         pApp.m_pScanResults = nullptr;
     // The savers take the window from m_pScanResults into m_pResultsWindow.

@@ -1,5 +1,7 @@
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
+#include "recovery/DiskManager/VolumePieces.h"
+
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/results/tagNTDIR.h"
@@ -23,6 +25,7 @@ ThreadForSavingScanInfo::~ThreadForSavingScanInfo()
     WipeText(m_strPassword);
     if (pApp.m_pCurrentDrive == &m_drive)
         pApp.m_pCurrentDrive = nullptr;
+    ForgetVolumeRecord(&m_drive);
 }
 
 bool ThreadForSavingScanInfo::SetInitialSettings(const QChar* path, bool save, unsigned int requestId)

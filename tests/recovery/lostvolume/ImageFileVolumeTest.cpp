@@ -6,11 +6,13 @@
 // Nothing of the image is saved as the outer volume's own with bytes other
 // than its own: a saved file named as a file of the image has the bytes the
 // image's reader copies out, a saved file named as a file of the outer volume
-// the bytes its reader copies out; the outer volume's scan (its deep scan,
+// the bytes its reader copies out; the volume the search finds in an image
+// that lies in pieces saves every file of the image; the outer volume's scan (its deep scan,
 // or the scan of the volume the search finds at the disk's start) saves every
 // file its reader copies out and, of a live image, nothing but the image file.
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/lostvolume/LostVolumeScanFile.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/lostvolume/SearchLostVolumeRows.h"
 #include "recovery/results/ScanResults.h"
@@ -19,6 +21,7 @@
 #include "tests/support/CompletionDialog.h"
 #include "tests/support/WaitFor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -45,6 +48,7 @@ struct ImageFileCase
     const char* kind;   // <kind>-<state>.img: "hfsplus-on-hfsplus", ...
     bool deleted;       // the image deleted since, its bytes in free space
     bool search;        // the disk's Search and its volumes; else the volume's deep scan
+    bool inPieces = false;   // the image lies in pieces: the search's volume in it saves all its files
 };
 
 void PrintTo(const ImageFileCase& c, std::ostream* out)
@@ -187,8 +191,12 @@ protected:
         EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " of " << tally.saved
                                            << " saved with bytes other than their own: "
                                            << tally.wrong.join(QLatin1String(", ")).toStdString();
-        if (!outerVolume)
+        if (!outerVolume) {
+            if (GetParam().inPieces) {
+                EXPECT_EQ(tally.innerSaved, m_inner.size()) << "of the image's files saved with their bytes";
+            }
             return;
+        }
         if (QLatin1String(GetParam().kind).endsWith(QLatin1String("-wiped")) && !GetParam().search) {
             // Without its boot sector the drive list cannot tell the
             // volume's kind: the scan of a volume of no known kind reads its
@@ -205,6 +213,8 @@ protected:
             EXPECT_EQ(tally.innerSaved, 0) << "files of the live image saved as the outer volume's own";
         }
     }
+
+    void ReopenAndScanTheImagesVolume();
 
     QString m_disk;
     QMap<QString, QByteArray> m_outer;
@@ -241,7 +251,40 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
         // The volume found at the disk's start is the outer one: whole, its
         // files behind the image included.
         const bool outer = RecordOf(row)->llStartSector == 0;
+        // Of the image in pieces, the volume its boot sector begins.
+        if (c.inPieces && !outer && RecordOf(row)->bLostVerified != 0)
+            continue;
         Expect(ScanAndRecover(row, false), outer);
+    }
+    if (c.inPieces)
+        ReopenAndScanTheImagesVolume();
+}
+
+// The search saved and reopened, its drive list made anew: the volume in the
+// image is placed in its pieces again.
+void ImageFileVolume::ReopenAndScanTheImagesVolume()
+{
+    QTemporaryDir scans;
+    const QString file = scans.filePath(QStringLiteral("pieces.lost"));
+    ASSERT_TRUE(WriteLostVolumeScanFile(file, pApp.m_pCurrentDrive));
+    const auto imagesVolume = [this]() -> QTreeWidgetItem* {
+        QTreeWidgetItem* found = nullptr;
+        SearchLostVolumeRows::ForEachRow(m_window->m_pDriveTree, [&](QTreeWidgetItem* row) {
+            const tagDriveInfo* record = RecordOf(row);
+            if (record && record->dwVolumeKind == 1 && record->llStartSector != 0 && record->bLostVerified == 0)
+                found = row;
+        });
+        return found;
+    };
+    // A later run has shown no results of this one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete pApp.m_pResultsWindow;
+    ASSERT_EQ(m_window->OnOpenScan(file), LostVolumeFileRead::Loaded);
+    QTreeWidgetItem* row = imagesVolume();
+    ASSERT_NE(row, nullptr);
+    {
+        SCOPED_TRACE("reopened");
+        Expect(ScanAndRecover(row, false), false);
     }
 }
 
@@ -255,6 +298,9 @@ std::vector<ImageFileCase> Cases()
                 cases.push_back({kind, deleted, search});
         }
     }
+    // Deleted, an image in pieces is read as every deleted file is: in one run.
+    for (const bool search : {false, true})
+        cases.push_back({"fat16-pieces-on-fat32", false, search, true});
     return cases;
 }
 

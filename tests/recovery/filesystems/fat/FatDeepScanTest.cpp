@@ -110,6 +110,34 @@ TEST(FatDeepScanWithoutRoot, FindsTheSubfoldersAsFoundFolders)
     }
 }
 
+// Boot sectors and root cluster gone, the FAT intact: a folder that mdeltree
+// deleted from a folder of the lost root is read from its parent's entries
+// and stays under the folder that stands for that parent, its file with the
+// bytes icat reads from the sound twin.
+TEST(FatDeepScanWithoutRoot, KeepsADeletedSubfolderUnderItsParent)
+{
+    FatScanHarness harness;
+    const QList<FoundItem> found = harness.Scan(FatImage(QStringLiteral("fat32-deletedsub-noroot.img")), true);
+    QString docs;   // what stands for Docs: the folder that holds note.txt
+    for (const FoundItem& item : found) {
+        if (!item.folder && LastPart(item.path) == QLatin1String("note.txt"))
+            docs = item.path.section(QLatin1Char('/'), 0, -2);
+    }
+    ASSERT_FALSE(docs.isEmpty());
+    const QString twin = FatImage(QStringLiteral("fat32-deletedsub.img"));
+    const QByteArray data = ReadPathWithIcat(twin, QStringLiteral("Docs/Sub/_ata.bin"));
+    ASSERT_FALSE(data.isEmpty());
+    int placed = 0;
+    for (const FoundItem& item : found) {
+        if (item.folder || Comparable(item.path, true).section(QLatin1Char('/'), -1) != QLatin1String("?ata.bin"))
+            continue;
+        ++placed;
+        EXPECT_EQ(item.path.section(QLatin1Char('/'), 0, -2).toStdString(), (docs + QStringLiteral("/Sub")).toStdString());
+        EXPECT_EQ(harness.Read(item), data) << item.path.toStdString();
+    }
+    EXPECT_EQ(placed, 1);
+}
+
 // A volume that keeps a FAT disk image as a file, its boot sectors zeroed
 // (make_image_file_volumes.sh): the image's folders outnumber the volume's,
 // yet the deep scan lays out the volume's own geometry, finds every live file

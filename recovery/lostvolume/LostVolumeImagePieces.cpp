@@ -1,0 +1,133 @@
+// A volume the search finds wholly inside a FAT volume it also found is a
+// disk image kept as one of that volume's files (or one deleted since). The
+// file may lie in pieces: the volume is then read along its chain in the
+// holding volume's FAT, never as if it lay in one run from its first sector.
+
+#include "recovery/lostvolume/QSearchVolumeThread.h"
+
+#include "recovery/DiskManager/ReadDisk.h"
+#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/BootSectorVolumes.h"
+#include "recovery/filesystems/common/FormerFatTable.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A FAT volume found by its boot sector (or by the FAT32 backup one).
+bool FoundByBootSector(const tagDriveInfo* record, uint32_t diskId)
+{
+    return record->dwVolumeKind == 1 && record->dwParentId == diskId && record->bFileSystem == 2
+           && record->bLostVerified == 0;
+}
+
+} // namespace
+
+std::optional<FatBootVolume> QSearchVolumeThread::HoldingFatVolume(const tagDriveInfo* record)
+{
+    const unsigned int sectorBytes = m_nMultiplier * 512u;
+    std::vector<unsigned char> boot(sectorBytes, 0);
+    const auto read = [this](long long sector, unsigned char* buffer) { return ReadOneSector(sector, buffer); };
+    const long long start = static_cast<long long>(record->llStartSector);
+    for (const long long at : {start, start + 6}) {
+        if (!ReadOneSector(at, boot.data()))
+            continue;
+        const std::optional<FatBootVolume> volume = FatVolumeOfBootSector(boot.data(), at, sectorBytes, read);
+        if (volume && volume->start == start)
+            return volume;
+    }
+    return std::nullopt;
+}
+
+void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
+{
+    // Volumes a reopened search file marks as lying in pieces stay so, and
+    // read nothing, where the pieces are not found again.
+    std::vector<tagDriveInfo*> marked;
+    for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwVolumeKind != 1 || record->dwParentId != m_nDiskId)
+            continue;
+        ForgetVolumeRecord(record);
+        if (keepMarks && record->bInPiecedFile)
+            marked.push_back(record);
+        record->bInPiecedFile = 0;
+    }
+    const unsigned long long sectorBytes = m_nMultiplier * 512ull;
+    const auto read = [this, sectorBytes](long long sector, unsigned long count, unsigned char* buffer) {
+        return Read(sector, buffer, static_cast<unsigned int>(count * sectorBytes)) > 0;
+    };
+    for (const tagDriveInfo* outer = pDriveListStart; outer; outer = outer->pNext) {
+        if (!FoundByBootSector(outer, m_nDiskId))
+            continue;
+        const std::optional<FatBootVolume> fat = HoldingFatVolume(outer);
+        if (!fat || fat->sectorsPerCluster == 0)
+            continue;
+        FormerFatTable table(*fat, static_cast<unsigned int>(sectorBytes), read);
+        const long long end = static_cast<long long>(outer->llStartSector) + outer->llSectorCount;
+        for (tagDriveInfo* inner = pDriveListStart; inner; inner = inner->pNext) {
+            const long long start = static_cast<long long>(inner->llStartSector);
+            if (inner == outer || inner->dwVolumeKind != 1 || inner->dwParentId != m_nDiskId
+                || start < fat->DataStart() || start + inner->llSectorCount > end || inner->llSectorCount <= 0)
+                continue;
+            PlaceAlongChain(table, *fat, *inner);
+        }
+    }
+    for (tagDriveInfo* record : marked) {
+        if (record->bInPiecedFile)
+            continue;
+        record->bInPiecedFile = 1;
+        SetVolumePieces(record, {});
+    }
+}
+
+void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner)
+{
+    const unsigned long long sectorBytes = m_nMultiplier * 512ull;
+    const long long spc = fat.sectorsPerCluster;
+    const long long start = static_cast<long long>(inner.llStartSector);
+    const long long into = start - fat.DataStart();
+    const auto first = static_cast<uint32_t>(into / spc + 2);
+    const long long within = into % spc;
+    const auto clusters = static_cast<size_t>((within + inner.llSectorCount + spc - 1) / spc);
+    const std::vector<uint32_t> chain = table.Chain(first, clusters);
+    // A free cluster where the volume begins: the image was deleted, and its
+    // bytes are read where they lie, as those of every deleted file are.
+    if (chain.empty())
+        return;
+    std::vector<VolumePiece> pieces;
+    const auto clusterSector = [&](uint32_t cluster) { return fat.DataStart() + (cluster - 2ll) * spc; };
+    unsigned long long volumeByte = 0;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const long long from = clusterSector(chain[i]) + (i == 0 ? within : 0);
+        const unsigned long long bytes = static_cast<unsigned long long>(clusterSector(chain[i]) + spc - from) * sectorBytes;
+        const unsigned long long disk = static_cast<unsigned long long>(from) * sectorBytes;
+        if (!pieces.empty() && pieces.back().diskByte + pieces.back().bytes == disk)
+            pieces.back().bytes += bytes;
+        else
+            pieces.push_back({volumeByte, disk, bytes});
+        volumeByte += bytes;
+    }
+    const unsigned long long volumeBytes = static_cast<unsigned long long>(inner.llSectorCount) * sectorBytes;
+    // A file in one run that holds the whole volume is read as it lies.
+    if (pieces.size() == 1 && pieces.front().bytes >= volumeBytes)
+        return;
+    SetVolumePieces(&inner, std::move(pieces));
+    // Kept with the record, so that a scan of it reopened without these
+    // pieces reads nothing rather than the sectors behind its start.
+    inner.bInPiecedFile = 1;
+}
+
+void QSearchVolumeThread::PlaceImagesOfListedDisks()
+{
+    for (const tagDriveInfo* disk = pDriveListStart; disk; disk = disk->pNext) {
+        if (disk->dwVolumeKind == 1)
+            continue;
+        TakeDisk(disk);
+        m_fd = OpenDisk(m_strDevicePath);
+        ReadImagesThroughTheirFiles(true);
+        CloseDisk(m_fd > 0 ? m_fd : 0);
+        m_fd = 0;
+    }
+}
