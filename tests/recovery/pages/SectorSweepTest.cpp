@@ -119,6 +119,8 @@ protected:
     void SetUp() override
     {
         StartDataEditionForEveryKind(m_state.Folder());
+        // The program as at its first start, whatever case ran before.
+        FirstStartPreferences();
         // The engines and the results window, as the program makes them at its start.
         AllocSharedWindows(false);
     }
@@ -157,8 +159,9 @@ protected:
         EXPECT_EQ(pApp.m_bDeepScan, row.deep ? 1 : 0);
     }
 
-    // The lost-volume window: the disk chosen and searched, the one volume
-    // found at 1 MiB, scanned.
+    // The lost-volume window: the disk chosen and searched, small volumes
+    // listed when the first-start preferences hid them, the one volume found
+    // at 1 MiB, scanned.
     void ScanFromTheLostVolumeSearch(const SectorRow& row)
     {
         m_search = new SearchLostVolume(nullptr);
@@ -166,13 +169,7 @@ protected:
         m_search->ShowDriveList();
         QTreeWidget* tree = m_search->m_pDriveTree;
         ASSERT_EQ(tree->topLevelItemCount(), 1) << "the window lists the one disk";
-        ClickTreeRow(tree, tree->topLevelItem(0));
-        ASSERT_TRUE(m_search->m_pSearchButton->isEnabled());
-        QString end;
-        CatchNextMessage(&end);
-        QTest::mouseClick(m_search->m_pSearchButton, Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([this] { return m_search->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000))
-            << "the search did not end";
+        const QString end = SearchListingSmallVolumes(m_search, tree->topLevelItem(0));
         EXPECT_TRUE(end.contains(QStringLiteral("Process Completed."))) << end.toStdString();
         QTreeWidgetItem* disk = tree->topLevelItem(0);
         QList<QTreeWidgetItem*> lost;
