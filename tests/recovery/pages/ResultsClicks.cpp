@@ -1,9 +1,7 @@
 #include "tests/recovery/pages/ResultsClicks.h"
 
 #include "platform/disk/DiskFacts.h"
-#include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/DriveListBuild.h"
-#include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -183,17 +181,22 @@ void FirstStartPreferences()
 
 namespace {
 
-// Whether the drive list holds volumes an earlier search found on the disk.
-bool SearchedBefore(const tagDriveInfo* disk)
+// The end notice of a search into `end`. A disk searched before asks first
+// whether to search it afresh: Fresh Search.
+void CatchSearchEnd(QString* end)
 {
-    for (const tagDriveInfo* record = pDriveListStart; disk && record; record = record->pNext)
-        if (record->dwParentId == disk->dwId && record->dwVolumeKind == 1)
-            return true;
-    return false;
+    AnswerNextModal([end](QDialog* dialog) {
+        auto* question = dynamic_cast<ExtendedMessageDlg*>(dialog);
+        if (question && question->ProceedButton->text() == QLatin1String("Fresh Search")) {
+            CatchSearchEnd(end);
+            QTest::mouseClick(question->ProceedButton, Qt::LeftButton);
+        } else {
+            CatchNextMessage(end);
+        }
+    });
 }
 
-// Search on the disk row: its end notice, empty when it did not end. A disk
-// searched before asks first whether to search it afresh: Fresh Search.
+// Search on the disk row: its end notice, empty when it did not end.
 QString Searched(SearchLostVolume* search, QTreeWidgetItem* disk)
 {
     ClickTreeRow(search->m_pDriveTree, disk);
@@ -202,14 +205,7 @@ QString Searched(SearchLostVolume* search, QTreeWidgetItem* disk)
         return QString();
     }
     QString end;
-    if (SearchedBefore(pApp.m_pCurrentDrive)) {
-        AnswerNextModal([&end](QDialog* question) {
-            CatchNextMessage(&end);
-            QTest::mouseClick(static_cast<ExtendedMessageDlg*>(question)->ProceedButton, Qt::LeftButton);
-        });
-    } else {
-        CatchNextMessage(&end);
-    }
+    CatchSearchEnd(&end);
     QTest::mouseClick(search->m_pSearchButton, Qt::LeftButton);
     if (!WaitFor([search, &end] { return !end.isEmpty() && search->PageState() == 2 && !pApp.m_bThreadBusy; },
                  120000)) {
