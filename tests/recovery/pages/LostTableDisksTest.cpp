@@ -180,6 +180,8 @@ protected:
     void SetUp() override
     {
         StartDataEditionForEveryKind(m_state.Folder());
+        // The program as at its first start, whatever case ran before.
+        FirstStartPreferences();
         // The shipped signature records, which the carving reads.
         pApp.m_strHeaderFilePath = QStringLiteral(SUITE_HEADER_FILE);
     }
@@ -267,8 +269,9 @@ protected:
         return results && ResultsSettled(results) && MarkAll(results) ? results : nullptr;
     }
 
-    // The lost-volume window: the disk searched, the volume found at
-    // `start` scanned. The results, else null.
+    // The lost-volume window: the disk searched, small volumes listed when
+    // the first-start preferences hid them, the volume found at `start`
+    // scanned. The results, else null.
     ScanResults* ScanTheLostVolumeAt(long long start, unsigned int sector, QStringList* found)
     {
         if (m_search && pApp.m_pResultsWindow)
@@ -287,19 +290,9 @@ protected:
             ADD_FAILURE() << "the window does not list the one disk";
             return nullptr;
         }
-        ClickTreeRow(tree, tree->topLevelItem(0));
-        if (!m_search->m_pSearchButton->isEnabled()) {
-            ADD_FAILURE() << "the disk cannot be searched";
+        const QString end = SearchListingSmallVolumes(m_search, tree->topLevelItem(0));
+        if (end.isEmpty())
             return nullptr;
-        }
-        QString end;
-        CatchNextMessage(&end);
-        QTest::mouseClick(m_search->m_pSearchButton, Qt::LeftButton);
-        if (!WaitFor([this, &end] { return !end.isEmpty() && m_search->PageState() == 2 && !pApp.m_bThreadBusy; },
-                     120000)) {
-            ADD_FAILURE() << "the search did not end: " << end.toStdString();
-            return nullptr;
-        }
         EXPECT_TRUE(end.contains(QStringLiteral("Process Completed."))) << end.toStdString();
         QTreeWidgetItem* disk = tree->topLevelItem(0);
         QTreeWidgetItem* chosen = nullptr;

@@ -6,11 +6,14 @@
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
+#include "recovery/preferences/GeneralPreference.h"
+#include "recovery/preferences/QPreferencesMainWindow.h"
 #include "recovery/results/ScanResults.h"
 #include "recovery/scaninfo/LoadScanWindow.h"
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/saving/ViewClicks.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -21,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
@@ -165,6 +169,74 @@ void PutAwaySearch(SearchLostVolume*& search)
     delete search;
     search = nullptr;
     pApp.m_pCurrentDrive = nullptr;
+}
+
+void FirstStartPreferences()
+{
+    // The window's end lets go of the program's pointer to it.
+    delete pApp.m_pPreferencesWindow;
+    MainWindowFrame::AllocMemory();
+    pApp.m_pPreferencesWindow->hide();
+}
+
+namespace {
+
+// The end notice of a search into `end`. A disk searched before asks first
+// whether to search it afresh: Fresh Search.
+void CatchSearchEnd(QString* end)
+{
+    AnswerNextModal([end](QDialog* dialog) {
+        auto* question = dynamic_cast<ExtendedMessageDlg*>(dialog);
+        if (question && question->ProceedButton->text() == QLatin1String("Fresh Search")) {
+            CatchSearchEnd(end);
+            QTest::mouseClick(question->ProceedButton, Qt::LeftButton);
+        } else {
+            CatchNextMessage(end);
+        }
+    });
+}
+
+// Search on the disk row: its end notice, empty when it did not end.
+QString Searched(SearchLostVolume* search, QTreeWidgetItem* disk)
+{
+    ClickTreeRow(search->m_pDriveTree, disk);
+    if (!search->m_pSearchButton->isEnabled()) {
+        ADD_FAILURE() << "the disk cannot be searched";
+        return QString();
+    }
+    QString end;
+    CatchSearchEnd(&end);
+    QTest::mouseClick(search->m_pSearchButton, Qt::LeftButton);
+    if (!WaitFor([search, &end] { return !end.isEmpty() && search->PageState() == 2 && !pApp.m_bThreadBusy; },
+                 120000)) {
+        ADD_FAILURE() << "the search did not end: " << end.toStdString();
+        return QString();
+    }
+    return end;
+}
+
+}  // namespace
+
+QString SearchListingSmallVolumes(SearchLostVolume* search, QTreeWidgetItem* disk)
+{
+    const QString end = Searched(search, disk);
+    if (!end.contains(QStringLiteral("hidden by the preferences")))
+        return end;
+    EXPECT_TRUE(search->m_pSettingsButton->isEnabled());
+    search->m_pSettingsAction->trigger();
+    QPreferencesMainWindow* preferences = pApp.m_pPreferencesWindow;
+    if (!preferences || !preferences->isVisible()) {
+        ADD_FAILURE() << "Settings... shows no preferences";
+        return QString();
+    }
+    QCheckBox* hide = preferences->m_pGeneralPreference->HidePartitionCheckBox;
+    EXPECT_TRUE(hide->isChecked());
+    // On the box itself, which stands at the left of its text.
+    QTest::mouseClick(hide, Qt::LeftButton, Qt::NoModifier, QPoint(6, hide->height() / 2));
+    EXPECT_FALSE(hide->isChecked());
+    QTest::mouseClick(preferences->CloseButton, Qt::LeftButton);
+    EXPECT_FALSE(preferences->isVisible());
+    return Searched(search, disk);
 }
 
 int SavedCountIn(const QStringList& messages)

@@ -56,6 +56,18 @@ void ClickTreeRow(QTreeWidget* tree, QTreeWidgetItem* row);
 // the drive it chose let go.
 void PutAwaySearch(SearchLostVolume*& search);
 
+// The preferences as the program's first start leaves them: their window
+// made anew writes its defaults into the case's new settings store, and
+// with them the lost-volume search hides volumes of 512 MB or less.
+void FirstStartPreferences();
+
+// Search on the lost-volume window's disk row `disk`, as a person takes it:
+// when the end notice says the preferences hid volumes of their small size,
+// "Hide partitions with size less than or equal to" is unticked through the
+// window's Settings... and the disk searched again. The last end notice,
+// empty when a search did not end.
+QString SearchListingSmallVolumes(SearchLostVolume* search, QTreeWidgetItem* disk);
+
 // The count of "N file(s) saved." in the end notices, 0 when none says it.
 int SavedCountIn(const QStringList& messages);
 

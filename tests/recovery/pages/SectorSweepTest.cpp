@@ -120,6 +120,8 @@ protected:
     void SetUp() override
     {
         StartDataEditionForEveryKind(m_state.Folder());
+        // The program as at its first start, whatever case ran before.
+        FirstStartPreferences();
         // The engines and the results window, as the program makes them at its start.
         AllocSharedWindows(false);
     }
@@ -158,13 +160,18 @@ protected:
         EXPECT_EQ(pApp.m_bDeepScan, row.deep ? 1 : 0);
     }
 
-    // The lost-volume window: the disk chosen and searched, the one volume
-    // found at 1 MiB, scanned.
+    // The lost-volume window: the disk chosen and searched, small volumes
+    // listed when the first-start preferences hid them, the one volume found
+    // at 1 MiB, scanned.
     void ScanFromTheLostVolumeSearch(const SectorRow& row)
     {
         m_search = new SearchLostVolume(nullptr);
-        QString end;
-        ASSERT_TRUE(SearchTheOneDisk(m_search, &end)) << "the search of the one disk did not end: " << end.toStdString();
+        m_search->show();
+        m_search->ShowDriveList();
+        QTreeWidget* tree = m_search->m_pDriveTree;
+        ASSERT_EQ(tree->topLevelItemCount(), 1) << "the window lists the one disk";
+        const QString end = SearchListingSmallVolumes(m_search, tree->topLevelItem(0));
+        EXPECT_TRUE(end.contains(QStringLiteral("Process Completed."))) << end.toStdString();
         const QList<QTreeWidgetItem*> lost = LostVolumeRows(m_search);
         ASSERT_EQ(lost.size(), 1) << "found: " << RowTexts(lost).join(QLatin1String(", ")).toStdString();
         EXPECT_EQ(lost.first()->text(SearchLostVolume::StartColumn).trimmed(), QString::number(1048576 / row.sector));
