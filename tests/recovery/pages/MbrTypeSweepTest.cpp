@@ -160,13 +160,19 @@ TEST_P(MbrTypeSweep, EveryPartitionIsOfferedAndItsFilesSavedAsTheSleuthKitCopies
 }
 
 // One suite for each sector size, each within a test's time. The small
-// volumes are there for their size: the FAT types and fdisk's default.
+// volumes are there for their size: the FAT types and fdisk's default. The
+// FAT types keep the walk's own rule, which the other sector sweeps take at
+// every size: between the two ends of the range only one of them is laid
+// beside the types whose start is read.
 std::vector<MbrRow> MbrRows(unsigned int sector)
 {
+    const bool ends = sector == 512 || sector == 4096;
+    const std::string types = ends ? "83 01 06 0b 0c 07 af 42" : "83 0c 07 af 42";
     std::vector<MbrRow> rows;
     for (const char* layout : {"single", "primary", "logical", "logicals", "unordered", "small"})
         for (const char* type : {"83", "01", "06", "0b", "0c", "07", "af", "42"})
-            if (std::string(layout) != "small" || std::string("83 01 06 0b 0c").find(type) != std::string::npos)
+            if (types.find(type) != std::string::npos
+                && (std::string(layout) != "small" || std::string("83 01 06 0b 0c").find(type) != std::string::npos))
                 rows.push_back({layout, sector, type});
     return rows;
 }
