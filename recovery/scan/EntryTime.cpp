@@ -337,16 +337,8 @@ EntryTimes SelectEntryTimes(const tagNTDIR& e)
         break;
     case 7: { // T2/M1: seconds since 1970, held in the date half for a file of the mounted volume
         const bool mounted = e.bExistingFile == 1;
-        auto t2m1 = [](FoundTime* t, uint64_t seconds) {
-            if (seconds == 0)
-                return;
-            GetT2M1Time(&t->local, static_cast<long long>(seconds));
-            t->seconds = static_cast<int64_t>(seconds);
-            t->instant = true;
-            t->has = true;
-        };
-        t2m1(&times.created, mounted ? e.qwCreateDate : e.qwCreateTime);
-        t2m1(&times.modified, mounted ? e.qwModifyDate : e.qwModifyTime);
+        unix(&times.created, mounted ? e.qwCreateDate : e.qwCreateTime);
+        unix(&times.modified, mounted ? e.qwModifyDate : e.qwModifyTime);
         break;
     }
     default:  // optical entries keep the dates the system gives
