@@ -159,17 +159,20 @@ TEST_P(MbrTypeSweep, EveryPartitionIsOfferedAndItsFilesSavedAsTheSleuthKitCopies
     }
 }
 
-// One suite for each sector size, each within a test's time. The small
-// volumes are there for their size: the FAT types and fdisk's default. The
-// FAT types keep the walk's own rule, which the other sector sweeps take at
-// every size: between the two ends of the range only one of them is laid
-// beside the types whose start is read.
-std::vector<MbrRow> MbrRows(unsigned int sector)
+// Two suites for each sector size, each within a test's time: the layouts
+// of one or a few primary entries, and those of logical entries, disk order
+// and small volumes. The small volumes are there for their size: the FAT
+// types and fdisk's default. The FAT types keep the walk's own rule, which
+// the other sector sweeps take at every size: between the two ends of the
+// range only one of them is laid beside the types whose start is read.
+std::vector<MbrRow> MbrRows(unsigned int sector, bool logical)
 {
     const bool ends = sector == 512 || sector == 4096;
     const std::string types = ends ? "83 01 06 0b 0c 07 af 42" : "83 0c 07 af 42";
+    const std::vector<const char*> layouts = logical ? std::vector<const char*>{"logicals", "unordered", "small"}
+                                                     : std::vector<const char*>{"single", "primary", "logical"};
     std::vector<MbrRow> rows;
-    for (const char* layout : {"single", "primary", "logical", "logicals", "unordered", "small"})
+    for (const char* layout : layouts)
         for (const char* type : {"83", "01", "06", "0b", "0c", "07", "af", "42"})
             if (types.find(type) != std::string::npos
                 && (std::string(layout) != "small" || std::string("83 01 06 0b 0c").find(type) != std::string::npos))
@@ -182,10 +185,14 @@ std::string RowName(const ::testing::TestParamInfo<MbrRow>& info)
     return info.param.layout + "_type" + info.param.type;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sectors512, MbrTypeSweep, ::testing::ValuesIn(MbrRows(512)), RowName);
-INSTANTIATE_TEST_SUITE_P(Sectors1024, MbrTypeSweep, ::testing::ValuesIn(MbrRows(1024)), RowName);
-INSTANTIATE_TEST_SUITE_P(Sectors2048, MbrTypeSweep, ::testing::ValuesIn(MbrRows(2048)), RowName);
-INSTANTIATE_TEST_SUITE_P(Sectors4096, MbrTypeSweep, ::testing::ValuesIn(MbrRows(4096)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors512, MbrTypeSweep, ::testing::ValuesIn(MbrRows(512, false)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors512Logical, MbrTypeSweep, ::testing::ValuesIn(MbrRows(512, true)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors1024, MbrTypeSweep, ::testing::ValuesIn(MbrRows(1024, false)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors1024Logical, MbrTypeSweep, ::testing::ValuesIn(MbrRows(1024, true)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors2048, MbrTypeSweep, ::testing::ValuesIn(MbrRows(2048, false)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors2048Logical, MbrTypeSweep, ::testing::ValuesIn(MbrRows(2048, true)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors4096, MbrTypeSweep, ::testing::ValuesIn(MbrRows(4096, false)), RowName);
+INSTANTIATE_TEST_SUITE_P(Sectors4096Logical, MbrTypeSweep, ::testing::ValuesIn(MbrRows(4096, true)), RowName);
 
 // The table's figure, after its last row.
 class MbrTypeSweepFigure : public ::testing::Environment
