@@ -1,6 +1,6 @@
 #include "recovery/DiskManager/DriveList.h"
 
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 
 tagDriveInfo* pDriveListStart = nullptr;
 tagDriveInfo* pDriveListEnd = nullptr;

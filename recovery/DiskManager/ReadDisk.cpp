@@ -4,7 +4,7 @@
 #include "platform/disk/DiskReaderLibrary.h"
 #include "recovery/DiskManager/ApfsSectorDecryptor.h"
 #include "recovery/DiskManager/SourceReaders.h"
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
@@ -171,14 +171,14 @@ long long ReadDescriptorInOneRun(int fd, unsigned long long offset, unsigned cha
     return readable < 0 ? -1 : DirectRead(fd, offset, buffer, static_cast<unsigned int>(readable));
 }
 
-// A read of a volume that lies in pieces (see VolumePieces.h), run by run
+// A read of a volume that lies in fragments (see VolumeFragments.h), run by run
 // through `read`: it ends as a read in one run does, with the bytes read
 // before the first run that failed or fell short, -1 when that is the first.
 template <typename Read>
-long long ReadThroughPieces(const std::vector<PieceRun>& runs, unsigned char* buffer, Read&& read)
+long long ReadThroughFragments(const std::vector<FragmentRun>& runs, unsigned char* buffer, Read&& read)
 {
     long long done = 0;
-    for (const PieceRun& run : runs) {
+    for (const FragmentRun& run : runs) {
         long long got = -1;
         if (run.placed)
             got = read(run.diskByte, buffer + done, run.bytes);
@@ -196,20 +196,20 @@ long long ReadThroughPieces(const std::vector<PieceRun>& runs, unsigned char* bu
 int ReadPath(const QString& path, unsigned long long offset, unsigned char* buffer, unsigned int size, int fd,
              bool imageFile = false)
 {
-    const std::vector<PieceRun> runs = RunsOfRead(path, offset, size);
+    const std::vector<FragmentRun> runs = RunsOfRead(path, offset, size);
     if (runs.empty())
         return ReadInOneRun(path, offset, buffer, size, fd, imageFile);
-    return static_cast<int>(ReadThroughPieces(runs, buffer, [&](unsigned long long at, unsigned char* out, unsigned int bytes) {
+    return static_cast<int>(ReadThroughFragments(runs, buffer, [&](unsigned long long at, unsigned char* out, unsigned int bytes) {
         return static_cast<long long>(ReadInOneRun(path, at, out, bytes, fd, imageFile));
     }));
 }
 
 long long ReadDescriptor(int fd, unsigned long long offset, unsigned char* buffer, unsigned int size)
 {
-    const std::vector<PieceRun> runs = RunsOfRead(pApp.m_strSourcePath, offset, size);
+    const std::vector<FragmentRun> runs = RunsOfRead(pApp.m_strSourcePath, offset, size);
     if (runs.empty())
         return ReadDescriptorInOneRun(fd, offset, buffer, size);
-    return ReadThroughPieces(runs, buffer, [fd](unsigned long long at, unsigned char* out, unsigned int bytes) {
+    return ReadThroughFragments(runs, buffer, [fd](unsigned long long at, unsigned char* out, unsigned int bytes) {
         return ReadDescriptorInOneRun(fd, at, out, bytes);
     });
 }

@@ -109,7 +109,7 @@ struct tagDriveInfo
     char szAPFSIdentifier[24];            // 2125
     uint8_t bHardwareEncryption;          // 2149, 16 Apple silicon, 32 T2
     uint8_t bFileVault;                   // 2150
-    uint8_t bInPiecedFile;                // 2151, 1: a lost volume inside a file of another volume in pieces
+    uint8_t bInFragmentedFile;                // 2151, 1: a lost volume inside a file of another volume in fragments
     uint8_t bAPFSListed;                  // 2152
     uint32_t dwAPFSContainer;             // 2153
     uint32_t dwAPFSVolume;                // 2157
@@ -197,7 +197,7 @@ static_assert(offsetof(tagDriveInfo, bLogicalVolumeAttached) == 2124);
 static_assert(offsetof(tagDriveInfo, szAPFSIdentifier) == 2125);
 static_assert(offsetof(tagDriveInfo, bHardwareEncryption) == 2149);
 static_assert(offsetof(tagDriveInfo, bFileVault) == 2150);
-static_assert(offsetof(tagDriveInfo, bInPiecedFile) == 2151);
+static_assert(offsetof(tagDriveInfo, bInFragmentedFile) == 2151);
 static_assert(offsetof(tagDriveInfo, bAPFSListed) == 2152);
 static_assert(offsetof(tagDriveInfo, dwAPFSContainer) == 2153);
 static_assert(offsetof(tagDriveInfo, dwAPFSVolume) == 2157);

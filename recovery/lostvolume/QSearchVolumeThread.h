@@ -38,7 +38,7 @@ public:
     // PrepareSearch takes the disk's geometry and the settings without starting.
     void PrepareSearch();
     // After a lost-volume scan file is reopened: the volumes of the listed
-    // disks that lie in a file in pieces are read through those pieces again.
+    // disks that lie in a file in fragments are read through those fragments again.
     void PlaceImagesOfListedDisks();
     void SearchVolume(long long sectorCount);
     long long DiskSectorCount() const { return m_nDiskSectors; }
@@ -179,7 +179,7 @@ private:
     // A volume's length ends where the next volume found on the disk begins.
     void EndAtNextVolume();
     // A volume found inside a FAT volume found by its boot sector is read
-    // along the chain of the file that holds it, where the file lies in pieces.
+    // along the chain of the file that holds it, where the file lies in fragments.
     void ReadImagesThroughTheirFiles(bool keepMarks = false);
     std::optional<FatBootVolume> HoldingFatVolume(const tagDriveInfo* record);
     void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner);

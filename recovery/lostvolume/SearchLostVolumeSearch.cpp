@@ -5,7 +5,7 @@
 
 #include "recovery/DiskManager/DriveList.h"
 #include "recovery/DiskManager/RecordFields.h"
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/core/WipeText.h"

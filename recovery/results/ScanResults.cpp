@@ -5,7 +5,7 @@
 
 #include "platform/desktop/QuitShortcut.h"
 #include "platform/desktop/TextFit.h"
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/chrome/MainWindowFrame.h"
 #include "recovery/chrome/TitleStripMenus.h"
 #include "recovery/core/GlobalApp.h"

@@ -5,7 +5,7 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/DiskManager/ReadDisk.h"
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
@@ -231,10 +231,10 @@ bool ApfsExtentReader::FromWindow(uint64_t offset, size_t bytes)
 {
     // Only the plain bytes of a source the thread's scope keeps open, whose
     // reads are not made to fail on purpose nor go through a volume's
-    // pieces, and within the container.
+    // fragments, and within the container.
     const unsigned long long scope = SourceReaderScopeSerial();
     if (scope == 0 || m_bOwnFd || m_nFd <= 0 || (m_bDecrypt && CurrentApfsSectorDecryptor())
-        || ReadFaultsSimulated(m_strSource) || ReadInPieces(pApp.m_pCurrentDrive))
+        || ReadFaultsSimulated(m_strSource) || ReadInFragments(pApp.m_pCurrentDrive))
         return false;
     const uint64_t start = offset / kWindowBytes * kWindowBytes;
     if (offset + bytes > start + kWindowBytes || start + kWindowBytes > m_nEndByte)

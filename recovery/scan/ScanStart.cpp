@@ -5,7 +5,7 @@
 #include "platform/disk/DeviceIdentity.h"
 #include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/RecordFields.h"
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
@@ -58,8 +58,8 @@ bool ScanResults::TakeDriveRecord()
         m_drive.APFSVolumeEntry.pNext = nullptr;
         m_bHasDrive = true;
         pApp.m_pCurrentDrive = &m_drive;
-        // A volume found in a file in pieces is read through them here too.
-        TakeVolumePiecesFor(&m_drive);
+        // A volume found in a file in fragments is read through them here too.
+        TakeVolumeFragmentsFor(&m_drive);
     }
     m_strScannedPath = DevicePathText(&m_drive);
     m_strScannedIdentity = DeviceIdentity::Of(DeviceNames::Resolve(m_strScannedPath));

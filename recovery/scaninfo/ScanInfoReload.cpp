@@ -5,7 +5,7 @@
 #include "platform/disk/DeviceNames.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/RecordFields.h"
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
@@ -181,8 +181,8 @@ bool ThreadForSavingScanInfo::CreateTreeUsingScanInformation(QString path)
     if (source != DevicePathOf(&m_drive))
         m_drive.dwDevicePathLength = PutUtf16(m_drive.wszDevicePath, 64, source);
     pApp.m_pCurrentDrive = &m_drive;
-    // A volume found in a file in pieces reads through them, or nothing.
-    TakeVolumePiecesFor(&m_drive);
+    // A volume found in a file in fragments reads through them, or nothing.
+    TakeVolumeFragmentsFor(&m_drive);
     m_strSource = source;
     m_strSourceIdentity = DeviceIdentity::Of(DeviceNames::Resolve(source));
 

@@ -1,6 +1,6 @@
 #include "recovery/scaninfo/ThreadForSavingScanInfo.h"
 
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/WipeText.h"

@@ -3,7 +3,7 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/MappedSource.h"
 #include "recovery/DiskManager/ReadDisk.h"
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/core/RecordList.h"
@@ -472,9 +472,9 @@ void QAPFS::ScanDataOnAPFSBlocks()
         std::vector<uint8_t> bufferMarks;
         if (m_nFd <= 0)
             m_nFd = OpenDisk(pApp.m_strSourcePath);
-        // Reads made to fail on purpose, and those of a volume in pieces,
+        // Reads made to fail on purpose, and those of a volume in fragments,
         // happen in the read family alone.
-        const bool family = ReadFaultsSimulated(pApp.m_strSourcePath) || ReadInPieces(pApp.m_pCurrentDrive);
+        const bool family = ReadFaultsSimulated(pApp.m_strSourcePath) || ReadInFragments(pApp.m_pCurrentDrive);
         ApfsSweepAhead ahead(family ? -1 : m_nFd,
                              static_cast<unsigned long long>(m_nStartSector) * multiplier * 512, total, kWindowSectors,
                              kLookAheadSectors, decrypting ? nullptr : &m_carver);

@@ -4,7 +4,7 @@
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/SourceReaders.h"
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
@@ -104,11 +104,11 @@ TEST_F(ReadFamily, EveryMemberReadsTheOffsetDdReadsForMultipliersOneAndEight)
     EXPECT_EQ(*reinterpret_cast<uint32_t*>(word), 12288u);
 }
 
-// A volume found inside a file in pieces: while its record (or a copy of it)
-// is the current drive, its sectors are read where the pieces lie, what lies
-// outside it where it is; a volume marked as in pieces whose pieces are not
+// A volume found inside a file in fragments: while its record (or a copy of it)
+// is the current drive, its sectors are read where the fragments lie, what lies
+// outside it where it is; a volume marked as in fragments whose fragments are not
 // known reads nothing.
-TEST_F(ReadFamily, AVolumeInPiecesIsReadThroughThem)
+TEST_F(ReadFamily, AVolumeInFragmentsIsReadThroughThem)
 {
     const QByteArray source = CountingBytes(256 * 1024);
     tagDriveInfo volume{};
@@ -116,7 +116,7 @@ TEST_F(ReadFamily, AVolumeInPiecesIsReadThroughThem)
     volume.dwDevicePathLength = PutUtf16(volume.wszDevicePath, 64, m_file);
     volume.llStartSector = 64;   // bytes 32 KiB to 64 KiB, its second half at 128 KiB
     volume.llSectorCount = 64;
-    SetVolumePieces(&volume, {{0, 32 * 1024, 16 * 1024}, {16 * 1024, 128 * 1024, 16 * 1024}});
+    SetVolumeFragments(&volume, {{0, 32 * 1024, 16 * 1024}, {16 * 1024, 128 * 1024, 16 * 1024}});
     const auto read = [](long long sector, unsigned long count) {
         QByteArray bytes(static_cast<int>(count * 512), '\0');
         if (!ReadSourceSectors(1, true, sector, count, reinterpret_cast<unsigned char*>(bytes.data()), 0))
@@ -129,7 +129,7 @@ TEST_F(ReadFamily, AVolumeInPiecesIsReadThroughThem)
     EXPECT_EQ(read(120, 16), source.mid(140 * 1024, 4096) + source.mid(64 * 1024, 4096));
     EXPECT_EQ(read(0, 8), source.mid(0, 4096));
     tagDriveInfo copy = volume;
-    TakeVolumePiecesFor(&copy);
+    TakeVolumeFragmentsFor(&copy);
     pApp.m_pCurrentDrive = &copy;
     EXPECT_EQ(read(96, 8), source.mid(128 * 1024, 4096));
     pApp.m_pCurrentDrive = nullptr;
@@ -137,8 +137,8 @@ TEST_F(ReadFamily, AVolumeInPiecesIsReadThroughThem)
 
     tagDriveInfo unknown = volume;
     unknown.llStartSector = 256;
-    unknown.bInPiecedFile = 1;
-    TakeVolumePiecesFor(&unknown);
+    unknown.bInFragmentedFile = 1;
+    TakeVolumeFragmentsFor(&unknown);
     pApp.m_pCurrentDrive = &unknown;
     EXPECT_TRUE(read(256, 8).isEmpty());
     unsigned char sector[512];

@@ -7,7 +7,7 @@
 // than its own: a saved file named as a file of the image has the bytes the
 // image's reader copies out, a saved file named as a file of the outer volume
 // the bytes its reader copies out; the volume the search finds in an image
-// that lies in pieces saves every file of the image; the outer volume's scan (its deep scan,
+// that lies in fragments saves every file of the image; the outer volume's scan (its deep scan,
 // or the scan of the volume the search finds at the disk's start) saves every
 // file its reader copies out and, of a live image, nothing but the image file.
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -48,7 +48,7 @@ struct ImageFileCase
     const char* kind;   // <kind>-<state>.img: "hfsplus-on-hfsplus", ...
     bool deleted;       // the image deleted since, its bytes in free space
     bool search;        // the disk's Search and its volumes; else the volume's deep scan
-    bool inPieces = false;   // the image lies in pieces: the search's volume in it saves all its files
+    bool inPieces = false;   // the image lies in fragments: the search's volume in it saves all its files
 };
 
 void PrintTo(const ImageFileCase& c, std::ostream* out)
@@ -251,7 +251,7 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
         // The volume found at the disk's start is the outer one: whole, its
         // files behind the image included.
         const bool outer = RecordOf(row)->llStartSector == 0;
-        // Of the image in pieces, the volume its boot sector begins.
+        // Of the image in fragments, the volume its boot sector begins.
         if (c.inPieces && !outer && RecordOf(row)->bLostVerified != 0)
             continue;
         Expect(ScanAndRecover(row, false), outer);
@@ -261,11 +261,11 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
 }
 
 // The search saved and reopened, its drive list made anew: the volume in the
-// image is placed in its pieces again.
+// image is placed in its fragments again.
 void ImageFileVolume::ReopenAndScanTheImagesVolume()
 {
     QTemporaryDir scans;
-    const QString file = scans.filePath(QStringLiteral("pieces.lost"));
+    const QString file = scans.filePath(QStringLiteral("fragments.lost"));
     ASSERT_TRUE(WriteLostVolumeScanFile(file, pApp.m_pCurrentDrive));
     const auto imagesVolume = [this]() -> QTreeWidgetItem* {
         QTreeWidgetItem* found = nullptr;
@@ -298,9 +298,9 @@ std::vector<ImageFileCase> Cases()
                 cases.push_back({kind, deleted, search});
         }
     }
-    // Deleted, an image in pieces is read as every deleted file is: in one run.
+    // Deleted, an image in fragments is read as every deleted file is: in one run.
     for (const bool search : {false, true})
-        cases.push_back({"fat16-pieces-on-fat32", false, search, true});
+        cases.push_back({"fat16-fragments-on-fat32", false, search, true});
     return cases;
 }
 

@@ -1,4 +1,4 @@
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -12,25 +12,25 @@
 
 namespace {
 
-struct PiecedVolume
+struct FragmentedVolume
 {
     QString devicePath;
     unsigned long long startByte = 0;
     unsigned long long volumeBytes = 0;
-    std::vector<VolumePiece> pieces;   // by volumeByte
+    std::vector<VolumeFragment> fragments;   // by volumeByte
     std::vector<const tagDriveInfo*> records;   // the record and its copies
 };
 
-struct PiecedVolumes
+struct FragmentedVolumes
 {
     QMutex lock;
     std::atomic<bool> any{false};
-    std::vector<PiecedVolume> volumes;
+    std::vector<FragmentedVolume> volumes;
 };
 
-PiecedVolumes& Registry()
+FragmentedVolumes& Registry()
 {
-    static PiecedVolumes registry;
+    static FragmentedVolumes registry;
     return registry;
 }
 
@@ -40,36 +40,36 @@ unsigned long long SectorBytesOf(const tagDriveInfo& record)
 }
 
 // The volume a record stands for, by its fields.
-PiecedVolume VolumeOf(const tagDriveInfo& record)
+FragmentedVolume VolumeOf(const tagDriveInfo& record)
 {
-    PiecedVolume volume;
+    FragmentedVolume volume;
     volume.devicePath = Utf16Text(record.wszDevicePath, record.dwDevicePathLength, 64);
     volume.startByte = record.llStartSector * SectorBytesOf(record);
     volume.volumeBytes = static_cast<unsigned long long>(std::max<long long>(record.llSectorCount, 0)) * SectorBytesOf(record);
     return volume;
 }
 
-bool SameVolume(const PiecedVolume& a, const PiecedVolume& b)
+bool SameVolume(const FragmentedVolume& a, const FragmentedVolume& b)
 {
     return a.devicePath == b.devicePath && a.startByte == b.startByte && a.volumeBytes == b.volumeBytes;
 }
 
 // Under the lock.
-void Drop(PiecedVolumes& registry, const tagDriveInfo* record)
+void Drop(FragmentedVolumes& registry, const tagDriveInfo* record)
 {
-    for (PiecedVolume& v : registry.volumes)
+    for (FragmentedVolume& v : registry.volumes)
         v.records.erase(std::remove(v.records.begin(), v.records.end(), record), v.records.end());
     registry.volumes.erase(std::remove_if(registry.volumes.begin(), registry.volumes.end(),
-                                          [](const PiecedVolume& v) { return v.records.empty(); }),
+                                          [](const FragmentedVolume& v) { return v.records.empty(); }),
                            registry.volumes.end());
     registry.any.store(!registry.volumes.empty(), std::memory_order_release);
 }
 
-const PiecedVolume* Find(const PiecedVolumes& registry, const tagDriveInfo* record)
+const FragmentedVolume* Find(const FragmentedVolumes& registry, const tagDriveInfo* record)
 {
     if (!record)
         return nullptr;
-    for (const PiecedVolume& v : registry.volumes) {
+    for (const FragmentedVolume& v : registry.volumes) {
         if (std::find(v.records.begin(), v.records.end(), record) != v.records.end())
             return &v;
     }
@@ -78,36 +78,36 @@ const PiecedVolume* Find(const PiecedVolumes& registry, const tagDriveInfo* reco
 
 } // namespace
 
-void SetVolumePieces(const tagDriveInfo* record, std::vector<VolumePiece> pieces)
+void SetVolumeFragments(const tagDriveInfo* record, std::vector<VolumeFragment> fragments)
 {
-    PiecedVolumes& registry = Registry();
+    FragmentedVolumes& registry = Registry();
     QMutexLocker locker(&registry.lock);
     Drop(registry, record);
-    PiecedVolume volume = VolumeOf(*record);
-    std::sort(pieces.begin(), pieces.end(),
-              [](const VolumePiece& a, const VolumePiece& b) { return a.volumeByte < b.volumeByte; });
-    volume.pieces = std::move(pieces);
+    FragmentedVolume volume = VolumeOf(*record);
+    std::sort(fragments.begin(), fragments.end(),
+              [](const VolumeFragment& a, const VolumeFragment& b) { return a.volumeByte < b.volumeByte; });
+    volume.fragments = std::move(fragments);
     volume.records.push_back(record);
     registry.volumes.push_back(std::move(volume));
     registry.any.store(true, std::memory_order_release);
 }
 
-void TakeVolumePiecesFor(const tagDriveInfo* copy)
+void TakeVolumeFragmentsFor(const tagDriveInfo* copy)
 {
-    PiecedVolumes& registry = Registry();
+    FragmentedVolumes& registry = Registry();
     QMutexLocker locker(&registry.lock);
     Drop(registry, copy);
-    const PiecedVolume wanted = VolumeOf(*copy);
-    for (PiecedVolume& v : registry.volumes) {
+    const FragmentedVolume wanted = VolumeOf(*copy);
+    for (FragmentedVolume& v : registry.volumes) {
         if (SameVolume(v, wanted)) {
             v.records.push_back(copy);
             registry.any.store(true, std::memory_order_release);
             return;
         }
     }
-    if (copy->dwVolumeKind != 1 || !copy->bInPiecedFile)
+    if (copy->dwVolumeKind != 1 || !copy->bInFragmentedFile)
         return;
-    PiecedVolume unknown = wanted;
+    FragmentedVolume unknown = wanted;
     unknown.records.push_back(copy);
     registry.volumes.push_back(std::move(unknown));
     registry.any.store(true, std::memory_order_release);
@@ -115,31 +115,31 @@ void TakeVolumePiecesFor(const tagDriveInfo* copy)
 
 void ForgetVolumeRecord(const tagDriveInfo* record)
 {
-    PiecedVolumes& registry = Registry();
+    FragmentedVolumes& registry = Registry();
     if (!registry.any.load(std::memory_order_acquire))
         return;
     QMutexLocker locker(&registry.lock);
     Drop(registry, record);
 }
 
-bool ReadInPieces(const tagDriveInfo* record)
+bool ReadInFragments(const tagDriveInfo* record)
 {
-    PiecedVolumes& registry = Registry();
+    FragmentedVolumes& registry = Registry();
     if (!registry.any.load(std::memory_order_acquire))
         return false;
     QMutexLocker locker(&registry.lock);
     return Find(registry, record) != nullptr;
 }
 
-std::vector<PieceRun> RunsOfRead(const QString& path, unsigned long long offset, unsigned int size)
+std::vector<FragmentRun> RunsOfRead(const QString& path, unsigned long long offset, unsigned int size)
 {
-    PiecedVolumes& registry = Registry();
+    FragmentedVolumes& registry = Registry();
     if (!registry.any.load(std::memory_order_acquire) || size == 0)
         return {};
     QMutexLocker locker(&registry.lock);
     // The current drive is compared by its address, never read: the list it
     // pointed into may be gone.
-    const PiecedVolume* volume = Find(registry, pApp.m_pCurrentDrive);
+    const FragmentedVolume* volume = Find(registry, pApp.m_pCurrentDrive);
     // The volume's disk, by its device path or as the current source.
     if (!volume || (path != volume->devicePath && path != pApp.m_strSourcePath))
         return {};
@@ -147,7 +147,7 @@ std::vector<PieceRun> RunsOfRead(const QString& path, unsigned long long offset,
     const unsigned long long end = first + volume->volumeBytes;
     if (offset + size <= first || offset >= end)
         return {};
-    std::vector<PieceRun> runs;
+    std::vector<FragmentRun> runs;
     unsigned long long at = offset;
     const unsigned long long stop = offset + size;
     const auto add = [&runs](unsigned long long disk, unsigned long long bytes, bool placed) {
@@ -160,14 +160,14 @@ std::vector<PieceRun> RunsOfRead(const QString& path, unsigned long long offset,
     }
     while (at < std::min(stop, end)) {
         const unsigned long long inVolume = at - first;
-        const auto piece = std::find_if(volume->pieces.begin(), volume->pieces.end(), [&](const VolumePiece& p) {
+        const auto fragment = std::find_if(volume->fragments.begin(), volume->fragments.end(), [&](const VolumeFragment& p) {
             return inVolume >= p.volumeByte && inVolume < p.volumeByte + p.bytes;
         });
         const unsigned long long left = std::min(stop, end) - at;
-        if (piece == volume->pieces.end()) {
-            // Up to the next piece, if one follows, the file gives nothing.
+        if (fragment == volume->fragments.end()) {
+            // Up to the next fragment, if one follows, the file gives nothing.
             unsigned long long next = volume->volumeBytes;
-            for (const VolumePiece& p : volume->pieces) {
+            for (const VolumeFragment& p : volume->fragments) {
                 if (p.volumeByte > inVolume)
                     next = std::min(next, p.volumeByte);
             }
@@ -176,8 +176,8 @@ std::vector<PieceRun> RunsOfRead(const QString& path, unsigned long long offset,
             at += bytes;
             continue;
         }
-        const unsigned long long bytes = std::min(left, piece->volumeByte + piece->bytes - inVolume);
-        add(piece->diskByte + (inVolume - piece->volumeByte), bytes, true);
+        const unsigned long long bytes = std::min(left, fragment->volumeByte + fragment->bytes - inVolume);
+        add(fragment->diskByte + (inVolume - fragment->volumeByte), bytes, true);
         at += bytes;
     }
     if (stop > end)

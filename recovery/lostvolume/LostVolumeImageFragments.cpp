@@ -1,12 +1,12 @@
 // A volume the search finds wholly inside a FAT volume it also found is a
 // disk image kept as one of that volume's files (or one deleted since). The
-// file may lie in pieces: the volume is then read along its chain in the
+// file may lie in fragments: the volume is then read along its chain in the
 // holding volume's FAT, never as if it lay in one run from its first sector.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
 #include "recovery/DiskManager/ReadDisk.h"
-#include "recovery/DiskManager/VolumePieces.h"
+#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/BootSectorVolumes.h"
 #include "recovery/filesystems/common/FormerFatTable.h"
@@ -43,16 +43,16 @@ std::optional<FatBootVolume> QSearchVolumeThread::HoldingFatVolume(const tagDriv
 
 void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
 {
-    // Volumes a reopened search file marks as lying in pieces stay so, and
-    // read nothing, where the pieces are not found again.
+    // Volumes a reopened search file marks as lying in fragments stay so, and
+    // read nothing, where the fragments are not found again.
     std::vector<tagDriveInfo*> marked;
     for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         if (record->dwVolumeKind != 1 || record->dwParentId != m_nDiskId)
             continue;
         ForgetVolumeRecord(record);
-        if (keepMarks && record->bInPiecedFile)
+        if (keepMarks && record->bInFragmentedFile)
             marked.push_back(record);
-        record->bInPiecedFile = 0;
+        record->bInFragmentedFile = 0;
     }
     const unsigned long long sectorBytes = m_nMultiplier * 512ull;
     const auto read = [this, sectorBytes](long long sector, unsigned long count, unsigned char* buffer) {
@@ -75,10 +75,10 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
         }
     }
     for (tagDriveInfo* record : marked) {
-        if (record->bInPiecedFile)
+        if (record->bInFragmentedFile)
             continue;
-        record->bInPiecedFile = 1;
-        SetVolumePieces(record, {});
+        record->bInFragmentedFile = 1;
+        SetVolumeFragments(record, {});
     }
 }
 
@@ -96,27 +96,27 @@ void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVo
     // bytes are read where they lie, as those of every deleted file are.
     if (chain.empty())
         return;
-    std::vector<VolumePiece> pieces;
+    std::vector<VolumeFragment> fragments;
     const auto clusterSector = [&](uint32_t cluster) { return fat.DataStart() + (cluster - 2ll) * spc; };
     unsigned long long volumeByte = 0;
     for (size_t i = 0; i < chain.size(); ++i) {
         const long long from = clusterSector(chain[i]) + (i == 0 ? within : 0);
         const unsigned long long bytes = static_cast<unsigned long long>(clusterSector(chain[i]) + spc - from) * sectorBytes;
         const unsigned long long disk = static_cast<unsigned long long>(from) * sectorBytes;
-        if (!pieces.empty() && pieces.back().diskByte + pieces.back().bytes == disk)
-            pieces.back().bytes += bytes;
+        if (!fragments.empty() && fragments.back().diskByte + fragments.back().bytes == disk)
+            fragments.back().bytes += bytes;
         else
-            pieces.push_back({volumeByte, disk, bytes});
+            fragments.push_back({volumeByte, disk, bytes});
         volumeByte += bytes;
     }
     const unsigned long long volumeBytes = static_cast<unsigned long long>(inner.llSectorCount) * sectorBytes;
     // A file in one run that holds the whole volume is read as it lies.
-    if (pieces.size() == 1 && pieces.front().bytes >= volumeBytes)
+    if (fragments.size() == 1 && fragments.front().bytes >= volumeBytes)
         return;
-    SetVolumePieces(&inner, std::move(pieces));
+    SetVolumeFragments(&inner, std::move(fragments));
     // Kept with the record, so that a scan of it reopened without these
-    // pieces reads nothing rather than the sectors behind its start.
-    inner.bInPiecedFile = 1;
+    // fragments reads nothing rather than the sectors behind its start.
+    inner.bInFragmentedFile = 1;
 }
 
 void QSearchVolumeThread::PlaceImagesOfListedDisks()
