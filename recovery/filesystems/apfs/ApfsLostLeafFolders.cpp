@@ -4,6 +4,7 @@
 #include "recovery/filesystems/apfs/QAPFS.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/filesystems/common/FolderPathUp.h"
 #include "recovery/core/GlobalApp.h"
 
 #include <QSet>
@@ -23,24 +24,16 @@ void QAPFS::NoteLeafRead(uint64_t sequence, const unsigned char* block, uint32_t
 
 QString QAPFS::FolderPath(long long id) const
 {
-    QStringList names;
-    QSet<long long> seen;
-    for (long long at = id; at != kRoot;) {
-        const _APFSTempList* folder = nullptr;
-        for (const _APFSTempList* r : ValuesOf(m_hashTempByOid, at))
-            if (r && r->wKind == kFolder && !r->bPlaceholder && NameKeptAsIs(r))
-                folder = r;
-        // A folder whose own record is gone, or a loop of parents, is named
-        // from where its path is known.
-        if (!folder || seen.contains(at)) {
-            names.prepend(QStringLiteral("?"));
-            break;
+    return FolderPathUp<long long>(id, kRoot, [this](long long at, QString* name, long long* parent) {
+        for (const _APFSTempList* r : ValuesOf(m_hashTempByOid, at)) {
+            if (r && r->wKind == kFolder && !r->bPlaceholder && NameKeptAsIs(r)) {
+                *name = RecordName(r);
+                *parent = r->llParent;
+                return true;
+            }
         }
-        seen.insert(at);
-        names.prepend(RecordName(folder));
-        at = folder->llParent;
-    }
-    return QLatin1Char('/') + names.join(QLatin1Char('/'));
+        return false;
+    });
 }
 
 void QAPFS::NameFoldersOfLostLeaves()

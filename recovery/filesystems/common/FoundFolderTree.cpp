@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
+#include "recovery/filesystems/common/FolderPathUp.h"
 #include "recovery/filesystems/common/FoundEntryHandOver.h"
 #include "recovery/filetypes/MultiHash.h"
 #include "recovery/results/FoundEntryName.h"
@@ -437,24 +438,16 @@ QStringList FoundFolderTree::UnreadableFolderPaths() const
 {
     QStringList paths;
     for (unsigned long id : m_unreadableFolders) {
-        QStringList names;
-        QSet<unsigned long> seen;
-        for (unsigned long at = id; at != m_rules.rootId;) {
-            const MyNTDirList* folder = nullptr;
-            for (const MyNTDirList* f = m_folders.head; f && !folder; f = f->pNext)
-                if (f->qwId == at)
-                    folder = f;
-            // A folder whose parent is not known, or a loop of parents, is
-            // named from where its path is known.
-            if (!folder || seen.contains(at)) {
-                names.prepend(QStringLiteral("?"));
-                break;
+        paths << FolderPathUp<unsigned long>(id, m_rules.rootId, [this](unsigned long at, QString* name, unsigned long* parent) {
+            for (const MyNTDirList* f = m_folders.head; f; f = f->pNext) {
+                if (f->qwId == at) {
+                    *name = FolderName(f);
+                    *parent = static_cast<unsigned long>(f->qwParentId);
+                    return true;
+                }
             }
-            seen.insert(at);
-            names.prepend(FolderName(folder));
-            at = static_cast<unsigned long>(folder->qwParentId);
-        }
-        paths << QLatin1Char('/') + names.join(QLatin1Char('/'));
+            return false;
+        });
     }
     paths.sort();
     return paths;
