@@ -134,8 +134,11 @@ bool jpg_repair::KeepIntactHeic(const QString& path)
         return false;
     const QByteArray bytes = input.readAll();
     const QString name = CreateHeicOutput(QFileInfo(path).completeBaseName() + ".heic", bytes);
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // The copy could not be made or written whole: a sample meets the same folder.
+        m_app.m_bOutputWriteFailed = 1;
         return false;
+    }
     FILE* out = m_Heic.m_HeicOutFile;
     m_Heic.m_HeicOutFile = nullptr;
     const bool written = std::fflush(out) == 0 && !std::ferror(out);

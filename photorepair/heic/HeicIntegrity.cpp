@@ -1,6 +1,10 @@
 #include "photorepair/heic/HeicIntegrity.h"
 
+#include "photorepair/raw/RawSource.h"
+
 #include <QFile>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <vector>
@@ -9,29 +13,36 @@ namespace {
 
 struct Box
 {
-    QByteArray type;
+    uint64_t at = 0;      // its size field; the type follows
     uint64_t payload = 0; // first byte after the header
     uint64_t end = 0;     // one past the box
 };
 
+// Big-endian numbers and boxes of a file through RawSource's window, every
+// read bounded by the box it belongs to.
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& bytes) : m_bytes(bytes) {}
+    explicit Reader(RawSource& source) : m_source(source) {}
 
-    uint64_t Size() const { return uint64_t(m_bytes.size()); }
+    uint64_t Size() const { return m_source.Size(); }
 
     // A big-endian number of `width` bytes (0 to 8) at `at`; false past `limit`.
     bool Number(uint64_t at, int width, uint64_t limit, uint64_t* value) const
     {
         if (at > limit || uint64_t(width) > limit - at || limit > Size())
             return false;
+        unsigned char bytes[8] = {};
+        if (width > 0 && !m_source.Read(at, bytes, unsigned(width)))
+            return false;
         uint64_t v = 0;
         for (int i = 0; i < width; ++i)
-            v = (v << 8) | uint8_t(m_bytes[int(at) + i]);
+            v = (v << 8) | bytes[i];
         *value = v;
         return true;
     }
+
+    bool TypeIs(uint64_t at, const char* type) const { return m_source.Equals(at, type, 4); }
 
     // The box at `at`, which must end by `limit`.
     bool BoxAt(uint64_t at, uint64_t limit, Box* box) const
@@ -39,7 +50,7 @@ public:
         uint64_t size = 0;
         if (!Number(at, 4, limit, &size) || at + 8 > limit)
             return false;
-        box->type = m_bytes.mid(int(at) + 4, 4);
+        box->at = at;
         uint64_t header = 8;
         if (size == 1) {
             if (!Number(at + 8, 8, limit, &size))
@@ -68,10 +79,8 @@ public:
         return true;
     }
 
-    const QByteArray& Bytes() const { return m_bytes; }
-
 private:
-    const QByteArray& m_bytes;
+    RawSource& m_source;
 };
 
 struct Extent
@@ -87,20 +96,13 @@ struct Item
     std::vector<Extent> extents;
 };
 
-bool HeifBrand(const QByteArray& brand)
-{
-    for (const char* known : {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"}) {
-        if (brand == known)
-            return true;
-    }
-    return false;
-}
-
 bool BrandsFit(const Reader& r, const Box& ftyp)
 {
     for (uint64_t at = ftyp.payload; at + 4 <= ftyp.end; at += at == ftyp.payload ? 8 : 4) {
-        if (HeifBrand(r.Bytes().mid(int(at), 4)))
-            return true;
+        for (const char* known : {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"}) {
+            if (r.TypeIs(at, known))
+                return true;
+        }
     }
     return false;
 }
@@ -172,7 +174,7 @@ bool ReadCodedItems(const Reader& r, const Box& iinf, std::vector<uint64_t>* cod
         return false;
     for (const Box& infe : entries) {
         uint64_t entryVersion = 0, id = 0;
-        if (infe.type != "infe" || !r.Number(infe.payload, 1, infe.end, &entryVersion))
+        if (!r.TypeIs(infe.at + 4, "infe") || !r.Number(infe.payload, 1, infe.end, &entryVersion))
             return false;
         if (entryVersion < 2)
             continue;
@@ -183,31 +185,66 @@ bool ReadCodedItems(const Reader& r, const Box& iinf, std::vector<uint64_t>* cod
         if (typeAt + 4 > infe.end)
             return false;
         all->push_back(id);
-        if (r.Bytes().mid(int(typeAt), 4) == "hvc1")
+        if (r.TypeIs(typeAt, "hvc1"))
             coded->push_back(id);
     }
     return true;
 }
 
+// The bytes of an item's extents, one after another, as positions in the
+// file: a unit's length field may straddle two extents.
+class ItemBytes
+{
+public:
+    ItemBytes(const Reader& r, const std::vector<Extent>& extents) : m_reader(r), m_extents(extents)
+    {
+        for (const Extent& e : extents)
+            m_size += e.length;
+    }
+    uint64_t Size() const { return m_size; }
+    // `count` bytes (up to 8) from `at` as a big-endian number.
+    uint64_t Number(uint64_t at, int count) const
+    {
+        uint64_t v = 0;
+        for (int i = 0; i < count; ++i) {
+            uint64_t within = at + uint64_t(i);
+            uint64_t byte = 0;
+            for (const Extent& e : m_extents) {
+                if (within < e.length) {
+                    m_reader.Number(e.offset + within, 1, m_reader.Size(), &byte);
+                    break;
+                }
+                within -= e.length;
+            }
+            v = (v << 8) | byte;
+        }
+        return v;
+    }
+
+private:
+    const Reader& m_reader;
+    const std::vector<Extent>& m_extents;
+    uint64_t m_size = 0;
+};
+
 // HEVC units with 4-byte lengths that fill the data exactly, at least one of
 // them a slice.
-bool CodedUnitsFill(const QByteArray& data)
+bool CodedUnitsFill(const ItemBytes& data)
 {
     bool slice = false;
-    for (int at = 0; at < data.size();) {
-        if (data.size() - at < 6)
+    for (uint64_t at = 0; at < data.Size();) {
+        if (data.Size() - at < 6)
             return false;
-        const uint32_t length = uint32_t(uint8_t(data[at])) << 24 | uint32_t(uint8_t(data[at + 1])) << 16
-                                | uint32_t(uint8_t(data[at + 2])) << 8 | uint8_t(data[at + 3]);
-        if (length < 2 || length > uint32_t(data.size() - at - 4))
+        const uint64_t length = data.Number(at, 4);
+        if (length < 2 || length > data.Size() - at - 4)
             return false;
-        const uint8_t first = uint8_t(data[at + 4]);
-        const uint8_t second = uint8_t(data[at + 5]);
+        const uint64_t first = data.Number(at + 4, 1);
+        const uint64_t second = data.Number(at + 5, 1);
         // The forbidden bit clear and a temporal layer of one or more.
         if ((first & 0x80) != 0 || (second & 7) == 0)
             return false;
         slice = slice || ((first >> 1) & 0x3F) < 32;
-        at += 4 + int(length);
+        at += 4 + length;
     }
     return slice;
 }
@@ -221,20 +258,20 @@ bool Inside(const Extent& e, uint64_t begin, uint64_t end)
 
 namespace HeicIntegrity {
 
-bool Intact(const QByteArray& file)
+bool Intact(RawSource& source)
 {
-    const Reader r(file);
+    const Reader r(source);
     std::vector<Box> top;
-    if (!r.Children(0, r.Size(), &top) || top.empty() || top[0].type != "ftyp" || !BrandsFit(r, top[0]))
+    if (!r.Children(0, r.Size(), &top) || top.empty() || !r.TypeIs(top[0].at + 4, "ftyp") || !BrandsFit(r, top[0]))
         return false;
     const Box* meta = nullptr;
     std::vector<Box> media;
     for (const Box& box : top) {
-        if (box.type == "meta") {
+        if (r.TypeIs(box.at + 4, "meta")) {
             if (meta)
                 return false;
             meta = &box;
-        } else if (box.type == "mdat") {
+        } else if (r.TypeIs(box.at + 4, "mdat")) {
             media.push_back(box);
         }
     }
@@ -246,11 +283,11 @@ bool Intact(const QByteArray& file)
     const Box* pitm = nullptr;
     const Box* idat = nullptr;
     for (const Box& box : parts) {
-        const Box** slot = box.type == "iloc"   ? &iloc
-                           : box.type == "iinf" ? &iinf
-                           : box.type == "pitm" ? &pitm
-                           : box.type == "idat" ? &idat
-                                                : nullptr;
+        const Box** slot = r.TypeIs(box.at + 4, "iloc")   ? &iloc
+                           : r.TypeIs(box.at + 4, "iinf") ? &iinf
+                           : r.TypeIs(box.at + 4, "pitm") ? &pitm
+                           : r.TypeIs(box.at + 4, "idat") ? &idat
+                                                          : nullptr;
         if (slot && *slot)
             return false;
         if (slot)
@@ -269,12 +306,16 @@ bool Intact(const QByteArray& file)
     if (!primaryListed)
         return false;
     for (const Item& item : items) {
-        QByteArray data;
+        // Where in the file the item's bytes lie.
+        std::vector<Extent> inFile;
         for (const Extent& e : item.extents) {
-            bool placed = false;
             if (item.method == 0) {
+                bool placed = false;
                 for (const Box& m : media)
                     placed = placed || Inside(e, m.payload, m.end);
+                if (!placed)
+                    return false;
+                inFile.push_back(e);
             } else if (item.method == 1 && idat) {
                 // Offsets into "idat" count from its data.
                 if (e.offset >= idat->end - idat->payload)
@@ -282,18 +323,13 @@ bool Intact(const QByteArray& file)
                 const Extent inData{idat->payload + e.offset, e.length};
                 if (!Inside(inData, idat->payload, idat->end))
                     return false;
-                data += file.mid(int(inData.offset), int(inData.length));
-                continue;
-            } else {
-                placed = item.method == 2;
-            }
-            if (!placed)
+                inFile.push_back(inData);
+            } else if (item.method != 2) {
                 return false;
-            if (item.method == 0)
-                data += file.mid(int(e.offset), int(e.length));
+            }
         }
         for (uint64_t id : coded) {
-            if (id == item.id && !CodedUnitsFill(data))
+            if (id == item.id && !CodedUnitsFill(ItemBytes(r, inFile)))
                 return false;
         }
     }
@@ -310,12 +346,32 @@ bool Intact(const QByteArray& file)
 
 bool Intact(const QString& path)
 {
-    QFile file(path);
-    // A photo larger than any camera writes is not read whole for this.
-    constexpr qint64 kLargest = qint64(512) << 20;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargest)
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
         return false;
-    return Intact(file.readAll());
+    bool intact = false;
+    {
+        RawSource source(file);
+        intact = Intact(source);
+    }
+    std::fclose(file);
+    return intact;
+}
+
+bool Intact(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    FILE* file = fmemopen(const_cast<char*>(bytes.constData()), size_t(bytes.size()), "rb");
+    if (!file)
+        return false;
+    bool intact = false;
+    {
+        RawSource source(file);
+        intact = Intact(source);
+    }
+    std::fclose(file);
+    return intact;
 }
 
 } // namespace HeicIntegrity

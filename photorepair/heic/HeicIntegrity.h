@@ -8,10 +8,14 @@
 // item locations of "meta" point inside the media data (or "idat"), and the
 // data of every coded image item is a run of HEVC units with 4-byte lengths
 // that fills its extents exactly. Such a photo has nothing to rebuild. This
-// reads structure only; the pictures are not decoded.
+// reads structure only, through RawSource's window; the pictures are not
+// decoded.
+class RawSource;
+
 namespace HeicIntegrity {
 
-bool Intact(const QByteArray& file);
+bool Intact(RawSource& source);
 bool Intact(const QString& path);
+bool Intact(const QByteArray& file);
 
 } // namespace HeicIntegrity

@@ -162,7 +162,7 @@ bool QRepairThread::RepairOne(const RepairInput& input)
 {
     const QString kind = BeginPhoto(input.path);
     bool invalidNotMended = false;
-    bool heicLayoutUnknown = false;
+    HeicFinding heic = HeicFinding::None;
     {
         jpg_repair engine(m_app);
         if (IsEngineKind(kind))
@@ -173,7 +173,8 @@ bool QRepairThread::RepairOne(const RepairInput& input)
         // engine removes an output that it could not complete.
         if (kind == QLatin1String("HEIC")) {
             if (HeicIntegrity::Intact(input.path)) {
-                engine.KeepIntactHeic(input.path);
+                if (engine.KeepIntactHeic(input.path))
+                    heic = HeicFinding::KeptAsIs;
             } else if (engine.Heic(input.path)) {
                 const QString out = engine.writeFileWithoutRef(input.path);
                 if (!out.isEmpty())
@@ -181,7 +182,8 @@ bool QRepairThread::RepairOne(const RepairInput& input)
             } else {
                 // Its tiles fit no layout the rebuild knows: a sample cannot
                 // change that, and the row says why.
-                heicLayoutUnknown = engine.HeicFileState().bHeicScanFlag != 0;
+                if (engine.HeicFileState().bHeicScanFlag != 0)
+                    heic = HeicFinding::LayoutUnknown;
             }
         }
         if (Stopping())
@@ -194,16 +196,16 @@ bool QRepairThread::RepairOne(const RepairInput& input)
         m_app.m_InvalidFileCount = 0;
     }
     bool stopped = false;
-    EmitRows(input, invalidNotMended, &stopped, heicLayoutUnknown);
+    EmitRows(input, invalidNotMended, &stopped, heic);
     return !stopped;
 }
 
 // The rows of one photo's outputs and its status.
-void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped, bool heicLayoutUnknown)
+void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped, HeicFinding heic)
 {
     const QList<RepairResult> rows =
         MakeResultRows(input.path, m_app.m_RepairedPathList, m_app.m_RepairedThumbList, m_app.m_TempFolderPath,
-                       [this] { return Stopping(); }, stopped);
+                       [this] { return Stopping(); }, stopped, heic == HeicFinding::KeptAsIs);
     // A stop in the middle leaves the photo unfinished: it shows no part of
     // its outputs, only that it was stopped.
     if (*stopped)
@@ -222,7 +224,7 @@ void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bo
     const QString kind = QFileInfo(input.path).suffix().toUpper();
     const bool jpeg = kind == QLatin1String("JPG") || kind == QLatin1String("JPEG");
     const bool sampleMayHelp =
-        (kind == QLatin1String("HEIC") && !heicLayoutUnknown) || (jpeg && (invalidNotMended || JpegHasScanStart(input.path)));
+        (kind == QLatin1String("HEIC") && heic != HeicFinding::LayoutUnknown) || (jpeg && (invalidNotMended || JpegHasScanStart(input.path)));
     // An output that could not be written whole is no repair: a sample
     // would meet the same full or read-only folder.
     const bool writeFailed = m_app.m_bOutputWriteFailed != 0;
@@ -235,7 +237,7 @@ void QRepairThread::EmitRows(const RepairInput& input, bool invalidNotMended, bo
     if (writeFailed) {
         emit RowNote(input.row,
                      Tr::tr("A repaired file could not be written: the disk is full or cannot be written."));
-    } else if (heicLayoutUnknown && !mainWritten) {
+    } else if (heic == HeicFinding::LayoutUnknown && !mainWritten) {
         emit RowNote(input.row, Tr::tr("Not repaired: only tiled HEIC photos can be rebuilt"));
     } else if (jpeg && !mainWritten && m_app.m_MainTablesDamaged) {
         // A table beyond mending is why no picture came of the photo.

@@ -69,7 +69,11 @@ private:
     bool Start(const QList<RepairInput>& inputs, const QString& samplePath);
     void RepairJpegFile();
     void RepairWithSample();
-    void EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped, bool heicLayoutUnknown = false);
+    // What the HEIC repair found of a photo: sound, so kept as it is, or of a
+    // layout the rebuild does not know.
+    enum class HeicFinding { None, KeptAsIs, LayoutUnknown };
+    void EmitRows(const RepairInput& input, bool invalidNotMended, bool* stopped,
+                  HeicFinding heic = HeicFinding::None);
     QString BeginPhoto(const QString& path);
     bool RepairOne(const RepairInput& input);
     bool Stopping() const;

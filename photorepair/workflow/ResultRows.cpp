@@ -4,7 +4,6 @@
 #include "photorepair/engine/PictureData.h"
 #include "photorepair/engine/SaveNames.h"
 #include "photorepair/engine/TableDamage.h"
-#include "photorepair/heic/HeicIntegrity.h"
 #include "photorepair/workflow/RepairStatus.h"
 
 #include <QCoreApplication>
@@ -85,7 +84,7 @@ QString JpegOutcomeText(int outcome, const TableDamage& tables)
 
 QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& outputs,
                                    const QStringList& thumbnails, const QString& folder,
-                                   const std::function<bool()>& stop, bool* stopped)
+                                   const std::function<bool()>& stop, bool* stopped, bool keptAsIs)
 {
     *stopped = false;
     QList<RepairResult> rows;
@@ -130,12 +129,10 @@ QList<RepairResult> MakeResultRows(const QString& inputPath, const QStringList& 
             const QString apart = folder + QLatin1String(SaveNames::kHeicFolder) + '/' + row.name;
             row.path = QFileInfo::exists(apart) ? apart : folder + row.name;
             if (rows.isEmpty()) {
-                // A sound photo's output is its own copy: nothing was rebuilt.
-                const bool intact = HeicIntegrity::Intact(inputPath);
-                row.kind = intact ? Tr::tr("No damage found") : Tr::tr("Repaired");
+                row.kind = keptAsIs ? Tr::tr("No damage found") : Tr::tr("Repaired");
                 row.status = RepairStatus::Result;
                 row.main = true;
-                row.outcome = intact ? RepairOutcome::NoDamage : RepairOutcome::Rebuilt;
+                row.outcome = keptAsIs ? RepairOutcome::NoDamage : RepairOutcome::Rebuilt;
             }
         } else {
             // Each row tells of its own file: the extracted pictures lie in
