@@ -134,10 +134,14 @@ unsigned char* Lookup(ZuderazTalwickApp& app, const QuantGroup* group, int n)
             std::memcpy(app.m_DqtSegment2, group->two[0].data(), 134);
             return Found(app, app.m_DqtSegment2);
         }
+        // The first two tables of an entry agreeing with the photo's pair.
+        // Some qualities are stored only as three tables, yet cameras and
+        // encoders write their luminance and chrominance tables as one
+        // two-table segment: after the two-table entries, the first two
+        // tables of a three-table entry stand for the pair, so that every
+        // stored quality is found in either shape.
         Choice choice(app);
-        for (const auto& entry : group->two) {
-            if (entry.empty())
-                continue;
+        const auto offer = [&](const std::vector<uint8_t>& entry) {
             const bool first = Agrees(slot1, entry, 0, n);
             const bool second = Agrees(slot2, entry, 1, n);
             bool accepted = filled ? (first || second) : (first && second);
@@ -146,28 +150,20 @@ unsigned char* Lookup(ZuderazTalwickApp& app, const QuantGroup* group, int n)
             // quality whose luminance table is shared by its neighbours.
             if (group->value == 32)
                 accepted = (first || second) && slot2[0] == TableOf(entry, 1)[0];
-            if (accepted && choice.Offer(entry, {0, 1}))
-                break;
-        }
-        if (choice.entry) {
-            std::memcpy(app.m_DqtSegment2, choice.entry->data(), 134);
-            return Found(app, app.m_DqtSegment2);
-        }
-        // Some qualities are stored only as three tables, yet cameras and
-        // encoders write their luminance and chrominance tables as one
-        // two-table segment: the first two tables of such an entry stand
-        // for the pair, so that every stored quality is found in either shape.
-        for (const auto& entry : group->three) {
-            if (entry.empty())
-                continue;
-            const bool first = Agrees(slot1, entry, 0, n);
-            const bool second = Agrees(slot2, entry, 1, n);
-            if ((filled ? (first || second) : (first && second)) && choice.Offer(entry, {0, 1}))
+            return accepted && choice.Offer(entry, {0, 1});
+        };
+        for (const auto* list : {&group->two, &group->three}) {
+            for (const auto& entry : *list) {
+                if (!entry.empty() && offer(entry))
+                    break;
+            }
+            if (choice.entry)
                 break;
         }
         if (!choice.entry)
             return NotFound(app);
         std::memcpy(app.m_DqtSegment2, choice.entry->data(), 134);
+        // A pair taken from three tables is a two-table segment.
         app.m_DqtSegment2[2] = 0;
         app.m_DqtSegment2[3] = 132;
         return Found(app, app.m_DqtSegment2);

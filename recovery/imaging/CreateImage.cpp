@@ -572,12 +572,14 @@ void CreateImage::OnLoadingDrive()
     // The list is whole again, even for a window closed meanwhile.
     SetLeavingEnabled(true);
     pApp.m_bDriveListRefreshing = 0;
+    // An image named before the refresh belongs to it alone: a window closed
+    // meanwhile makes none, now or after a later refresh.
+    const QString pendingImage = std::exchange(m_strImageAfterRefresh, QString());
     if (!isVisible())
         return;
     m_pRefreshOverlay->Hide(m_pRefreshMovie);
     m_pDriveTree->setEnabled(true);
     ShowDriveList();
-    const QString pendingImage = std::exchange(m_strImageAfterRefresh, QString());
     if (!m_bChoiceKept) {
         if (!pendingImage.isEmpty())
             TakeDestination(pendingImage);

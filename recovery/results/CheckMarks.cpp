@@ -330,10 +330,6 @@ void ScanResults::UpdateThumbViewCheckStatus(unsigned int code)
 
 void ScanResults::UpdateDetailsViewCheckStatus(Qt::CheckState state)
 {
-    const QString code = QString::number(EntryRow::CodeOfState(state));
-    for (int i = 0; i < m_treeRight->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_treeRight->topLevelItem(i);
-        row->setCheckState(RightColumn::Name, state);
-        row->setText(RightColumn::Check, code);
-    }
+    for (int i = 0; i < m_treeRight->topLevelItemCount(); ++i)
+        EntryRow::SetCheck(m_treeRight->topLevelItem(i), state);
 }

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QProcess>
 
+#include <algorithm>
+
 namespace {
 
 // Pictures that came out of an H.264 decoder wrong, from its log: one it
@@ -51,7 +53,9 @@ DecodedFrames decode(const QString& path, bool withSound, const std::function<bo
     // read as another protocol.
     QStringList args{"-hide_banner", "-v", "repeat+level+debug", "-threads", "1", "-debug", "pict"};
     if (withSound)
-        args << "-show_entries" << "stream=codec_type:frame=media_type,pkt_pos,pkt_duration_time";
+        // A sound frame's length is "duration_time" in newer versions of
+        // ffprobe and "pkt_duration_time" in older ones: both are asked for.
+        args << "-show_entries" << "stream=codec_type:frame=media_type,pkt_pos,pkt_duration_time,duration_time";
     else
         args << "-select_streams" << "v:0" << "-show_entries" << "frame=media_type,pkt_pos";
     args << "-of" << "default=noprint_wrappers=1" << "file:" + path;
@@ -81,6 +85,12 @@ DecodedFrames decode(const QString& path, bool withSound, const std::function<bo
     bool positions = true;
     bool video = false;
     double soundSeconds = 0;
+    // The length of the sound frame being read, by either name; one counts.
+    double frameDuration = -1, framePacketDuration = -1;
+    const auto endSoundFrame = [&] {
+        soundSeconds += frameDuration >= 0 ? frameDuration : std::max(0.0, framePacketDuration);
+        frameDuration = framePacketDuration = -1;
+    };
     for (const QByteArray& line : out.split('\n')) {
         const int eq = line.indexOf('=');
         if (eq < 0)
@@ -90,6 +100,7 @@ DecodedFrames decode(const QString& path, bool withSound, const std::function<bo
         if (key == "codec_type") {
             result.soundStreams += value == "audio";
         } else if (key == "media_type") {
+            endSoundFrame();
             video = value == "video";
             result.frames += video;
         } else if (key == "pkt_pos" && video) {
@@ -97,9 +108,12 @@ DecodedFrames decode(const QString& path, bool withSound, const std::function<bo
             result.displayOrder.append(value.toULongLong(&number));
             positions = positions && number;
         } else if (key == "pkt_duration_time" && !video) {
-            soundSeconds += value.toDouble();
+            framePacketDuration = value.toDouble();
+        } else if (key == "duration_time" && !video) {
+            frameDuration = value.toDouble();
         }
     }
+    endSoundFrame();
     if (!positions || result.displayOrder.size() != result.frames)
         result.displayOrder.clear();
     result.soundMs = int(soundSeconds * 1000);

@@ -233,7 +233,7 @@ void ThreadVideoRepair::RepairMtsFile()
     while (!bStopFlag && !m_bWriteFailed) {
         // A packet cut by the end of the data is not copied.
         if (inStep && cursor + PacketSize - 4 > size) {
-            if (cursor + 3 <= size) {
+            if (cursor + 4 <= size) {
                 m_damaged.read(cursor, reinterpret_cast<char*>(head), 4);
                 cutPid = packetAt(head) == Packet::None ? -1 : pidOf(head);
             }
@@ -282,9 +282,10 @@ void ThreadVideoRepair::RepairMtsFile()
     const QByteArray null = templatePacket({0, 0, 0, 0, 0x47, 0x1F, 0xFF, 0x10}).mid(4);
     for (auto pes = open.cbegin(); pes != open.cend() && !bStopFlag; ++pes) {
         const bool broken = pes->length ? pes->held < pes->length : pes.key() == cutPid;
+        if (!broken)
+            continue;
         for (quint64 at : pes->at)
-            if (broken)
-                PatchLE(at + 4, null);
+            PatchLE(at + 4, null);
     }
     bHeaderFound = true;
     if (fflush(fpRepaired) != 0)

@@ -25,11 +25,8 @@ void VideoRepairWindow::OnClickAddReference(unsigned int id)
             if (!bProcessRunning) {
                 OnPreviewVideoFile(row->text(ColPath));
             } else {
-                demoDlg1->label_2->clear();
-                demoDlg1->label_2->setFont(QFont(QStringLiteral("Helvetica neue Medium"), 13));
-                demoDlg1->label_2->setText(tr("Repairing process is still running.\nYou can preview repaired videos "
-                                              "once the process is complete."));
-                WorkflowSeams::runModal(demoDlg1);
+                ShowNotice(tr("Repairing process is still running.\nYou can preview repaired videos "
+                              "once the process is complete."));
             }
         }
         if (row->text(ColRepairing) == QLatin1String("0")) {

@@ -430,29 +430,32 @@ TEST_P(LostTableDisks, TheDiskIsOfferedAndItsFilesSavedWithTheirBytesNamesAndTim
     EXPECT_TRUE(compared.faults.isEmpty()) << Joined(compared.faults);
 }
 
-std::vector<LostRow> LostRows()
+// The fourteen disks taken one way in: a suite a way, each within a test's time.
+std::vector<LostRow> LostRows(Way way)
 {
-    std::vector<LostRow> disks;
+    std::vector<LostRow> rows;
     for (const char* fileSystem : {"fat12", "fat16", "fat32", "exfat"})
         for (const unsigned int sector : {512u, 4096u})
-            disks.push_back({std::string(fileSystem) + "-s" + std::to_string(sector), sector, Way::TileQuick});
+            rows.push_back({std::string(fileSystem) + "-s" + std::to_string(sector), sector, way});
     for (const unsigned int sector : {512u, 1024u, 2048u, 4096u})
-        disks.push_back({"ntfs-s" + std::to_string(sector), sector, Way::TileQuick});
-    disks.push_back({"gpt-headless", 512, Way::TileQuick});
-    disks.push_back({"ext4", 512, Way::TileQuick});
-    std::vector<LostRow> rows;
-    for (const LostRow& disk : disks)
-        for (const Way way : {Way::TileQuick, Way::TileDeep, Way::LostVolumeSearch, Way::Reopened})
-            rows.push_back({disk.disk, disk.sector, way});
+        rows.push_back({"ntfs-s" + std::to_string(sector), sector, way});
+    rows.push_back({"gpt-headless", 512, way});
+    rows.push_back({"ext4", 512, way});
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LostTableDisks, ::testing::ValuesIn(LostRows()), [](const auto& info) {
+std::string LostRowName(const ::testing::TestParamInfo<LostRow>& info)
+{
     std::string name = info.param.disk + "_" + WayName(info.param.way);
     for (char& c : name)
         if (c == '-')
             c = '_';
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(TileQuick, LostTableDisks, ::testing::ValuesIn(LostRows(Way::TileQuick)), LostRowName);
+INSTANTIATE_TEST_SUITE_P(TileDeep, LostTableDisks, ::testing::ValuesIn(LostRows(Way::TileDeep)), LostRowName);
+INSTANTIATE_TEST_SUITE_P(Search, LostTableDisks, ::testing::ValuesIn(LostRows(Way::LostVolumeSearch)), LostRowName);
+INSTANTIATE_TEST_SUITE_P(Reopened, LostTableDisks, ::testing::ValuesIn(LostRows(Way::Reopened)), LostRowName);
 
 } // namespace
