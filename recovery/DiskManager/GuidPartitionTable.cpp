@@ -156,6 +156,7 @@ bool GetVol::SearchGuidPartitionTable(tagDriveInfo* disk, const unsigned char* a
             volume->bFsKind = static_cast<uint8_t>(Is(entry, kBasicData, 8) ? FoundFsKind::Fat : FoundFsKind::None);
         }
     }
-    // A table that chose a walk is the disk's map even when it lists nothing.
+    // A table that chose a walk is the disk's map even when it lists nothing;
+    // a disk whose map yields no volume is then offered whole by its caller.
     return true;
 }

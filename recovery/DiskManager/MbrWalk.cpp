@@ -64,11 +64,12 @@ tagFoundVolume* AppendMbrVolume(const unsigned char* entry, uint8_t type)
 // nothing this program reads.
 void TakeNtfsTypeContents(unsigned int multiplier, QChar* path, tagFoundVolume* volume)
 {
-    QByteArray sector(static_cast<int>(SectorBytes(multiplier)), '\0');
-    auto* bytes = reinterpret_cast<unsigned char*>(sector.data());
-    _ReadDisk(multiplier, path, static_cast<long long>(volume->dwStartSector), bytes, SectorBytes(multiplier));
-    if (!TakePartitionContents(multiplier, path, volume))
+    if (!TakePartitionContents(multiplier, path, volume)) {
+        QByteArray sector(static_cast<int>(SectorBytes(multiplier)), '\0');
+        auto* bytes = reinterpret_cast<unsigned char*>(sector.data());
+        _ReadDisk(multiplier, path, static_cast<long long>(volume->dwStartSector), bytes, SectorBytes(multiplier));
         TakeNtfsBootSector(volume, bytes);
+    }
     if (volume->bFsKind == static_cast<uint8_t>(FoundFsKind::ExFat))
         volume->bPartitionType = 3;
 }

@@ -357,6 +357,11 @@ void SetShortReads(const QString& path, const QVector<unsigned long long>& offse
     list.active.store(!list.sectors.isEmpty() || !list.shortAt.isEmpty(), std::memory_order_release);
 }
 
+bool ReadsOnlyThroughFamily(const QString& path)
+{
+    return ReadFaultsSimulated(path) || ReadInFragments(pApp.m_pCurrentDrive);
+}
+
 bool ReadFaultsSimulated(const QString& path)
 {
     UnreadableSectors& list = Unreadable();

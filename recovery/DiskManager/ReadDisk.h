@@ -77,3 +77,6 @@ void SetShortReads(const QString& path, const QVector<unsigned long long>& offse
 // Whether reads of `path` are set above to fail or stop short: a reader that
 // does not go through the read family (a mapping) reads through it then.
 bool ReadFaultsSimulated(const QString& path);
+// Whether reads of `path` must go through the read family: faults simulated
+// on it, or the current drive a volume read through its fragments.
+bool ReadsOnlyThroughFamily(const QString& path);

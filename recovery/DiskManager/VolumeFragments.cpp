@@ -1,5 +1,6 @@
 #include "recovery/DiskManager/VolumeFragments.h"
 
+#include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace {
 
@@ -34,18 +36,14 @@ FragmentedVolumes& Registry()
     return registry;
 }
 
-unsigned long long SectorBytesOf(const tagDriveInfo& record)
-{
-    return (record.dwSectorMultiplier ? record.dwSectorMultiplier : 1u) * 512ull;
-}
-
 // The volume a record stands for, by its fields.
 FragmentedVolume VolumeOf(const tagDriveInfo& record)
 {
     FragmentedVolume volume;
-    volume.devicePath = Utf16Text(record.wszDevicePath, record.dwDevicePathLength, 64);
-    volume.startByte = record.llStartSector * SectorBytesOf(record);
-    volume.volumeBytes = static_cast<unsigned long long>(std::max<long long>(record.llSectorCount, 0)) * SectorBytesOf(record);
+    const unsigned long long sectorBytes = SectorUnit(&record);
+    volume.devicePath = DevicePathText(&record);
+    volume.startByte = record.llStartSector * sectorBytes;
+    volume.volumeBytes = static_cast<unsigned long long>(std::max<long long>(record.llSectorCount, 0)) * sectorBytes;
     return volume;
 }
 
@@ -158,20 +156,19 @@ std::vector<FragmentRun> RunsOfRead(const QString& path, unsigned long long offs
         add(at, first - at, true);
         at = first;
     }
+    const std::vector<VolumeFragment>& fragments = volume->fragments;
     while (at < std::min(stop, end)) {
         const unsigned long long inVolume = at - first;
-        const auto fragment = std::find_if(volume->fragments.begin(), volume->fragments.end(), [&](const VolumeFragment& p) {
-            return inVolume >= p.volumeByte && inVolume < p.volumeByte + p.bytes;
-        });
+        // The fragments are in volume order: the one after those that begin
+        // at or before this byte is the next, the one before it may hold it.
+        const auto next = std::upper_bound(fragments.begin(), fragments.end(), inVolume,
+                                           [](unsigned long long byte, const VolumeFragment& p) { return byte < p.volumeByte; });
+        const auto fragment = next == fragments.begin() ? fragments.end() : std::prev(next);
         const unsigned long long left = std::min(stop, end) - at;
-        if (fragment == volume->fragments.end()) {
+        if (fragment == fragments.end() || inVolume >= fragment->volumeByte + fragment->bytes) {
             // Up to the next fragment, if one follows, the file gives nothing.
-            unsigned long long next = volume->volumeBytes;
-            for (const VolumeFragment& p : volume->fragments) {
-                if (p.volumeByte > inVolume)
-                    next = std::min(next, p.volumeByte);
-            }
-            const unsigned long long bytes = std::min(left, next - inVolume);
+            const unsigned long long nextByte = next == fragments.end() ? volume->volumeBytes : next->volumeByte;
+            const unsigned long long bytes = std::min(left, nextByte - inVolume);
             add(0, bytes, false);
             at += bytes;
             continue;

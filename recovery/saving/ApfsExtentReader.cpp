@@ -5,7 +5,6 @@
 #include "recovery/DiskManager/RecordFields.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/DiskManager/ReadDisk.h"
-#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/DiskManager/SourceReaders.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
@@ -234,7 +233,7 @@ bool ApfsExtentReader::FromWindow(uint64_t offset, size_t bytes)
     // fragments, and within the container.
     const unsigned long long scope = SourceReaderScopeSerial();
     if (scope == 0 || m_bOwnFd || m_nFd <= 0 || (m_bDecrypt && CurrentApfsSectorDecryptor())
-        || ReadFaultsSimulated(m_strSource) || ReadInFragments(pApp.m_pCurrentDrive))
+        || ReadsOnlyThroughFamily(m_strSource))
         return false;
     const uint64_t start = offset / kWindowBytes * kWindowBytes;
     if (offset + bytes > start + kWindowBytes || start + kWindowBytes > m_nEndByte)

@@ -3,7 +3,6 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/MappedSource.h"
 #include "recovery/DiskManager/ReadDisk.h"
-#include "recovery/DiskManager/VolumeFragments.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 #include "recovery/core/RecordList.h"
@@ -474,7 +473,7 @@ void QAPFS::ScanDataOnAPFSBlocks()
             m_nFd = OpenDisk(pApp.m_strSourcePath);
         // Reads made to fail on purpose, and those of a volume in fragments,
         // happen in the read family alone.
-        const bool family = ReadFaultsSimulated(pApp.m_strSourcePath) || ReadInFragments(pApp.m_pCurrentDrive);
+        const bool family = ReadsOnlyThroughFamily(pApp.m_strSourcePath);
         ApfsSweepAhead ahead(family ? -1 : m_nFd,
                              static_cast<unsigned long long>(m_nStartSector) * multiplier * 512, total, kWindowSectors,
                              kLookAheadSectors, decrypting ? nullptr : &m_carver);

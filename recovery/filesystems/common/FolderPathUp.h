@@ -4,12 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// The path of folder `id` from the root, "/a/b/c", walked up its parents.
-// `step(at, &name, &parent)` gives the name and parent of folder `at`, false
-// where its record is gone. A folder whose record is gone, or a loop of
-// parents, is named "?" from where its path is known.
+// The names of folder `id` and its parents up to the root, the root's child
+// first, walked up its parents. `step(at, &name, &parent)` gives the name and
+// parent of folder `at`, false where its record is gone. A folder whose
+// record is gone, or a loop of parents, is named "?" from where its path is
+// known.
 template <class Id, class Step>
-QString FolderPathUp(Id id, Id root, Step step)
+QStringList FolderNamesUp(Id id, Id root, Step step)
 {
     QStringList names;
     QSet<Id> seen;
@@ -24,5 +25,12 @@ QString FolderPathUp(Id id, Id root, Step step)
         names.prepend(name);
         at = parent;
     }
-    return QLatin1Char('/') + names.join(QLatin1Char('/'));
+    return names;
+}
+
+// The same as a path from the root, "/a/b/c".
+template <class Id, class Step>
+QString FolderPathUp(Id id, Id root, Step step)
+{
+    return QLatin1Char('/') + FolderNamesUp(id, root, step).join(QLatin1Char('/'));
 }

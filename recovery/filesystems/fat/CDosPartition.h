@@ -108,12 +108,12 @@ public:
     void _SearchDirsAdvance();
     bool SearchDisk();
     bool VerifySearchedPartition();
-    // Whether the volume's sound boot sector names other FATs, another data
-    // start or another cluster size than the geometry the dot-entry search
-    // laid out.
     // The FAT32 root cluster of the volume's own boot sector, where the
     // layout found from the folders is the one it gives.
     void TakeOwnRootCluster();
+    // Whether the volume's sound boot sector names other FATs, another data
+    // start or another cluster size than the geometry the dot-entry search
+    // laid out.
     bool DotLayoutIsAnotherVolumes();
     unsigned char ParseDirsLists();
     bool GetInitialInfoAndValidate();

@@ -103,12 +103,12 @@ public:
     // (empty for the others), from the same tree. Saving thread only.
     QByteArray CompressionAttribute(uint32_t fileId);
 
-    // Deep scan: the search of the volume for catalog leaf nodes, kept as
-    // runs of absolute sectors, and the block size that their file records
-    // agree on when no volume header tells it.
     // Leaves only the catalog fragments inside the absolute sectors
     // [first, first + sectors): those of the volume found there.
     void KeepFragmentsWithin(uint64_t first, uint64_t sectors);
+    // Deep scan: the search of the volume for catalog leaf nodes, kept as
+    // runs of absolute sectors, and the block size that their file records
+    // agree on when no volume header tells it.
     void _SearchForCatalogFragments();
     // The signature probe of one sector of a free block: a carved file is
     // recorded with its absolute first sector; `exact` comes back set when

@@ -51,19 +51,20 @@ QStringList NTFileSys::RecordStreamNames(unsigned char* rec)
         const unsigned int nameAt = LoadLE16(rec + a.pos + 10);
         if (a.type == Ntfs::kData && nameUnits != 0 && nameAt + 2 * nameUnits <= a.length)
             AddName(names, rec + a.pos + nameAt, nameUnits);
-        // Streams kept in extension records are named in the attribute list.
-        uint32_t length = 0;
-        const uint8_t* list = a.type == Ntfs::kAttributeList && a.resident
-                                  ? NtfsRecord::ResidentContent(rec, limit, a, &length)
-                                  : nullptr;
-        for (uint32_t at = 0; list && at + kListEntryHeader <= length;) {
-            const uint32_t size = LoadLE16(list + at + 4);
+    }
+    // Streams kept in extension records are named in the attribute list,
+    // wherever the list itself is kept.
+    std::vector<uint8_t> list;
+    if (AttributeListData(rec, list)) {
+        const uint32_t length = static_cast<uint32_t>(list.size());
+        for (uint32_t at = 0; at + kListEntryHeader <= length;) {
+            const uint32_t size = LoadLE16(list.data() + at + 4);
             const unsigned int units = list[at + 6];
             const unsigned int nameOffset = list[at + 7];
             if (size < kListEntryHeader || at + size > length)
                 break;
-            if (LoadLE32(list + at) == Ntfs::kData && units != 0 && nameOffset + 2 * units <= size)
-                AddName(names, list + at + nameOffset, units);
+            if (LoadLE32(list.data() + at) == Ntfs::kData && units != 0 && nameOffset + 2 * units <= size)
+                AddName(names, list.data() + at + nameOffset, units);
             at += size;
         }
     }

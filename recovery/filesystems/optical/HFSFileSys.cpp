@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/HfsHeaderConversion.h"
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/FolderPathUp.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
 #include "recovery/filesystems/optical/CCDInfo.h"
 #include "recovery/filesystems/optical/CDFilesys.h"
@@ -456,20 +457,15 @@ void HFSFileSys::NameFoldersOfCatalogGaps()
         for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
             if (it.key() < low || it.key() > high || it.key() == kRootFolder)
                 continue;
-            // The path from the root; a folder whose parent is not known, or
-            // a loop of parents, is named from where its path is known.
-            QStringList path;
-            QSet<uint32_t> seen;
-            for (uint32_t at = it.key(); at != kRootFolder;) {
-                const auto folder = m_folders.constFind(at);
-                if (folder == m_folders.cend() || seen.contains(at)) {
-                    path.prepend(QStringLiteral("?"));
-                    break;
-                }
-                seen.insert(at);
-                path.prepend(folder->second);
-                at = folder->first;
-            }
+            const QStringList path = FolderNamesUp<uint32_t>(
+                it.key(), kRootFolder, [this](uint32_t at, QString* name, uint32_t* parent) {
+                    const auto folder = m_folders.constFind(at);
+                    if (folder == m_folders.cend())
+                        return false;
+                    *name = folder->second;
+                    *parent = folder->first;
+                    return true;
+                });
             NameUnreadableDiscFolder(m_viewTitle, path);
         }
     }
