@@ -444,6 +444,36 @@ TEST_F(WholeDiskTest, ASizePastTheEndOfTheDiskIsNoSizeAndTheFilesBehindItAreCarv
     }
 }
 
+
+// A camera-RAW file that the end of the disk cut short, through its embedded
+// JPEG and its raw strip: its sizes run past the disk, and the file is carved
+// over all the disk still holds of it, never as its directory alone.
+TEST_F(WholeDiskTest, ARawFileTheEndOfTheDiskCutShortIsCarvedOverWhatTheDiskHolds)
+{
+    LoadShippedTable(16);
+    TestTree tree;
+    const RawFixtureBuilder::Previews previews{FixturePicture(QStringLiteral("plain.jpg")),
+                                               FixturePicture(QStringLiteral("cjpeg.jpg"))};
+    const struct
+    {
+        const char* label;
+        QByteArray file;
+    } cases[] = {{"RW2", RawFixtureBuilder::Rw2(previews).bytes}, {"CR2", RawFixtureBuilder::Cr2(previews).bytes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The disk ends at a sector boundary short of the file's middle.
+        const QByteArray held = c.file.left(c.file.size() / 2 / 512 * 512);
+        ASSERT_GT(held.size(), 4096);
+        const QString image = tree.Write(QStringLiteral("disk.img"), RawFixtureBuilder::RawData(65536, 7) + held);
+        m_sink = RecordingSink();
+        Scan(image, 1, true);
+        std::map<long long, long long> carved;
+        for (const SinkEntry& f : m_sink.files)
+            carved[static_cast<long long>(f.record.qwStartLocation) * 512] = f.record.llFileSize;
+        ASSERT_EQ(carved.count(65536), 1u);
+        EXPECT_EQ(carved[65536], held.size());
+    }
+}
 // MPEG video elementary streams by ffmpeg, which leaves the sequence end code
 // off, with and without quantiser matrices in their sequence header, each in
 // the clusters right in front of a photo: the stream ends at its last whole
