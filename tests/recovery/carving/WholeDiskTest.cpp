@@ -72,6 +72,17 @@ protected:
     {
         CarveImage(m_carver, m_fs, m_sink, image, multiplier, fromImage, sectors);
     }
+    // A fresh scan of the whole image in 512-byte sectors: each carved
+    // file's size by its byte offset.
+    std::map<long long, long long> CarvedSizes(const QString& image)
+    {
+        m_sink = RecordingSink();
+        Scan(image, 1, true);
+        std::map<long long, long long> carved;
+        for (const SinkEntry& f : m_sink.files)
+            carved[static_cast<long long>(f.record.qwStartLocation) * 512] = f.record.llFileSize;
+        return carved;
+    }
 
     // Scans a placed-file image whole: each file is carved once from its
     // start, to the length its own structure names (or over its end, where
@@ -432,11 +443,7 @@ TEST_F(WholeDiskTest, ASizePastTheEndOfTheDiskIsNoSizeAndTheFilesBehindItAreCarv
         disk += RawFixtureBuilder::RawData(static_cast<int>(photoAt - disk.size()), 8) + photo
                 + RawFixtureBuilder::RawData(65536, 9);
         const QString image = tree.Write(QStringLiteral("disk.img"), disk);
-        m_sink = RecordingSink();
-        Scan(image, 1, true);
-        std::map<long long, long long> carved;
-        for (const SinkEntry& f : m_sink.files)
-            carved[static_cast<long long>(f.record.qwStartLocation) * 512] = f.record.llFileSize;
+        std::map<long long, long long> carved = CarvedSizes(image);
         ASSERT_EQ(carved.count(65536), 1u);
         EXPECT_EQ(carved[65536], c.carved != 0 ? c.carved : photoAt - 65536);
         ASSERT_EQ(carved.count(photoAt), 1u);
@@ -465,11 +472,7 @@ TEST_F(WholeDiskTest, ARawFileTheEndOfTheDiskCutShortIsCarvedOverWhatTheDiskHold
         const QByteArray held = c.file.left(c.file.size() / 2 / 512 * 512);
         ASSERT_GT(held.size(), 4096);
         const QString image = tree.Write(QStringLiteral("disk.img"), RawFixtureBuilder::RawData(65536, 7) + held);
-        m_sink = RecordingSink();
-        Scan(image, 1, true);
-        std::map<long long, long long> carved;
-        for (const SinkEntry& f : m_sink.files)
-            carved[static_cast<long long>(f.record.qwStartLocation) * 512] = f.record.llFileSize;
+        std::map<long long, long long> carved = CarvedSizes(image);
         ASSERT_EQ(carved.count(65536), 1u);
         EXPECT_EQ(carved[65536], held.size());
     }
@@ -528,11 +531,7 @@ TEST_F(WholeDiskTest, AVideoStreamWithoutEndCodeEndsAtItsLastWholePictureInFront
         QByteArray disk = RawFixtureBuilder::RawData(65536, 7) + stream;
         disk += QByteArray(static_cast<int>(photoAt - disk.size()), '\0') + photo + RawFixtureBuilder::RawData(65536, 9);
         const QString image = tree.Write(QStringLiteral("disk.img"), disk);
-        m_sink = RecordingSink();
-        Scan(image, 1, true);
-        std::map<long long, long long> carved;
-        for (const SinkEntry& f : m_sink.files)
-            carved[static_cast<long long>(f.record.qwStartLocation) * 512] = f.record.llFileSize;
+        std::map<long long, long long> carved = CarvedSizes(image);
         ASSERT_EQ(carved.count(65536), 1u);
         EXPECT_EQ(carved[65536], lastWhole);
         ASSERT_EQ(carved.count(photoAt), 1u);
