@@ -334,11 +334,13 @@ bool RawFileSys::RAW_FORMAT(void* record, QString sourcePath, long long startSec
     }
     // The raw strip comes last. One that runs past the source is no place:
     // the file then ends with what its directory proves, the directory
-    // itself and the embedded JPEG when the source holds it.
+    // itself and the embedded JPEG, where the source holds that JPEG. Where
+    // it does not (the end of the disk cut the file short), the size is left
+    // past the source, and the file is grown over what the source holds.
     const uint64_t jpegEnd = uint64_t(result.extent.dwPreviewOffset) + result.extent.dwPreviewLength;
-    if (SourceHolds(sourcePath, startSector, jpegEnd))
-        proven = std::max(proven, jpegEnd);
-    result.SetSize(SourceHolds(sourcePath, startSector, strip + stripBytes) ? strip + stripBytes : proven);
+    const uint64_t stripEnd = strip + stripBytes;
+    const bool proves = result.extent.dwPreviewLength != 0 && SourceHolds(sourcePath, startSector, jpegEnd);
+    result.SetSize(!proves || SourceHolds(sourcePath, startSector, stripEnd) ? stripEnd : std::max(proven, jpegEnd));
 
     SourceWindow d(*this, sourcePath, startSector, 3 * S);
     bool failed = false;

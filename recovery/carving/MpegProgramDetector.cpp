@@ -58,6 +58,31 @@ bool VideoCode(unsigned char code)
     return code <= 0xAF || (code >= 0xB2 && code <= 0xB5) || (code >= 0xB7 && code <= 0xB8);
 }
 
+// Whether the picture start code at `at` opens a picture header: its coding
+// type, behind the ten bits of the temporal reference, is I, P, B or D. A
+// JFIF header of density 1 holds the code with type 0: a photo behind the
+// stream, not a picture of it.
+bool PictureHeader(const unsigned char* data, uint64_t at, uint64_t size)
+{
+    if (at + 6 > size)
+        return true;
+    const unsigned type = (data[at + 5] >> 3) & 0x07u;
+    return type >= 1 && type <= 4;
+}
+
+// The length of the sequence header at the start of `w`: its twelve bytes
+// and the 64 of each quantiser matrix it loads. The intra matrix's flag is
+// the second lowest bit of byte 11; the other matrix's flag follows the
+// intra matrix, or stands in its place.
+uint64_t SequenceHeaderBytes(const SourceWindow& w)
+{
+    constexpr uint64_t kFixed = 12;
+    constexpr uint64_t kMatrix = 64;
+    const bool intra = (w.U8(kFixed - 1) & 0x02) != 0;
+    const bool nonIntra = (w.U8(kFixed - 1 + (intra ? kMatrix : 0)) & 0x01) != 0;
+    return kFixed + (intra ? kMatrix : 0) + (nonIntra ? kMatrix : 0);
+}
+
 // The first 20 MiB of a video elementary stream: the end is the last
 // sequence end code not followed by another sequence's header. Encoders
 // that leave the end code off give a stream whose last slice has no end
@@ -104,7 +129,7 @@ uint64_t MeasureVideoStream(const SourceWindow& w)
             else if (extended != (mpeg2 == 1) || !same)
                 break;
         }
-        if (!VideoCode(code))
+        if (!VideoCode(code) || (code == 0x00 && !PictureHeader(data, i, W)))
             break;
         if (Slice(code) && closing) {
             wholePictures = closedAt;
@@ -139,9 +164,13 @@ bool RawFileSys::MPEG(void* record, QString sourcePath, long long startSector, b
     if (!window.Load(0))
         return false;
     if (window.Matches(0, "\x00\x00\x01\xB3", 4)) {
-        // MPEG-2 streams follow the sequence header with its extension.
-        if (!window.Matches(12, "\x00\x00\x01\xB8", 4) && !window.Matches(12, "\x00\x00\x01\xB2", 4)
-            && !window.Matches(12, "\x00\x00\x01\xB5", 4) && !window.Matches(76, "\x00\x00\x01\xB2", 4))
+        // Behind the sequence header and its matrices come a group, user
+        // data, or (MPEG-2) the sequence extension.
+        const auto opens = [&](uint64_t at) {
+            return window.Matches(at, "\x00\x00\x01\xB8", 4) || window.Matches(at, "\x00\x00\x01\xB2", 4)
+                   || window.Matches(at, "\x00\x00\x01\xB5", 4);
+        };
+        if (!opens(12) && !opens(SequenceHeaderBytes(window)) && !window.Matches(76, "\x00\x00\x01\xB2", 4))
             return false;
         const uint64_t size = StopRequested() ? 0 : MeasureVideoStream(window);
         result.SetSize(size);

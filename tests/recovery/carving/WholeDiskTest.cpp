@@ -72,6 +72,17 @@ protected:
     {
         CarveImage(m_carver, m_fs, m_sink, image, multiplier, fromImage, sectors);
     }
+    // A fresh scan of the whole image in 512-byte sectors: each carved
+    // file's size by its byte offset.
+    std::map<long long, long long> CarvedSizes(const QString& image)
+    {
+        m_sink = RecordingSink();
+        Scan(image, 1, true);
+        std::map<long long, long long> carved;
+        for (const SinkEntry& f : m_sink.files)
+            carved[static_cast<long long>(f.record.qwStartLocation) * 512] = f.record.llFileSize;
+        return carved;
+    }
 
     // Scans a placed-file image whole: each file is carved once from its
     // start, to the length its own structure names (or over its end, where
@@ -432,11 +443,7 @@ TEST_F(WholeDiskTest, ASizePastTheEndOfTheDiskIsNoSizeAndTheFilesBehindItAreCarv
         disk += RawFixtureBuilder::RawData(static_cast<int>(photoAt - disk.size()), 8) + photo
                 + RawFixtureBuilder::RawData(65536, 9);
         const QString image = tree.Write(QStringLiteral("disk.img"), disk);
-        m_sink = RecordingSink();
-        Scan(image, 1, true);
-        std::map<long long, long long> carved;
-        for (const SinkEntry& f : m_sink.files)
-            carved[static_cast<long long>(f.record.qwStartLocation) * 512] = f.record.llFileSize;
+        std::map<long long, long long> carved = CarvedSizes(image);
         ASSERT_EQ(carved.count(65536), 1u);
         EXPECT_EQ(carved[65536], c.carved != 0 ? c.carved : photoAt - 65536);
         ASSERT_EQ(carved.count(photoAt), 1u);
@@ -444,6 +451,93 @@ TEST_F(WholeDiskTest, ASizePastTheEndOfTheDiskIsNoSizeAndTheFilesBehindItAreCarv
     }
 }
 
+
+// A camera-RAW file that the end of the disk cut short, through its embedded
+// JPEG and its raw strip: its sizes run past the disk, and the file is carved
+// over all the disk still holds of it, never as its directory alone.
+TEST_F(WholeDiskTest, ARawFileTheEndOfTheDiskCutShortIsCarvedOverWhatTheDiskHolds)
+{
+    LoadShippedTable(16);
+    TestTree tree;
+    const RawFixtureBuilder::Previews previews{FixturePicture(QStringLiteral("plain.jpg")),
+                                               FixturePicture(QStringLiteral("cjpeg.jpg"))};
+    const struct
+    {
+        const char* label;
+        QByteArray file;
+    } cases[] = {{"RW2", RawFixtureBuilder::Rw2(previews).bytes}, {"CR2", RawFixtureBuilder::Cr2(previews).bytes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The disk ends at a sector boundary short of the file's middle.
+        const QByteArray held = c.file.left(c.file.size() / 2 / 512 * 512);
+        ASSERT_GT(held.size(), 4096);
+        const QString image = tree.Write(QStringLiteral("disk.img"), RawFixtureBuilder::RawData(65536, 7) + held);
+        std::map<long long, long long> carved = CarvedSizes(image);
+        ASSERT_EQ(carved.count(65536), 1u);
+        EXPECT_EQ(carved[65536], held.size());
+    }
+}
+// MPEG video elementary streams by ffmpeg, which leaves the sequence end code
+// off, with and without quantiser matrices in their sequence header, each in
+// the clusters right in front of a photo: the stream ends at its last whole
+// picture, not inside the photo's JFIF header (whose density of 1 reads as a
+// picture start code), and the photo behind it is carved whole.
+TEST_F(WholeDiskTest, AVideoStreamWithoutEndCodeEndsAtItsLastWholePictureInFrontOfThePhotoBehindIt)
+{
+    LoadShippedTable(16);
+    TestTree tree;
+    const QByteArray photo = FixturePicture(QStringLiteral("cjpeg.jpg"));
+    ASSERT_TRUE(photo.left(24).contains(QByteArray("\x00\x00\x01\x00", 4)));
+    // A quantiser matrix of the encoder's own instead of the standard one.
+    QStringList values;
+    for (int v = 8; v < 72; ++v)
+        values << QString::number(v);
+    const QString matrix = values.join(QLatin1Char(','));
+    const struct
+    {
+        const char* label;
+        QStringList encoding;
+    } cases[] = {
+        {"MPEG-1", {QStringLiteral("-c:v"), QStringLiteral("mpeg1video"), QStringLiteral("-f"), QStringLiteral("mpeg1video")}},
+        {"MPEG-2 with its intra matrix",
+         {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-intra_matrix"), matrix, QStringLiteral("-f"),
+          QStringLiteral("mpeg2video")}},
+        {"MPEG-1 with both matrices",
+         {QStringLiteral("-c:v"), QStringLiteral("mpeg1video"), QStringLiteral("-intra_matrix"), matrix,
+          QStringLiteral("-inter_matrix"), matrix, QStringLiteral("-f"), QStringLiteral("mpeg1video")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString made = tree.Path(QStringLiteral("stream.mpv"));
+        ASSERT_TRUE(RunTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-y"), QStringLiteral("-loglevel"),
+                                                                   QStringLiteral("error"), QStringLiteral("-f"),
+                                                                   QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                                   QStringLiteral("testsrc=size=176x144:rate=25:duration=2")}
+                                                           + c.encoding + QStringList{made}));
+        // Where ffprobe's parser finds the last picture begin.
+        QString positions;
+        ASSERT_TRUE(RunTool(QStringLiteral("ffprobe"),
+                            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                             QStringLiteral("packet=pos"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), made},
+                            &positions));
+        const long long lastWhole = positions.split(QLatin1Char('\n')).last().trimmed().toLongLong();
+        QFile file(made);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray stream = file.readAll();
+        ASSERT_GT(lastWhole, 0);
+        ASSERT_LT(lastWhole, stream.size());
+        // The photo in the next cluster, the slack between them zeros.
+        const long long photoAt = (65536 + stream.size() + 4095) / 4096 * 4096;
+        QByteArray disk = RawFixtureBuilder::RawData(65536, 7) + stream;
+        disk += QByteArray(static_cast<int>(photoAt - disk.size()), '\0') + photo + RawFixtureBuilder::RawData(65536, 9);
+        const QString image = tree.Write(QStringLiteral("disk.img"), disk);
+        std::map<long long, long long> carved = CarvedSizes(image);
+        ASSERT_EQ(carved.count(65536), 1u);
+        EXPECT_EQ(carved[65536], lastWhole);
+        ASSERT_EQ(carved.count(photoAt), 1u);
+        EXPECT_EQ(carved[photoAt], photo.size());
+    }
+}
 TEST_F(WholeDiskTest, AStoppedScanKeepsWhatItFound)
 {
     m_sink.onFile = [this] {
