@@ -450,6 +450,40 @@ TEST(WindowEndToEnd, ClipsWithSoundComeBackWithTheirSound)
     bDefaultLoc = true;
 }
 
+// A clip written with its movie box before the media data, the box wiped
+// whole or only its head: repaired with another recording made the same way,
+// every picture and sound frame comes back, and the rows say "Completed".
+TEST(WindowEndToEnd, AClipWhoseMovieBoxLeadsComesBackWithASample)
+{
+    const SoundClip& fast = soundClips()[4];
+    ASSERT_STREQ(fast.name, "h264_aac44_fast.mp4");
+    const QString whole = soundClip(fast);
+    QTemporaryDir dir;
+    const QStringList damaged{damagedCopy(whole, dir.path() + "/wiped", Damage::ZeroMoov),
+                              damagedCopy(whole, dir.path() + "/head", Damage::ZeroMoovHeader)};
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    ASSERT_TRUE(shown(window));
+    ASSERT_TRUE(addedAndRepaired(window, modals, damaged));
+    for (int row = 0; row < damaged.size(); ++row) {
+        SCOPED_TRACE(damaged[row].toStdString());
+        ASSERT_EQ(window.m_RepairTree->topLevelItem(row)->text(ColStatus), "Awaiting Action");
+        ASSERT_TRUE(advanceRepaired(window, modals, row, soundClip(fast, true), row + 2));
+        const QString output = window.m_RepairTree->topLevelItem(row)->text(ColPath);
+        const DecodedVideo got = decodeVideo(output);
+        std::printf("[ figure ] %s: %d of %d pictures, %d of %d sound packets\n",
+                    qPrintable(QFileInfo(damaged[row]).dir().dirName()), int(got.frameHashes.size()),
+                    streamCount(whole, "v:0"), streamCount(output, "a:0", "packets"),
+                    streamCount(whole, "a:0", "packets"));
+        EXPECT_EQ(window.m_RepairTree->topLevelItem(row)->text(ColStatus).toStdString(), "Completed");
+        EXPECT_EQ(got.errors.toStdString(), "");
+        EXPECT_EQ(got.frameHashes, decodeVideo(whole).frameHashes);
+        EXPECT_EQ(packetHashes(output, "a:0"), packetHashes(whole, "a:0"));
+    }
+    bDefaultLoc = true;
+}
+
 // A run in which no video could be repaired does not end with the tick of
 // success: the summary says that nothing was repaired.
 TEST(WindowEndToEnd, ARunThatRepairsNothingSaysSo)
