@@ -236,7 +236,8 @@ void ThreadVideoRepair::RepairMtsFile()
     quint64 cursor = 4;
     bool inStep = false;
     QHash<quint16, OpenPes> open;
-    int cutPid = -1; // the stream whose packet the end of the data cut
+    int cutPid = -1;  // the stream whose packet the end of the data cut
+    int lastPid = -1; // the stream of the last packet copied
 
     while (!bStopFlag && !m_bWriteFailed) {
         // A packet cut by the end of the data is not copied.
@@ -261,8 +262,11 @@ void ThreadVideoRepair::RepairMtsFile()
         if (copyMode || media) {
             // The packet copied is the one recognised here, with its time code.
             m_damaged.read(cursor - 4, packet.data(), PacketSize);
-            if (media)
-                notePesPacket(open, reinterpret_cast<const unsigned char*>(packet.constData()) + 4, dwOffset);
+            if (media) {
+                const auto* ts = reinterpret_cast<const unsigned char*>(packet.constData()) + 4;
+                notePesPacket(open, ts, dwOffset);
+                lastPid = pidOf(ts);
+            }
             PutBytes(packet);
             progress += PacketSize;
             ++packets;
@@ -285,12 +289,14 @@ void ThreadVideoRepair::RepairMtsFile()
         }
     }
     // A PES packet the end of the data broke (its packet cut, fewer bytes
-    // than its header gives, or, of one without a length, a last packet full
-    // where the cut fell between packets) would decode as a broken picture or
-    // sound frame: its packets become null packets, which every reader skips.
+    // than its header gives, or, of one without a length, its full packet the
+    // last of the data, the cut between two packets) would decode as a broken
+    // picture or sound frame: its packets become null packets, which every
+    // reader skips.
     const QByteArray null = templatePacket({0, 0, 0, 0, 0x47, 0x1F, 0xFF, 0x10}).mid(4);
     for (auto pes = open.cbegin(); pes != open.cend() && !bStopFlag; ++pes) {
-        const bool broken = pes->length ? pes->held < pes->length : pes.key() == cutPid || !pes->padded;
+        const bool broken = pes->length ? pes->held < pes->length
+                                        : pes.key() == cutPid || (pes.key() == lastPid && !pes->padded);
         if (!broken)
             continue;
         for (quint64 at : pes->at)
