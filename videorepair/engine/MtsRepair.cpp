@@ -158,6 +158,7 @@ struct OpenPes {
     QVector<quint64> at; // output positions of its packets
     quint64 length = 0;  // as its header gives it; 0: up to the next one
     quint64 held = 0;    // PES bytes its packets hold
+    bool padded = false; // its last packet so far stuffed short
 };
 
 quint16 pidOf(const unsigned char* ts)
@@ -182,6 +183,13 @@ void notePesPacket(QHash<quint16, OpenPes>& open, const unsigned char* ts, quint
     }
     pes.at.append(at);
     pes.held += quint64(188 - payload);
+    // The next PES packet starts a transport packet of its own: a writer
+    // ends one that does not fill its last packet with stuffing there. An
+    // adaptation field holding no more than its flags and a time code
+    // stuffs nothing.
+    const int adaptation = control & 2 ? ts[4] : -1;
+    const int timeCode = adaptation > 0 && (ts[5] & 0x10) ? 6 : 0;
+    pes.padded = adaptation == 0 || adaptation > 1 + timeCode;
 }
 
 } // namespace
@@ -228,7 +236,8 @@ void ThreadVideoRepair::RepairMtsFile()
     quint64 cursor = 4;
     bool inStep = false;
     QHash<quint16, OpenPes> open;
-    int cutPid = -1; // the stream whose packet the end of the data cut
+    int cutPid = -1;  // the stream whose packet the end of the data cut
+    int lastPid = -1; // the stream of the last packet copied
 
     while (!bStopFlag && !m_bWriteFailed) {
         // A packet cut by the end of the data is not copied.
@@ -253,8 +262,11 @@ void ThreadVideoRepair::RepairMtsFile()
         if (copyMode || media) {
             // The packet copied is the one recognised here, with its time code.
             m_damaged.read(cursor - 4, packet.data(), PacketSize);
-            if (media)
-                notePesPacket(open, reinterpret_cast<const unsigned char*>(packet.constData()) + 4, dwOffset);
+            if (media) {
+                const auto* ts = reinterpret_cast<const unsigned char*>(packet.constData()) + 4;
+                notePesPacket(open, ts, dwOffset);
+                lastPid = pidOf(ts);
+            }
             PutBytes(packet);
             progress += PacketSize;
             ++packets;
@@ -276,12 +288,15 @@ void ThreadVideoRepair::RepairMtsFile()
             PutBytes(pcrTemplate());
         }
     }
-    // A PES packet the end of the data broke (its packet cut, or fewer bytes
-    // than its header gives) would decode as a broken picture or sound
-    // frame: its packets become null packets, which every reader skips.
+    // A PES packet the end of the data broke (its packet cut, fewer bytes
+    // than its header gives, or, of one without a length, its full packet the
+    // last of the data, the cut between two packets) would decode as a broken
+    // picture or sound frame: its packets become null packets, which every
+    // reader skips.
     const QByteArray null = templatePacket({0, 0, 0, 0, 0x47, 0x1F, 0xFF, 0x10}).mid(4);
     for (auto pes = open.cbegin(); pes != open.cend() && !bStopFlag; ++pes) {
-        const bool broken = pes->length ? pes->held < pes->length : pes.key() == cutPid;
+        const bool broken = pes->length ? pes->held < pes->length
+                                        : pes.key() == cutPid || (pes.key() == lastPid && !pes->padded);
         if (!broken)
             continue;
         for (quint64 at : pes->at)

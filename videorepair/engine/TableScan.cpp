@@ -36,9 +36,17 @@ quint64 ThreadVideoRepair::MediaDataStart(SourceWindow& file)
         }
         if (file.isType(at + 4, "mdat"))
             return at + head;
-        if (size < head)
-            return 0;
+        if (size < head || size > file.size() - at)
+            break;
         at += size;
+    }
+    // A box that does not add up (a movie box before the media data, wiped
+    // or overwritten): the media data box is the first one past it, no
+    // further than the largest movie box reaches.
+    const quint64 last = qMin<quint64>(file.size(), at + LargestMovieBox);
+    for (quint64 pos = at; pos + 8 <= last && !bStopFlag; ++pos) {
+        if (file.isType(pos + 4, "mdat"))
+            return pos + (file.be32(pos) == 1 ? 16 : 8);
     }
     return 0;
 }

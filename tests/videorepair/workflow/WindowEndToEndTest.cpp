@@ -450,6 +450,40 @@ TEST(WindowEndToEnd, ClipsWithSoundComeBackWithTheirSound)
     bDefaultLoc = true;
 }
 
+// A clip written with its movie box before the media data, the box wiped
+// whole or only its head: repaired with another recording made the same way,
+// every picture and sound frame comes back, and the rows say "Completed".
+TEST(WindowEndToEnd, AClipWhoseMovieBoxLeadsComesBackWithASample)
+{
+    const SoundClip& fast = soundClips()[4];
+    ASSERT_STREQ(fast.name, "h264_aac44_fast.mp4");
+    const QString whole = soundClip(fast);
+    QTemporaryDir dir;
+    const QStringList damaged{damagedCopy(whole, dir.path() + "/wiped", Damage::ZeroMoov),
+                              damagedCopy(whole, dir.path() + "/head", Damage::ZeroMoovHeader)};
+    ModalScript modals;
+    SetVideoLanguageFlags(0);
+    VideoRepairWindow window;
+    ASSERT_TRUE(shown(window));
+    ASSERT_TRUE(addedAndRepaired(window, modals, damaged));
+    for (int row = 0; row < damaged.size(); ++row) {
+        SCOPED_TRACE(damaged[row].toStdString());
+        ASSERT_EQ(window.m_RepairTree->topLevelItem(row)->text(ColStatus), "Awaiting Action");
+        ASSERT_TRUE(advanceRepaired(window, modals, row, soundClip(fast, true), row + 2));
+        const QString output = window.m_RepairTree->topLevelItem(row)->text(ColPath);
+        const DecodedVideo got = decodeVideo(output);
+        std::printf("[ figure ] %s: %d of %d pictures, %d of %d sound packets\n",
+                    qPrintable(QFileInfo(damaged[row]).dir().dirName()), int(got.frameHashes.size()),
+                    streamCount(whole, "v:0"), streamCount(output, "a:0", "packets"),
+                    streamCount(whole, "a:0", "packets"));
+        EXPECT_EQ(window.m_RepairTree->topLevelItem(row)->text(ColStatus).toStdString(), "Completed");
+        EXPECT_EQ(got.errors.toStdString(), "");
+        EXPECT_EQ(got.frameHashes, decodeVideo(whole).frameHashes);
+        EXPECT_EQ(packetHashes(output, "a:0"), packetHashes(whole, "a:0"));
+    }
+    bDefaultLoc = true;
+}
+
 // A run in which no video could be repaired does not end with the tick of
 // success: the summary says that nothing was repaired.
 TEST(WindowEndToEnd, ARunThatRepairsNothingSaysSo)
@@ -704,7 +738,8 @@ TEST(WindowEndToEnd, OutputsOfOneNameNeverReplaceEachOther)
 
 // Containers other than the QuickTime family cut as a card or a copy leaves
 // them: an FLV whose start, with the pictures' decoder settings, is gone,
-// and an M2TS, a Matroska and an AVI clip (H.264 and AAC) cut to 60 %. The
+// and an M2TS, a Matroska and an AVI clip (H.264 and AAC) cut to 60 %, the
+// M2TS once more cut between two of its packets, inside a picture. The
 // FLV, whose pictures nothing can decode, is not called repaired and leaves
 // no output; the others come back with every whole picture and sound packet
 // their files still hold, and their rows say "Completed".
@@ -713,9 +748,9 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
     const QString fixtures = videoFixtureDir();
     QTemporaryDir dir;
     const QString d = dir.path();
-    auto cutTo60 = [&](const QString& name, const QString& as) {
-        const QString copy = editedCopy(fixtures + "/" + name, d + "/" + as, [](QByteArray& data) {
-            data.truncate(data.size() * 6 / 10);
+    auto cutTo60 = [&](const QString& name, const QString& as, int unit = 1) {
+        const QString copy = editedCopy(fixtures + "/" + name, d + "/" + as, [unit](QByteArray& data) {
+            data.truncate(data.size() * 6 / 10 / unit * unit);
         });
         const QString renamed = QFileInfo(copy).absolutePath() + "/" + as;
         EXPECT_TRUE(QFile::rename(copy, renamed));
@@ -733,8 +768,11 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
             at += ((b[1] << 16) | (b[2] << 8) | b[3]) + 15;
         }
     });
-    const QStringList damaged{flv, cutTo60("h264_aac.m2ts", "clip.MTS"), cutTo60("h264_aac.mkv", "clip.mkv"),
-                              cutTo60("h264_aac.avi", "clip.avi")};
+    const QStringList damaged{flv,
+                              cutTo60("h264_aac.m2ts", "clip.MTS"),
+                              cutTo60("h264_aac.mkv", "clip.mkv"),
+                              cutTo60("h264_aac.avi", "clip.avi"),
+                              cutTo60("h264_aac.m2ts", "between-packets.m2ts", 192)};
 
     ModalScript modals;
     SetVideoLanguageFlags(0);
@@ -746,7 +784,7 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
     EXPECT_EQ(window.m_RepairTree->topLevelItem(0)->text(ColStatus), "Awaiting Action");
     const QString flvOutput = window.m_RepairTree->topLevelItem(0)->text(ColPath);
     EXPECT_TRUE(flvOutput == flv || !QFileInfo::exists(flvOutput)) << flvOutput.toStdString();
-    for (int i : {1, 2, 3}) {
+    for (int i : {1, 2, 3, 4}) {
         QTreeWidgetItem* row = window.m_RepairTree->topLevelItem(i);
         const QString output = row->text(ColPath);
         SCOPED_TRACE(output.toStdString());
@@ -762,6 +800,10 @@ TEST(WindowEndToEnd, OtherContainersKeepWhatTheCutLeft)
         runTool("ffmpeg", {"-v", "error", "-nostdin", "-i", damaged[i], "-map", "0:v:0", "-f", "null", "-"},
                 &inputErrors);
         const int broken = inputErrors.contains("error while decoding") ? 1 : 0;
+        // Where the cut fell between packets no packet shows it: the
+        // picture it broke is the one to leave out.
+        if (i == 4)
+            ASSERT_EQ(broken, 1) << "the cut broke no picture";
         const int kept = streamCount(output, "v:0", "frames");
         std::printf("[ figure ] %s: %d of %d pictures (%d broken by the cut), %d of %d sound packets\n",
                     qPrintable(QFileInfo(damaged[i]).fileName()), kept, pictures, broken,
