@@ -94,13 +94,13 @@ bool WriteLostVolumeScanFile(const QString& path, const tagDriveInfo* current)
     std::memcpy(details.wszSavedAt, date.utf16(), 2u * static_cast<unsigned int>(date.size()));
     // The details name the searched disk (Load Scan lists the file by it):
     // the chosen one, or the disk of the lost volume chosen to be scanned.
-    const tagDriveInfo* searched = current;
-    if (current && current->dwParentId != 0) {
-        searched = nullptr;
-        for (const tagDriveInfo* r : records)
-            if (r->dwParentId == 0 && r->dwId == current->dwParentId)
-                searched = r;
-    }
+    // A row of a disk whose volumes the file does not hold may be the chosen
+    // one when the search is saved: the file's first disk is named then.
+    const uint32_t chosenDisk = !current ? 0 : current->dwParentId != 0 ? current->dwParentId : current->dwId;
+    const tagDriveInfo* searched = nullptr;
+    for (const tagDriveInfo* r : records)
+        if (r->dwParentId == 0 && (!searched || r->dwId == chosenDisk))
+            searched = r;
     if (searched) {
         const uint32_t nameBytes = qMin<uint32_t>(searched->dwNameLength, sizeof searched->wszDisplayName);
         std::memcpy(details.wszDisplayName, searched->wszDisplayName, nameBytes);

@@ -144,6 +144,11 @@ protected:
         QTest::mouseClick(m_window->m_pSearchButton, Qt::LeftButton);
     }
 
+    // Searches the wiped disk, chooses the row of `chosen` (the first found
+    // volume, or the disk of that name), saves the search and opens Load Scan:
+    // its row for the file names the searched disk.
+    void ListSavedSearchWithRowChosen(const QString& chosen);
+
     WidgetTestState m_state;
     SearchLostVolume* m_window = nullptr;
     QString m_endText;
@@ -645,19 +650,19 @@ TEST_F(SearchWindow, SaveScanWritesAFileThatLoadScanListsAndReopens)
     delete reopened;
 }
 
-// A found volume chosen, as a person does before scanning it, and the search
-// then saved: Load Scan names the searched disk, as the window does.
-TEST_F(SearchWindow, LoadScanNamesTheSearchedDiskOfASavedSearch)
+void SearchWindow::ListSavedSearchWithRowChosen(const QString& chosen)
 {
     SearchDisk(QStringLiteral("wiped"));
     ASSERT_TRUE(WaitFor([this] { return m_window->PageState() == 2 && !pApp.m_bThreadBusy; }, 120000));
     QTreeWidgetItem* disk = DiskRow(m_window->m_pDriveTree, QStringLiteral("wiped"));
     ASSERT_NE(disk, nullptr);
+    EXPECT_FALSE(disk->text(Column::NameColumn).isEmpty());
     const QList<QTreeWidgetItem*> lost = LostRows(disk);
     ASSERT_FALSE(lost.isEmpty());
-    ClickRow(m_window->m_pDriveTree, lost.first());
-    ASSERT_TRUE(m_window->m_pScanButton->isEnabled());
-    const QString saved = m_state.Folder() + QStringLiteral("/volume-chosen.lostscan");
+    QTreeWidgetItem* row = chosen == QLatin1String("volume") ? lost.first() : DiskRow(m_window->m_pDriveTree, chosen);
+    ASSERT_NE(row, nullptr);
+    ClickRow(m_window->m_pDriveTree, row);
+    const QString saved = m_state.Folder() + QLatin1Char('/') + chosen + QStringLiteral("-chosen.lostscan");
     QString notice;
     ChooseFileThenRead(saved, &notice);
     m_window->m_pSaveScanAction->trigger();
@@ -668,9 +673,21 @@ TEST_F(SearchWindow, LoadScanNamesTheSearchedDiskOfASavedSearch)
     load.OnInitialize();
     QTreeWidgetItem* listed = ListedScan(load, saved);
     ASSERT_NE(listed, nullptr);
-    EXPECT_FALSE(disk->text(Column::NameColumn).isEmpty());
     EXPECT_EQ(listed->text(LoadScanWindow::DriveColumn), disk->text(Column::NameColumn));
-    Shot(QStringLiteral("hG-lost-volume-load-scan-volume-chosen"));
+    Shot(QStringLiteral("hG-lost-volume-load-scan-") + chosen + QStringLiteral("-chosen"));
+}
+
+// The search saved with a row chosen, as a person does before scanning a found
+// volume or before searching the other disk: Load Scan names the searched
+// disk, as the window does, never the other disk whose row was chosen.
+TEST_F(SearchWindow, LoadScanNamesTheSearchedDiskOfASavedSearch)
+{
+    ListSavedSearchWithRowChosen(QStringLiteral("volume"));
+}
+
+TEST_F(SearchWindow, LoadScanNamesTheSearchedDiskWithAnotherDiskChosen)
+{
+    ListSavedSearchWithRowChosen(QStringLiteral("large"));
 }
 
 // With two saved lost-volume scans listed, Recover reopens the one chosen, not
