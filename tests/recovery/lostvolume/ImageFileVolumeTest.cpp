@@ -348,6 +348,7 @@ std::vector<ImageFileCase> Cases()
     cases.push_back({"fat16-fragments-on-fat32", true, true, false, false, true});
     for (const bool deleted : {false, true})
         cases.push_back({"fat16-fragments-on-fat32", deleted, false, true});
+    cases.push_back({"fat16-fragments-on-fat32", true, false});
     return cases;
 }
 
