@@ -120,6 +120,20 @@ void ForgetVolumeRecord(const tagDriveInfo* record)
     Drop(registry, record);
 }
 
+void ForgetVolumePlacing(const tagDriveInfo* record)
+{
+    FragmentedVolumes& registry = Registry();
+    if (!registry.any.load(std::memory_order_acquire))
+        return;
+    QMutexLocker locker(&registry.lock);
+    Drop(registry, record);
+    const FragmentedVolume placed = VolumeOf(*record);
+    registry.volumes.erase(std::remove_if(registry.volumes.begin(), registry.volumes.end(),
+                                          [&placed](const FragmentedVolume& v) { return SameVolume(v, placed); }),
+                           registry.volumes.end());
+    registry.any.store(!registry.volumes.empty(), std::memory_order_release);
+}
+
 bool ReadInFragments(const tagDriveInfo* record)
 {
     FragmentedVolumes& registry = Registry();

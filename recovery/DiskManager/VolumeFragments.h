@@ -33,6 +33,11 @@ void SetVolumeFragments(const tagDriveInfo* record, std::vector<VolumeFragment> 
 void TakeVolumeFragmentsFor(const tagDriveInfo* copy);
 // Before a record is freed or reused.
 void ForgetVolumeRecord(const tagDriveInfo* record);
+// Before the volume of `record` is placed anew on its disk: what was known of
+// where that volume lies (the same device path, start and size), under this
+// record or any other, is dropped, for the disk under that path may be
+// another one now.
+void ForgetVolumePlacing(const tagDriveInfo* record);
 // Whether `record` is read through fragments.
 bool ReadInFragments(const tagDriveInfo* record);
 

@@ -1,7 +1,8 @@
 // A volume the search finds wholly inside a FAT volume it also found is a
 // disk image kept as one of that volume's files (or one deleted since). The
 // file may lie in fragments: the volume is then read along its chain in the
-// holding volume's FAT, never as if it lay in one run from its first sector.
+// holding volume's FAT, never as if it lay in one run from its first sector;
+// of a deleted one, nothing from the first cluster another file holds on.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
@@ -49,7 +50,7 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
     for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
         if (record->dwVolumeKind != 1 || record->dwParentId != m_nDiskId)
             continue;
-        ForgetVolumeRecord(record);
+        ForgetVolumePlacing(record);
         if (keepMarks && record->bInFragmentedFile)
             marked.push_back(record);
         record->bInFragmentedFile = 0;
@@ -92,12 +93,28 @@ void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVo
     const long long within = into % spc;
     const auto clusters = static_cast<size_t>((within + inner.llSectorCount + spc - 1) / spc);
     const std::vector<uint32_t> chain = table.Chain(first, clusters);
-    // A free cluster where the volume begins: the image was deleted, and its
-    // bytes are read where they lie, as those of every deleted file are.
-    if (chain.empty())
-        return;
-    std::vector<VolumeFragment> fragments;
     const auto clusterSector = [&](uint32_t cluster) { return fat.DataStart() + (cluster - 2ll) * spc; };
+    if (chain.empty()) {
+        // A free cluster where the volume begins: the image was deleted, and
+        // its bytes are read where they lie, as those of every deleted file
+        // are, but only up to the first cluster a live file holds now: that
+        // one is the other file's, and where the image went on from there
+        // is not known.
+        size_t free = 0;
+        while (free < clusters && table.IsCluster(first + free)) {
+            const std::optional<uint32_t> entry = table.Entry(static_cast<uint32_t>(first + free));
+            if (!entry || *entry != 0)
+                break;
+            ++free;
+        }
+        if (free == 0 || free == clusters)
+            return;
+        const unsigned long long bytes = static_cast<unsigned long long>(free * spc - within) * sectorBytes;
+        SetVolumeFragments(&inner, {{0, static_cast<unsigned long long>(start) * sectorBytes, bytes}});
+        inner.bInFragmentedFile = 1;
+        return;
+    }
+    std::vector<VolumeFragment> fragments;
     unsigned long long volumeByte = 0;
     for (size_t i = 0; i < chain.size(); ++i) {
         const long long from = clusterSector(chain[i]) + (i == 0 ? within : 0);

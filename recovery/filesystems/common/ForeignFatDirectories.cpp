@@ -530,7 +530,13 @@ int ForeignFatDirectories::ParseEntry(const unsigned char* buffer, size_t offset
     // chain its volume's FAT gives; where neither is known, or no cluster
     // size is proven, it carries none and is not saved.
     const FormerRun run = folder || erased ? FormerRun::One : RunOf(g, start, entry.llFileSize);
-    const bool placed = g.placed && run != FormerRun::Unknown;
+    // A run over clusters the scanned volume gives to a file of its own now
+    // holds that file's bytes: not this one's.
+    const bool overwritten = !folder && run == FormerRun::One && entry.llFileSize > 0
+                             && m_source.HeldByOwnFile(ClusterSector(g, start),
+                                                       (static_cast<unsigned long long>(entry.llFileSize) + m_rules.sectorBytes - 1)
+                                                           / m_rules.sectorBytes);
+    const bool placed = g.placed && run != FormerRun::Unknown && !overwritten;
     entry.bSectorsPerCluster = placed ? g.sectorsPerCluster : 0;
     if (placed && run == FormerRun::Chain)
         entry.bEntryFlags |= EntryFlag::RunListState;

@@ -33,6 +33,10 @@ public:
     // A former FAT volume without its boot sector, placed by its root and
     // FATs: its savers follow its chains in that FAT.
     virtual void TookVolume(const FatBootVolume& /*volume*/) {}
+    // Whether some of the `count` sectors from `sector` on lie in clusters
+    // the scanned volume gives to one of its own files now: a former
+    // volume's file read there would be saved with that file's bytes.
+    virtual bool HeldByOwnFile(long long /*sector*/, unsigned long long /*count*/) { return false; }
 };
 
 // What differs between the engines that read former FAT directories.
@@ -97,8 +101,9 @@ struct ForeignFatGeometry
 // directory is not listed then goes under a stand-in "Folder <parent
 // cluster>" of the group. A former volume whose boot sector was met is read
 // from its root with its own geometry, its directories along their chains.
-// Files that cannot be placed (a guessed cluster size, or a chain in pieces
-// cut short) carry no cluster size: their savers name them as not saved. A
+// Files that cannot be placed (a guessed cluster size, a chain in pieces
+// cut short, or a run over clusters the scanned volume gives to a file of
+// its own now) carry no cluster size: their savers name them as not saved. A
 // live file whose whole chain lies in pieces is marked with RunListState:
 // its saver follows the chain in the volume's FAT.
 class ForeignFatDirectories

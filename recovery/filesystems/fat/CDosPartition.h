@@ -58,6 +58,9 @@ public:
                      int descriptor);
     long long GetSectorNoForClusterNo(long long cluster) const;
     long long GetDataAreaSize() const;
+    // Whether some of the `count` sectors from `sector` on lie in clusters
+    // the FAT gives to a file (or marks bad); false without a FAT.
+    bool ClustersHeld(long long sector, unsigned long long count) const;
 
     // FAT copies and cluster chains.
     unsigned char CheckIfValidFat();

@@ -7,6 +7,22 @@
 #include <algorithm>
 #include <set>
 
+namespace {
+
+// A former volume's files are read where this volume has not given the
+// clusters to a file of its own since.
+class DosFormerSource : public EngineFatSource<CDosPartition>
+{
+public:
+    explicit DosFormerSource(CDosPartition& engine) : EngineFatSource(engine), m_dos(engine) {}
+    bool HeldByOwnFile(long long sector, unsigned long long count) override { return m_dos.ClustersHeld(sector, count); }
+
+private:
+    const CDosPartition& m_dos;
+};
+
+} // namespace
+
 void CDosPartition::AddFormerVolumes()
 {
     if ((m_fatCandidates.empty() && m_formerVolumes.Fat().empty() && m_formerVolumes.ExFat().empty())
@@ -28,7 +44,7 @@ void CDosPartition::AddFormerVolumes()
     rules.groupParent = 1;
     // This volume files its own folders by cluster as well.
     rules.votedKeyBase = FormerVolumeKey(m_formerVolumes.Fat().size() + m_formerVolumes.ExFat().size());
-    EngineFatSource<CDosPartition> source(*this);
+    DosFormerSource source(*this);
     ForeignFatDirectories reader(rules, m_tree, source);
     ReadFormerRoot(reader, rules.sectorsPerCluster);
     reader.AddFATFilesAndFolders(m_fatCandidates);

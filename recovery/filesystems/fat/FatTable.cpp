@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -59,6 +60,22 @@ bool CDosPartition::FatEntry(unsigned long long cluster, unsigned long long& val
     if (!m_pFat)
         return false;
     return DecodeEntry(m_pFat, m_nFatBytes, m_nFatType <= 2 ? m_nFatType : 1, cluster, value);
+}
+
+bool CDosPartition::ClustersHeld(long long sector, unsigned long long count) const
+{
+    const long long data = DataAreaStart();
+    if (!m_pFat || m_nSectorsPerCluster == 0 || count == 0 || sector + static_cast<long long>(count) <= data)
+        return false;
+    const long long from = std::max(sector, data) - data;
+    const long long to = sector + static_cast<long long>(count) - 1 - data;
+    const unsigned long long last = std::min<unsigned long long>(to / m_nSectorsPerCluster + 2, ClusterCount() + 1);
+    for (unsigned long long cluster = from / m_nSectorsPerCluster + 2; cluster <= last; ++cluster) {
+        unsigned long long value = 0;
+        if (FatEntry(cluster, value) && value != 0)
+            return true;
+    }
+    return false;
 }
 
 unsigned char CDosPartition::CheckIfValidFat()

@@ -1,13 +1,16 @@
 // Volumes that hold a disk image of another volume as a file, live or
 // deleted since (tests/fixtures/make_image_file_volumes.sh), served as a disk
 // without a partition table and scanned through the lost-volume window as a
-// person does: the volume's row with Deep Scan switched on, or the disk's
-// Search and then every volume it lists, each scanned and recovered whole.
+// person does: the volume's row quick or with Deep Scan switched on, or the
+// disk's Search and then every volume it lists, each scanned and recovered
+// whole. The end notice counts saved no file it names as not whole.
 // Nothing of the image is saved as the outer volume's own with bytes other
 // than its own: a saved file named as a file of the image has the bytes the
 // image's reader copies out, a saved file named as a file of the outer volume
 // the bytes its reader copies out; the volume the search finds in an image
-// that lies in fragments saves every file of the image; the outer volume's scan (its deep scan,
+// that lies in fragments saves every file of the image, and the one it finds
+// in such an image deleted since names the files whose bytes lay where other
+// files' lie now; the outer volume's scan (its deep scan,
 // or the scan of the volume the search finds at the disk's start) saves every
 // file its reader copies out and, of a live image, nothing but the image file.
 #include "recovery/DiskManager/tagDriveInfo.h"
@@ -29,6 +32,7 @@
 #include <QHash>
 #include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -36,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -48,12 +53,17 @@ struct ImageFileCase
     const char* kind;   // <kind>-<state>.img: "hfsplus-on-hfsplus", ...
     bool deleted;       // the image deleted since, its bytes in free space
     bool search;        // the disk's Search and its volumes; else the volume's deep scan
+    bool quick = false;  // the volume's row scanned without Deep Scan
     bool inPieces = false;   // the image lies in fragments: the search's volume in it saves all its files
+    // Deleted in fragments: only the volume the search finds in the image is
+    // scanned, and it names the files whose bytes lay where others' are now.
+    bool imageOnly = false;
 };
 
 void PrintTo(const ImageFileCase& c, std::ostream* out)
 {
-    *out << c.kind << (c.deleted ? ", deleted" : ", live") << (c.search ? ", lost-volume search" : ", deep scan");
+    *out << c.kind << (c.deleted ? ", deleted" : ", live")
+         << (c.search ? ", lost-volume search" : c.quick ? ", quick scan" : ", deep scan");
 }
 
 QString Fixture(const QString& name)
@@ -82,7 +92,9 @@ struct Tally
     int outerInFolders = 0;   // files of its folders saved with its bytes at any path
     int innerSaved = 0;    // saved files named as a file of the image
     int saved = 0;
-    QStringList wrong;     // saved with bytes other than their own
+    int counted = 0;       // what the save's end notice counts saved
+    QStringList named;     // saved with other bytes, and named by the end notice as not whole
+    QStringList wrong;     // saved with bytes other than their own, unnamed
 };
 
 class ImageFileVolume : public LostVolumeWindow, public ::testing::WithParamInterface<ImageFileCase>
@@ -144,6 +156,20 @@ protected:
         QTest::mouseClick(results->RecoverButton, Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return m_person.notices.size() > before && !results->m_threadSaving.isRunning(); },
                             120000));
+        static const QRegularExpression savedLine(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
+        const QString notice = m_person.notices.mid(before).join(QLatin1Char('\n'));
+        const QRegularExpressionMatch counted = savedLine.match(notice);
+        tally.counted = counted.hasMatch() ? counted.captured(1).toInt() : 0;
+        // A file the notice names below the count is saved as far as its
+        // bytes could be placed, and not counted saved.
+        const auto wrongOrNamed = [&](const QString& path) {
+            const QString relative = QDir(destination.path()).relativeFilePath(path);
+            const QStringList lines = notice.split(QLatin1Char('\n'));
+            const bool named = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+                return line.startsWith(QLatin1String("  ")) && relative.endsWith(line.trimmed());
+            });
+            (named ? tally.named : tally.wrong) << relative;
+        };
         QDirIterator walk(destination.path(), QDir::Files, QDirIterator::Subdirectories);
         const QString root = QStringLiteral("/#Root/");
         while (walk.hasNext()) {
@@ -156,12 +182,12 @@ protected:
             if (m_inner.contains(name.toLower())) {
                 ++tally.innerSaved;
                 if (!m_inner.values(name.toLower()).contains(ours))
-                    tally.wrong << QDir(destination.path()).relativeFilePath(path);
+                    wrongOrNamed(path);
                 continue;
             }
             for (auto it = m_outerByName.constBegin(); it != m_outerByName.constEnd(); ++it) {
                 if (QFileInfo(it.key()).fileName() == name && it.value() != ours)
-                    tally.wrong << QDir(destination.path()).relativeFilePath(path);
+                    wrongOrNamed(path);
             }
             if (m_outer.contains(below) && m_outer.value(below) == ours)
                 ++tally.outerSaved;
@@ -191,9 +217,19 @@ protected:
         EXPECT_TRUE(tally.wrong.isEmpty()) << tally.wrong.size() << " of " << tally.saved
                                            << " saved with bytes other than their own: "
                                            << tally.wrong.join(QLatin1String(", ")).toStdString();
+        // Nor is a file the notice names as not whole counted saved.
+        EXPECT_LE(tally.counted, tally.saved - tally.named.size())
+            << "counted saved: " << tally.named.join(QLatin1String(", ")).toStdString();
+        std::printf("[ cell ] %s: %d saved, %d counted, %d named not whole, %d with other bytes; %d of the image's, "
+                    "%d of %d of the volume's own\n",
+                    GetParam().kind, tally.saved, tally.counted, int(tally.named.size()), int(tally.wrong.size()),
+                    tally.innerSaved, tally.outerSaved, int(m_outer.size()));
         if (!outerVolume) {
             if (GetParam().inPieces) {
                 EXPECT_EQ(tally.innerSaved, m_inner.size()) << "of the image's files saved with their bytes";
+            }
+            if (GetParam().imageOnly) {
+                EXPECT_FALSE(tally.named.isEmpty()) << "of the image's files, none named as not whole";
             }
             return;
         }
@@ -234,7 +270,7 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
                 volume = row;
         });
         ASSERT_NE(volume, nullptr);
-        Expect(ScanAndRecover(volume, true), true);
+        Expect(ScanAndRecover(volume, !c.quick), true);
         return;
     }
     QStringList ids;
@@ -253,6 +289,8 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
         const bool outer = RecordOf(row)->llStartSector == 0;
         // Of the image in fragments, the volume its boot sector begins.
         if (c.inPieces && !outer && RecordOf(row)->bLostVerified != 0)
+            continue;
+        if (c.imageOnly && (outer || RecordOf(row)->bLostVerified != 0))
             continue;
         Expect(ScanAndRecover(row, false), outer);
     }
@@ -291,23 +329,33 @@ void ImageFileVolume::ReopenAndScanTheImagesVolume()
 std::vector<ImageFileCase> Cases()
 {
     std::vector<ImageFileCase> cases;
-    for (const char* kind : {"hfsplus-on-hfsplus", "fat-on-ntfs", "ntfs-on-exfat", "apfs-on-apfs", "iso-on-fat",
+    for (const char* kind : {"hfsplus-on-hfs", "hfsplus-on-hfsplus", "fat-on-ntfs", "ntfs-on-exfat", "apfs-on-apfs", "iso-on-fat",
                              "fat-on-fat16", "fat-on-fat16-wiped", "fat-on-fat32", "exfat-on-exfat"}) {
         for (const bool deleted : {false, true}) {
             for (const bool search : {false, true})
                 cases.push_back({kind, deleted, search});
+            // Without its boot sector the volume's row offers only the deep scan.
+            if (!QLatin1String(kind).endsWith(QLatin1String("-wiped")))
+                cases.push_back({kind, deleted, false, true});
         }
     }
     // Deleted, an image in fragments is read as every deleted file is: in one run.
     for (const bool search : {false, true})
-        cases.push_back({"fat16-fragments-on-fat32", false, search, true});
+        cases.push_back({"fat16-fragments-on-fat32", false, search, false, true});
+    // Deleted, an image in fragments is read in one run from its start, as
+    // every deleted file is, but only up to the first cluster another file
+    // holds now.
+    cases.push_back({"fat16-fragments-on-fat32", true, true, false, false, true});
+    for (const bool deleted : {false, true})
+        cases.push_back({"fat16-fragments-on-fat32", deleted, false, true});
+    cases.push_back({"fat16-fragments-on-fat32", true, false});
     return cases;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<ImageFileCase>& info)
 {
     std::string name = std::string(info.param.kind) + (info.param.deleted ? "_deleted" : "_live")
-                       + (info.param.search ? "_search" : "_deep");
+                       + (info.param.search ? "_search" : info.param.quick ? "_quick" : "_deep");
     for (char& c : name) {
         if (c == '-')
             c = '_';
