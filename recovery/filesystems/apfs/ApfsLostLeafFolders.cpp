@@ -1,5 +1,7 @@
-// The folders a quick scan names at its end because a leaf of the volume's
-// tree that may hold their records could not be read.
+// The folders a scan names at its end because records of their entries
+// could not be read: the quick scan's where a leaf of the volume's tree that
+// may hold them could not be read, the deep scan's where fewer entries were
+// met than their records count.
 #include "recovery/filesystems/apfs/ApfsKeyValues.h"
 #include "recovery/filesystems/apfs/QAPFS.h"
 
@@ -61,8 +63,23 @@ void QAPFS::NameFoldersOfLostLeaves()
             folders.insert(it.key());
         folders.insert(r->llParent);
     }
+    NameUnreadableFolders(folders);
+}
+
+void QAPFS::NameFoldersOfShortCounts()
+{
+    QSet<long long> folders;
+    for (long long folder : m_childCounts.ShortFolders())
+        folders.insert(folder);
+    m_childCounts.Clear();
+    if (!folders.isEmpty())
+        NameUnreadableFolders(folders);
+}
+
+void QAPFS::NameUnreadableFolders(const QSet<long long>& folders)
+{
     QStringList paths;
-    for (long long folder : qAsConst(folders))
+    for (long long folder : folders)
         paths << FolderPath(folder);
     paths.removeDuplicates();
     paths.sort();

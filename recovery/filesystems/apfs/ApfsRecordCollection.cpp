@@ -178,6 +178,7 @@ void QAPFS::FillEntries(const unsigned char* block, _KeyValueLocation* locations
         return;
     m_nCurrentKind = 0;
     m_nCurrentChildCount = 0;
+    m_llLeafXid = static_cast<long long>(LoadLE64(block + 16));
     for (const _KeyValueLocation* l = locations; l; l = l->pNext) {
         const uint32_t keyEnd = static_cast<uint32_t>(l->wKeyOffset) + l->wKeyLength;
         const uint32_t valueEnd = static_cast<uint32_t>(l->wValueOffset) + l->wValueLength;
@@ -261,8 +262,14 @@ void QAPFS::HandleInode(const unsigned char* key, const unsigned char* value, ui
     const long long modified = static_cast<long long>(LoadLE64(value + 24));
 
     const uint16_t kind = KindOfMode(LoadLE16(value + 80));
+    if (pApp.m_bDeepScan)
+        m_childCounts.Inode(oid);
     if (kind == kFolder) {
         m_nCurrentChildCount = static_cast<long long>(LoadLE64(value + 56));
+        // The deep scan meets every version of the folder's record: the
+        // newest states how many entries it has now.
+        if (pApp.m_bDeepScan)
+            m_childCounts.Stated(oid, m_llLeafXid, static_cast<int32_t>(LoadLE32(value + 56)));
         if (IsReservedFolder(parent, oid, name)) {
             m_nCurrentKind = kFolder;
             return;
@@ -350,6 +357,8 @@ void QAPFS::HandleDirectoryRecord(const unsigned char* key, uint16_t keyLength, 
     const long long id = static_cast<long long>(LoadLE64(value));
     const uint16_t kind = LoadLE16(value + 16) & 0xF;
     m_nCurrentKind = kind;
+    if (pApp.m_bDeepScan)
+        m_childCounts.Met(parent, LoadLE32(key + 8), id);
     if (kind == kFolder && IsReservedFolder(parent, id, name))
         return;
 

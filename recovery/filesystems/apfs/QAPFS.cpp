@@ -388,8 +388,11 @@ void QAPFS::RunDeepScan()
     PrepareLeafPlaces();
     emit PhaseMsgEnd();
     ReserveRecordIndexes();
+    m_childCounts.Clear();
     // The search collects the records of the leaf nodes it meets.
     ScanDataOnAPFSBlocks();
     FillExtentsOfCloneData();
+    // Named while the records still hold their names.
+    NameFoldersOfShortCounts();
     BuildResults();
 }

@@ -2,6 +2,7 @@
 
 #include "recovery/carving/SignatureCarver.h"
 #include "recovery/carving/tagRawHit.h"
+#include "recovery/filesystems/apfs/ApfsChildCounts.h"
 #include "recovery/filesystems/apfs/ApfsCrypto.h"
 #include "recovery/filesystems/apfs/ApfsLeafPlaces.h"
 #include "recovery/filesystems/apfs/ApfsLostLeaves.h"
@@ -265,6 +266,10 @@ private:
     // Names the folders whose records a lost leaf may have held, for the
     // scan's end notice.
     void NameFoldersOfLostLeaves();
+    // Names the folders the deep scan met fewer entries of than their
+    // newest records count, for the scan's end notice.
+    void NameFoldersOfShortCounts();
+    void NameUnreadableFolders(const QSet<long long>& folders);
     QString FolderPath(long long id) const;
     // The records of a leaf block, chained in m_locations (valid until the next call).
     _KeyValueLocation* LocationsOf(const unsigned char* block, uint32_t blockSize);
@@ -311,5 +316,8 @@ private:
     uint64_t m_nRawFolderFiles = 0;
     int m_nCurrentKind = 0;
     long long m_nCurrentChildCount = 0;
+    // The transaction of the leaf whose records are being collected.
+    long long m_llLeafXid = 0;
+    ApfsChildCounts m_childCounts;
     bool m_bInRawPass = false;
 };

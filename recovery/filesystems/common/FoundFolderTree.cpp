@@ -434,6 +434,21 @@ QStringList FoundFolderTree::UnreadableSectorRuns() const
     return runs;
 }
 
+void FoundFolderTree::NameFoldersOverUnreadableSectors(uint8_t kind, unsigned long long clusterSectors,
+                                                       const std::function<long long(uint64_t cluster)>& firstSector)
+{
+    if (m_unreadableSectors.empty() || clusterSectors == 0)
+        return;
+    for (const MyNTDirList* f = m_folders.head; f; f = f->pNext) {
+        if (f->bKind != kind || f->qwCluster < 2)
+            continue;
+        const long long first = firstSector(f->qwCluster);
+        const auto at = m_unreadableSectors.lower_bound(first);
+        if (at != m_unreadableSectors.end() && *at < first + static_cast<long long>(clusterSectors))
+            m_unreadableFolders.insert(static_cast<unsigned long>(f->qwId));
+    }
+}
+
 QStringList FoundFolderTree::UnreadableFolderPaths() const
 {
     QStringList paths;

@@ -91,6 +91,14 @@ public:
     // from the root for the scan's end notice.
     QSet<unsigned long> m_unreadableFolders;
     QStringList UnreadableFolderPaths() const;
+    // Names the folders of file-system code `kind` whose first cluster (of
+    // `clusterSectors` from `firstSector(cluster)` on) holds one of the
+    // unreadable sectors below. A folder a deep scan rebuilt from a directory
+    // it found by its entries, not through a chain, is read from that cluster
+    // alone: its entries in such a sector are missing. A live folder's chain
+    // is read sector by sector and named on the way.
+    void NameFoldersOverUnreadableSectors(uint8_t kind, unsigned long long clusterSectors,
+                                          const std::function<long long(uint64_t cluster)>& firstSector);
     // Sectors of the volume a scan could not read, counted from the volume's
     // start; as runs ("40", "96-103") for the scan's end notice.
     std::set<long long> m_unreadableSectors;

@@ -49,6 +49,8 @@ void CexFAT::CreateTreeFromFoundData(bool)
     if (carved && !pApp.m_bStopProcess)
         AddRawFilesAndFolders();
     pApp.m_pResultsWindow = pApp.m_pScanResults;
+    m_tree.NameFoldersOverUnreadableSectors(3, m_nSectorsPerCluster,
+                                            [this](uint64_t cluster) { return GetSectorNoForClusterNo(static_cast<long long>(cluster)); });
     pApp.m_unreadableFolders = m_tree.UnreadableFolderPaths();
     ScanUnreadableSectors() = m_tree.UnreadableSectorRuns();
     m_tree.BuildTree(

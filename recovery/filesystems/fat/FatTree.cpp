@@ -14,6 +14,8 @@ void CDosPartition::CreateTreeFromFoundData(bool)
     if (carved && !pApp.m_bStopProcess)
         _AddRawFilesAndFolders();
     pApp.m_pResultsWindow = pApp.m_pScanResults;
+    m_tree.NameFoldersOverUnreadableSectors(1, m_nSectorsPerCluster,
+                                            [this](uint64_t cluster) { return GetSectorNoForClusterNo(static_cast<long long>(cluster)); });
     pApp.m_unreadableFolders = m_tree.UnreadableFolderPaths();
     ScanUnreadableSectors() = m_tree.UnreadableSectorRuns();
     m_tree.BuildTree(

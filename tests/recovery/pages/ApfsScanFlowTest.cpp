@@ -26,7 +26,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -346,6 +348,104 @@ TEST(ApfsScanWindow, PhotosOnlyListsThePhotosAndTheFoldersAboveThem)
                     << folder.toStdString();
             EXPECT_TRUE(folders.contains(QStringLiteral("Photos")));
         }
+        EndWindow(std::move(results));
+    }
+}
+
+namespace {
+
+// The manifest of the writer's containers.
+QJsonObject Manifest()
+{
+    QFile file(Fixture(QStringLiteral("manifest.json")));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// The folders of the end notice's list of folders read in part, "/a/b".
+QStringList NamedFolders(const QString& notice)
+{
+    const QString heading = QStringLiteral("files in them may be missing:");
+    const int at = notice.indexOf(heading);
+    if (at < 0)
+        return {};
+    QStringList named;
+    for (const QString& line : notice.mid(at + heading.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1Char('/')))
+            break;
+        named << line.trimmed();
+    }
+    return named;
+}
+
+} // namespace
+
+// The deep scan of a copy of the container with one leaf of its file-system
+// tree overwritten names, at its end, the folder of every file it no longer
+// lists at its place, and only folders the container holds; the deep scans
+// of the container itself and of its sound variants name none.
+TEST(ApfsScanWindow, DeepScanNamesTheFoldersOfAnOverwrittenLeaf)
+{
+    const QJsonObject manifest = Manifest();
+    const QJsonArray leaves = manifest.value(QStringLiteral("leaves")).toArray();
+    ASSERT_GE(leaves.size(), 3);
+    QSet<QString> folders{QStringLiteral("/")};
+    for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray()) {
+        QString path = value.toObject().value(QStringLiteral("path")).toString();
+        while (path.contains(QLatin1Char('/'))) {
+            path = path.section(QLatin1Char('/'), 0, -2);
+            folders << QLatin1Char('/') + path;
+        }
+    }
+    QTemporaryDir work;
+    const QString damaged = work.filePath(QStringLiteral("damaged.img"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), Fixture(QStringLiteral("clean.img")),
+                                                      damaged}),
+              0);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(leaves.at(leaves.size() / 2).toArray().at(1).toInt()) * 4096));
+        ASSERT_EQ(file.write(QByteArray(4096, char(0xE5))), 4096);
+    }
+    for (const QString& image : {Fixture(QStringLiteral("clean.img")), Fixture(QStringLiteral("plain.img")),
+                                 Fixture(QStringLiteral("case-sensitive.img")), Fixture(QStringLiteral("old-leaf.img")),
+                                 damaged}) {
+        SCOPED_TRACE(image.toStdString());
+        const bool overwritten = image == damaged;
+        tagDriveInfo drive;
+        ASSERT_TRUE(ApfsVolumeRecord(image, QStringLiteral("Writer"), &drive));
+        PrepareWindowScan();
+        pApp.m_pCurrentDrive = &drive;
+        auto results = std::make_unique<ScanResults>();
+        results->show();
+        results->OnInitializeScan();
+        ASSERT_TRUE(results->OnDeepScanFromDriveWindow());
+        ASSERT_TRUE(WaitFor([] { return !pApp.m_bThreadBusy && CompletionDialog(); }, 120000));
+        const QString notice = CompletionDialog()->DataFoundLabel->text();
+        CompletionDialog()->close();
+        EXPECT_EQ(pApp.m_bDeepScan, 1);
+        const QStringList named = NamedFolders(notice);
+        SCOPED_TRACE(notice.toStdString());
+        if (!overwritten) {
+            EXPECT_FALSE(notice.contains(QStringLiteral("could not be read")));
+            EndWindow(std::move(results));
+            continue;
+        }
+        QSet<QString> found;
+        for (const FoundItem& item : FoundItems(2))
+            found << item.path;
+        int missing = 0;
+        for (const QJsonValue value : manifest.value(QStringLiteral("files")).toArray()) {
+            const QString path = value.toObject().value(QStringLiteral("path")).toString();
+            if (found.contains(path))
+                continue;
+            ++missing;
+            EXPECT_TRUE(named.contains(QLatin1Char('/') + path.section(QLatin1Char('/'), 0, -2))) << path.toStdString();
+        }
+        EXPECT_GT(missing, 0) << "the leaf held files";
+        ASSERT_FALSE(named.isEmpty());
+        for (const QString& folder : named)
+            EXPECT_TRUE(folders.contains(folder)) << folder.toStdString();
         EndWindow(std::move(results));
     }
 }

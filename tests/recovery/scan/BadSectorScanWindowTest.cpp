@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMap>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -377,5 +378,74 @@ const std::vector<Case> kCases = {
 
 INSTANTIATE_TEST_SUITE_P(Volumes, BadSectorScanWindow, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The first sector of the deleted folder fls lists at `path`, in 512-byte
+// units of the image; -1 when fls or istat cannot tell.
+long long DeletedFolderSector(const QString& image, const QString& path)
+{
+    QProcess fls;
+    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-d"), QStringLiteral("-p"), image});
+    fls.waitForFinished(60000);
+    QString inode;
+    for (const QString& line : QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("d/d * ")) && line.section(QLatin1Char('\t'), 1) == path)
+            inode = line.mid(6).section(QLatin1Char(':'), 0, 0);
+    if (inode.isEmpty())
+        return -1;
+    QProcess istat;
+    istat.start(QStringLiteral("istat"), {image, inode});
+    istat.waitForFinished(60000);
+    const QString text = QString::fromUtf8(istat.readAllStandardOutput());
+    const int at = text.indexOf(QLatin1String("Sectors:\n"));
+    bool ok = false;
+    const long long sector = at < 0 ? -1 : text.mid(at + 9).section(QLatin1Char(' '), 0, 0).toLongLong(&ok);
+    return ok ? sector : -1;
+}
+
+// A FAT32 volume whose folder Docs/Sub mdeltree deleted: the deep scan
+// rebuilds it from the directory it finds by its entries. With a sector of
+// that directory unreadable, the end notice names it; with every sector
+// read, it names no folder.
+TEST(CarvedFolderScanWindow, ADeletedFolderReadInPartIsNamedAtTheDeepScansEnd)
+{
+    PrepareDiskScanState();
+    if (!pApp.m_pDosPartition)
+        pApp.m_pDosPartition = new CDosPartition;
+    NoMachineDisks noMachineDisks;
+    const QString image = Fixture("fat/fat32-deletedsub.img");
+    const long long sub = DeletedFolderSector(image, QStringLiteral("Docs/Sub"));
+    ASSERT_GT(sub, 0);
+    struct Unreadable
+    {
+        const char* label;
+        long long sector;   // into the folder's directory; -1: none
+    };
+    for (const Unreadable& c : {Unreadable{"every sector read", -1}, Unreadable{"its first sector", 0},
+                                Unreadable{"its second sector", 1}}) {
+        SCOPED_TRACE(c.label);
+        const QVector<long long> bad = c.sector < 0 ? QVector<long long>{} : QVector<long long>{sub + c.sector};
+        SetUnreadableSectors(QStringLiteral("/dev/rdisk913"), bad, UnreadableRead::FailsWhole);
+        QList<tagDriveInfo> volumes = ListImageVolumes(image, 913, 1);
+        ASSERT_EQ(volumes.size(), 1);
+        tagDriveInfo drive = volumes.first();
+        drive.pNext = nullptr;
+        std::unique_ptr<ScanResults> window;
+        ASSERT_TRUE(OpenScanWindow(window, &drive, true));
+        ASSERT_TRUE(WaitFor([&window] {
+            return !window->m_threadFileSys.isRunning() && !pApp.m_bThreadBusy && CompletionDialog();
+        }, 120000));
+        EXPECT_EQ(pApp.m_bDeepScan, 1);
+        const QString notice = CompletionDialog()->DataFoundLabel->text();
+        std::cout << c.label << ": " << notice.toStdString() << std::endl;
+        if (c.sector < 0)
+            EXPECT_FALSE(notice.contains(QStringLiteral("folders could not be read"))) << notice.toStdString();
+        else
+            EXPECT_TRUE(notice.contains(QStringLiteral("files in them may be missing:\n/Docs/Sub")))
+                << notice.toStdString();
+        CloseScanWindow(window);
+        SetUnreadableSectors(QString(), {});
+        DeviceNames::Unregister(QStringLiteral("disk913"));
+    }
+}
 
 }  // namespace

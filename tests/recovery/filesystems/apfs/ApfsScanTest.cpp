@@ -658,7 +658,7 @@ QMap<QString, FsapfsEntry> EntriesOfFsapfsinfo(const QString& image)
 // Both scans of the container a Mac made list what fsapfsinfo lists
 // (folders, files with data, the link, the file whose content is its
 // resource fork), with its sizes and modification times, and read the
-// same bytes.
+// same bytes; neither names a folder as read in part.
 TEST(ApfsVariants, BothScansOfAMacContainerListWhatFsapfsinfoLists)
 {
     QTemporaryDir dir;
@@ -677,6 +677,7 @@ TEST(ApfsVariants, BothScansOfAMacContainerListWhatFsapfsinfoLists)
         ASSERT_TRUE(harness.Open(mac, 1));
         QMap<QString, FsapfsEntry> ours;
         const QList<ApfsItem> scanned = harness.Scan(deep);
+        EXPECT_EQ(pApp.m_unreadableFolders, QStringList()) << "every folder was read whole";
         for (const ApfsItem& item : scanned) {
             if (item.path.startsWith(QLatin1String("Raw Data")))
                 continue;   // carved from the free space, not in the file system
