@@ -453,15 +453,24 @@ QStringList FoundFolderTree::UnreadableFolderPaths() const
 {
     QStringList paths;
     for (unsigned long id : m_unreadableFolders) {
-        paths << FolderPathUp<unsigned long>(id, m_rules.rootId, [this](unsigned long at, QString* name, unsigned long* parent) {
+        // A folder whose parent is gone lies in the group the tree gives
+        // such folders ("Lost Folders"), named as the tree shows it.
+        uint8_t kind = 0;
+        paths << FolderPathUp<unsigned long>(id, m_rules.rootId, [this, &kind](unsigned long at, QString* name, unsigned long* parent) {
             for (const MyNTDirList* f = m_folders.head; f; f = f->pNext) {
                 if (f->qwId == at) {
                     *name = FolderName(f);
                     *parent = static_cast<unsigned long>(f->qwParentId);
+                    kind = f->bKind;
                     return true;
                 }
             }
-            return false;
+            const GroupFolder group = m_rules.lostFolderGroup ? m_rules.lostFolderGroup(kind) : GroupFolder{};
+            if (kind == 0 || group.id == 0 || group.id != at)
+                return false;
+            *name = Tr(group.name.toUtf8().constData());
+            *parent = m_rules.rootId;
+            return true;
         });
     }
     paths.sort();

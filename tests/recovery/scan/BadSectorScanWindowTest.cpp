@@ -379,17 +379,18 @@ const std::vector<Case> kCases = {
 INSTANTIATE_TEST_SUITE_P(Volumes, BadSectorScanWindow, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// The first sector of the deleted folder fls lists at `path`, in 512-byte
-// units of the image; -1 when fls or istat cannot tell.
-long long DeletedFolderSector(const QString& image, const QString& path)
+// The first sector of the folder fls lists at `path` (deleted or not), in
+// 512-byte units of the image; -1 when fls or istat cannot tell.
+long long FolderSector(const QString& image, const QString& path)
 {
     QProcess fls;
-    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-d"), QStringLiteral("-p"), image});
+    fls.start(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-d"), QStringLiteral("-u"),
+                                      QStringLiteral("-p"), image});
     fls.waitForFinished(60000);
     QString inode;
     for (const QString& line : QString::fromUtf8(fls.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("d/d * ")) && line.section(QLatin1Char('\t'), 1) == path)
-            inode = line.mid(6).section(QLatin1Char(':'), 0, 0);
+        if (line.startsWith(QLatin1String("d/d ")) && line.section(QLatin1Char('\t'), 1) == path)
+            inode = line.mid(4).remove(QLatin1String("* ")).section(QLatin1Char(':'), 0, 0);
     if (inode.isEmpty())
         return -1;
     QProcess istat;
@@ -402,50 +403,75 @@ long long DeletedFolderSector(const QString& image, const QString& path)
     return ok ? sector : -1;
 }
 
-// A FAT32 volume whose folder Docs/Sub mdeltree deleted: the deep scan
-// rebuilds it from the directory it finds by its entries. With a sector of
-// that directory unreadable, the end notice names it; with every sector
-// read, it names no folder.
-TEST(CarvedFolderScanWindow, ADeletedFolderReadInPartIsNamedAtTheDeepScansEnd)
+// A folder the deep scan rebuilds from a directory it finds by its entries:
+// Docs/Sub of a FAT32 volume, deleted by mdeltree, and the last folder of an
+// exFAT volume whose entry was erased and cluster freed. With a sector of
+// that directory unreadable the end notice names the folder; with every
+// sector read it names none.
+struct CarvedFolder
 {
+    const char* label;
+    const char* image;    // under the fixture folder
+    const char* listed;   // the image whose fls lists the folder at `folder`
+    const char* folder;
+    long long sector;     // into the folder's directory; -1: none unreadable
+    const char* named;    // the end notice's line for it
+};
+
+void PrintTo(const CarvedFolder& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class CarvedFolderScanWindow : public ::testing::TestWithParam<CarvedFolder>
+{
+};
+
+TEST_P(CarvedFolderScanWindow, AFolderReadInPartIsNamedAtTheDeepScansEnd)
+{
+    const CarvedFolder& c = GetParam();
     PrepareDiskScanState();
     if (!pApp.m_pDosPartition)
         pApp.m_pDosPartition = new CDosPartition;
+    if (!pApp.m_pExFAT)
+        pApp.m_pExFAT = new CexFAT;
     NoMachineDisks noMachineDisks;
-    const QString image = Fixture("fat/fat32-deletedsub.img");
-    const long long sub = DeletedFolderSector(image, QStringLiteral("Docs/Sub"));
-    ASSERT_GT(sub, 0);
-    struct Unreadable
-    {
-        const char* label;
-        long long sector;   // into the folder's directory; -1: none
-    };
-    for (const Unreadable& c : {Unreadable{"every sector read", -1}, Unreadable{"its first sector", 0},
-                                Unreadable{"its second sector", 1}}) {
-        SCOPED_TRACE(c.label);
-        const QVector<long long> bad = c.sector < 0 ? QVector<long long>{} : QVector<long long>{sub + c.sector};
-        SetUnreadableSectors(QStringLiteral("/dev/rdisk913"), bad, UnreadableRead::FailsWhole);
-        QList<tagDriveInfo> volumes = ListImageVolumes(image, 913, 1);
-        ASSERT_EQ(volumes.size(), 1);
-        tagDriveInfo drive = volumes.first();
-        drive.pNext = nullptr;
-        std::unique_ptr<ScanResults> window;
-        ASSERT_TRUE(OpenScanWindow(window, &drive, true));
-        ASSERT_TRUE(WaitFor([&window] {
-            return !window->m_threadFileSys.isRunning() && !pApp.m_bThreadBusy && CompletionDialog();
-        }, 120000));
-        EXPECT_EQ(pApp.m_bDeepScan, 1);
-        const QString notice = CompletionDialog()->DataFoundLabel->text();
-        std::cout << c.label << ": " << notice.toStdString() << std::endl;
-        if (c.sector < 0)
-            EXPECT_FALSE(notice.contains(QStringLiteral("folders could not be read"))) << notice.toStdString();
-        else
-            EXPECT_TRUE(notice.contains(QStringLiteral("files in them may be missing:\n/Docs/Sub")))
-                << notice.toStdString();
-        CloseScanWindow(window);
-        SetUnreadableSectors(QString(), {});
-        DeviceNames::Unregister(QStringLiteral("disk913"));
-    }
+    const long long first = FolderSector(Fixture(c.listed), QString::fromUtf8(c.folder));
+    ASSERT_GT(first, 0);
+    const QVector<long long> bad = c.sector < 0 ? QVector<long long>{} : QVector<long long>{first + c.sector};
+    SetUnreadableSectors(QStringLiteral("/dev/rdisk913"), bad, UnreadableRead::FailsWhole);
+    QList<tagDriveInfo> volumes = ListImageVolumes(Fixture(c.image), 913, 1);
+    ASSERT_EQ(volumes.size(), 1);
+    tagDriveInfo drive = volumes.first();
+    drive.pNext = nullptr;
+    std::unique_ptr<ScanResults> window;
+    ASSERT_TRUE(OpenScanWindow(window, &drive, true));
+    ASSERT_TRUE(WaitFor([&window] {
+        return !window->m_threadFileSys.isRunning() && !window->m_threadExFat.isRunning() && !pApp.m_bThreadBusy
+               && CompletionDialog();
+    }, 120000));
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    const QString notice = CompletionDialog()->DataFoundLabel->text();
+    CloseScanWindow(window);
+    SetUnreadableSectors(QString(), {});
+    DeviceNames::Unregister(QStringLiteral("disk913"));
+    const QString heading = QStringLiteral("files in them may be missing:");
+    if (c.sector < 0)
+        EXPECT_FALSE(notice.contains(heading)) << notice.toStdString();
+    else
+        EXPECT_TRUE(notice.contains(heading + QLatin1Char('\n') + QString::fromUtf8(c.named) + QLatin1Char('\n')))
+            << notice.toStdString();
 }
+
+const CarvedFolder kCarvedFolders[] = {
+    {"FatEverySectorRead", "fat/fat32-deletedsub.img", "fat/fat32-deletedsub.img", "Docs/Sub", -1, ""},
+    {"FatFirstSector", "fat/fat32-deletedsub.img", "fat/fat32-deletedsub.img", "Docs/Sub", 0, "/Docs/Sub"},
+    {"FatSecondSector", "fat/fat32-deletedsub.img", "fat/fat32-deletedsub.img", "Docs/Sub", 1, "/Docs/Sub"},
+    {"ExFatEverySectorRead", "bad-sector/exfat-lost-folder.img", "bad-sector/exfat.img", "Folder 03", -1, ""},
+    {"ExFatSecondSector", "bad-sector/exfat-lost-folder.img", "bad-sector/exfat.img", "Folder 03", 1, "/Lost Folders/Folder 54"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Volumes, CarvedFolderScanWindow, ::testing::ValuesIn(kCarvedFolders),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
