@@ -89,6 +89,8 @@ void QAPFS::ReleaseTempRecords()
     FreeContentsInBackground(m_hashTempById, m_hashTempByOid, m_hashRawFolderByName, pApp.m_hashFoldersByParent,
                              pApp.m_hashFoldersById);
     FreeAttributes();
+    // What a deep scan counted of the folders' entries goes with them.
+    m_childCounts.Clear();
 }
 
 void QAPFS::FreeFolderQueue()
