@@ -78,6 +78,9 @@ private:
     void SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* area, long long areaBytes);
     void TakeBackupBootSector(const tagDriveInfo* disk, QVector<unsigned char>& area, long long& areaBytes);
     void AddWholeDiskVolume(tagDriveInfo* disk);
+    // The disk offered whole (no table names a volume on it), and beside it
+    // the APFS container that lies where its first partition began.
+    void AddWholeDiskOffer(tagDriveInfo* disk);
     void AddApfsContainerAtStart(tagDriveInfo* disk);
     void ConvertFoundVolumes(tagDriveInfo* disk);
     void AddApfsContainerVolumes(tagDriveInfo* disk, const tagFoundVolume* container);

@@ -1,8 +1,9 @@
 // The APFS container and the HFS+ volume a Mac made, and the test writers'
 // APFS and HFS+ volumes on disks whose table is gone, through every way a
 // person comes to them: the drive page's tile (the volume alone, in a GPT
-// partition, or the whole disk whose table is gone), the lost-volume search,
-// each quick and deep, and each scan saved and reopened through Load Scan.
+// partition, the whole disk whose table is gone, or the APFS container's
+// tile beside that disk), the lost-volume search, each quick and deep, and
+// each scan saved and reopened through Load Scan.
 // In every cell the volume is offered and every file the outside reader
 // copies out (fsapfsmount for APFS, the sleuth kit for HFS+) is saved with
 // its bytes, at its path and with the modification time fls -m gives; no
@@ -196,19 +197,27 @@ protected:
     }
 
     // The drive page's tile of the disk's one volume (the whole disk where
-    // its table is gone), scanned.
+    // its table is gone; an APFS container there has its own tile beside
+    // it), scanned.
     void ScanTheTile(const Cell& cell)
     {
         const tagDriveInfo* disk = DiskRecord();
         QList<const tagDriveInfo*> volumes;
+        const tagDriveInfo* apfs = nullptr;
         for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext)
-            if (r->dwParentId == disk->dwId)
+            if (r->dwParentId == disk->dwId) {
                 volumes << r;
-        ASSERT_EQ(volumes.size(), 1) << "the drive page shows the one volume";
-        if (!cell.disk.lost) {
-            EXPECT_EQ(static_cast<long long>(volumes.first()->llStartSector), cell.disk.start);
+                if (qstrcmp(r->szFileSystemName, "APFS") == 0)
+                    apfs = r;
+            }
+        const bool besideTheDisk = cell.disk.lost && cell.disk.apfs;
+        ASSERT_EQ(volumes.size(), besideTheDisk ? 2 : 1) << "the drive page shows the one volume";
+        const tagDriveInfo* volume = besideTheDisk ? apfs : volumes.first();
+        ASSERT_NE(volume, nullptr) << "the container has no APFS tile";
+        if (!cell.disk.lost || cell.disk.apfs) {
+            EXPECT_EQ(static_cast<long long>(volume->llStartSector), cell.disk.start);
         }
-        CustomDriveWidget* tile = TileOfRecord(m_page, volumes.first());
+        CustomDriveWidget* tile = TileOfRecord(m_page, volume);
         ASSERT_NE(tile, nullptr) << "the volume has no tile";
         tile->m_pDriveButton->click();
         m_page->m_pDeepScanSwitch->setValue(cell.deep ? 100 : 0);
@@ -488,10 +497,8 @@ std::vector<Cell> Cells()
     for (const MacDisk& disk : kDisks)
         for (const Way way : {Way::Tile, Way::Search}) {
             // An HFS+ volume at the disk's start is the disk's own, never a
-            // lost one; a disk whose table is gone shows its whole-disk
-            // tile, which the HFS+ engine scans: an APFS container there is
-            // reached through the search.
-            if ((way == Way::Search && !disk.apfs && disk.start == 0) || (way == Way::Tile && disk.apfs && disk.lost))
+            // lost one.
+            if (way == Way::Search && !disk.apfs && disk.start == 0)
                 continue;
             for (const bool deep : {false, true})
                 for (const bool reopened : {false, true})
