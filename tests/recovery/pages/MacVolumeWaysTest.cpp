@@ -70,6 +70,7 @@ struct MacDisk
     const char* reference;   // the outside reader's copy of the files, below the fixtures
     const char* bare;        // the volume alone, for the reader's times
     const char* below = "";  // the volume's folder the reference holds ("" its root)
+    int tiles = 1;           // the volumes the drive page shows of the disk
 };
 
 enum class Way
@@ -203,17 +204,15 @@ protected:
     {
         const tagDriveInfo* disk = DiskRecord();
         QList<const tagDriveInfo*> volumes;
-        const tagDriveInfo* apfs = nullptr;
+        const tagDriveInfo* volume = nullptr;
         for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext)
             if (r->dwParentId == disk->dwId) {
                 volumes << r;
-                if (qstrcmp(r->szFileSystemName, "APFS") == 0)
-                    apfs = r;
+                if ((qstrcmp(r->szFileSystemName, "APFS") == 0) == cell.disk.apfs)
+                    volume = r;
             }
-        const bool besideTheDisk = cell.disk.lost && cell.disk.apfs;
-        ASSERT_EQ(volumes.size(), besideTheDisk ? 2 : 1) << "the drive page shows the one volume";
-        const tagDriveInfo* volume = besideTheDisk ? apfs : volumes.first();
-        ASSERT_NE(volume, nullptr) << "the container has no APFS tile";
+        ASSERT_EQ(volumes.size(), cell.disk.tiles) << "the drive page shows the disk's volumes";
+        ASSERT_NE(volume, nullptr) << "no tile of the volume's kind";
         if (!cell.disk.lost || cell.disk.apfs) {
             EXPECT_EQ(static_cast<long long>(volume->llStartSector), cell.disk.start);
         }
@@ -470,17 +469,29 @@ const MacDisk kDisks[] = {
     // The container a Mac made: alone, at 2048 of a GPT, behind 1 MiB of zeros.
     {"ApfsMac", "macvol/apfs-mac.img", 512, true, 0, false, "macvol/apfs-mac.ref", "macvol/apfs-mac.img"},
     {"ApfsMacGpt", "macvol/apfs-mac-gpt.img", 512, true, 2048, false, "macvol/apfs-mac.ref", "macvol/apfs-mac.img"},
-    {"ApfsMacLost", "macvol/apfs-mac-lost.img", 512, true, 2048, true, "macvol/apfs-mac.ref", "macvol/apfs-mac.img"},
+    {"ApfsMacLost", "macvol/apfs-mac-lost.img", 512, true, 2048, true, "macvol/apfs-mac.ref", "macvol/apfs-mac.img", "", 2},
     // The HFS+ volume a Mac made, the same ways.
     {"HfsPlusMac", "macvol/hfsplus-mac.img", 512, false, 0, false, "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
     {"HfsPlusMacGpt", "macvol/hfsplus-mac-gpt.img", 512, false, 2048, false, "macvol/hfsplus-mac.ref",
      "macvol/hfsplus-mac.img"},
     {"HfsPlusMacLost", "macvol/hfsplus-mac-lost.img", 512, false, 2048, true, "macvol/hfsplus-mac.ref",
      "macvol/hfsplus-mac.img"},
+    // The two one after the other behind 1 MiB of zeros: the container's
+    // tile beside the whole disk's.
+    {"PairApfsLost", "macvol/apfs-hfsplus-lost.img", 512, true, 2048, true, "macvol/apfs-mac.ref",
+     "macvol/apfs-mac.img", "", 2},
+    {"PairHfsPlusLost", "macvol/apfs-hfsplus-lost.img", 512, false, 10160, true, "macvol/hfsplus-mac.ref",
+     "macvol/hfsplus-mac.img", "", 2},
     // The writers' volumes at 1 MiB of disks whose GPT is gone.
     // (The sweep's reference holds the container's "Documents" folder.)
     {"ApfsLost512", "sector-sweep/apfs-s512-lost.img", 512, true, 2048, true, "sector-sweep/apfs.ref",
-     "sector-sweep/apfs.img", "Documents/"},
+     "sector-sweep/apfs.img", "Documents/", 2},
+    {"ApfsLost1024", "sector-sweep/apfs-s1024-lost.img", 1024, true, 1024, true, "sector-sweep/apfs.ref",
+     "sector-sweep/apfs.img", "Documents/", 2},
+    {"ApfsLost2048", "sector-sweep/apfs-s2048-lost.img", 2048, true, 512, true, "sector-sweep/apfs.ref",
+     "sector-sweep/apfs.img", "Documents/", 2},
+    {"ApfsLost4096", "sector-sweep/apfs-s4096-lost.img", 4096, true, 256, true, "sector-sweep/apfs.ref",
+     "sector-sweep/apfs.img", "Documents/", 2},
     {"HfsPlusLost512", "sector-sweep/hfsplus-s512-lost.img", 512, false, 2048, true, "sector-sweep/hfsplus.ref",
      "sector-sweep/hfsplus.img"},
     {"HfsPlusLost1024", "sector-sweep/hfsplus-s1024-lost.img", 1024, false, 1024, true, "sector-sweep/hfsplus.ref",
