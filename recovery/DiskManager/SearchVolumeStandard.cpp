@@ -167,7 +167,7 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
         // No MBR and no GPT: an APFS container at sector 0 (the image of a
         // Mac's APFS partition) or one volume spanning the disk.
         if (got != -1 && (memcmp(sector0 + 32, "NXSB", 4) == 0 || ApfsCopiesInStartArea(area, areaBytes, unit)))
-            AddApfsContainerAtStart(disk);
+            AddApfsContainerAt(disk, 0);
         else if (got != -1)
             AddWholeDiskOffer(disk);
     } else {
@@ -192,12 +192,13 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
     FreeFoundVolumes();
 }
 
-void GetVol::AddApfsContainerAtStart(tagDriveInfo* disk)
+void GetVol::AddApfsContainerAt(tagDriveInfo* disk, uint64_t start)
 {
     tagFoundVolume* container = AppendFoundVolume();
     if (!container)
         return;
     container->bApfsContainer = 1;
+    container->dwStartSector = start;
     container->dwEndSector = static_cast<unsigned long long>(qMax<int64_t>(disk->llDiskSize, 0)) / SectorUnit(disk);
 }
 
@@ -210,14 +211,8 @@ void GetVol::AddWholeDiskOffer(tagDriveInfo* disk)
     tagFoundVolume probe{};
     probe.dwStartSector = kFirstPartitionBytes / SectorUnit(disk);
     QString path = DevicePathOf(disk);
-    if (!TakePartitionContents(disk->dwSectorMultiplier, path.data(), &probe) || probe.bApfsContainer != 1)
-        return;
-    tagFoundVolume* container = AppendFoundVolume();
-    if (!container)
-        return;
-    container->bApfsContainer = 1;
-    container->dwStartSector = probe.dwStartSector;
-    container->dwEndSector = static_cast<unsigned long long>(qMax<int64_t>(disk->llDiskSize, 0)) / SectorUnit(disk);
+    if (TakePartitionContents(disk->dwSectorMultiplier, path.data(), &probe) && probe.bApfsContainer == 1)
+        AddApfsContainerAt(disk, probe.dwStartSector);
 }
 
 void GetVol::ConvertFoundVolumes(tagDriveInfo* disk)
