@@ -78,7 +78,12 @@ private:
     void SearchBootSectorVolume(tagDriveInfo* disk, const unsigned char* area, long long areaBytes);
     void TakeBackupBootSector(const tagDriveInfo* disk, QVector<unsigned char>& area, long long& areaBytes);
     void AddWholeDiskVolume(tagDriveInfo* disk);
-    void AddApfsContainerAtStart(tagDriveInfo* disk);
+    // The disk offered whole (no table names a volume on it), and beside it
+    // the APFS container that lies where its first partition began.
+    void AddWholeDiskOffer(tagDriveInfo* disk);
+    // An APFS container from sector `start` to the disk's end; its volumes
+    // are listed from its superblock.
+    void AddApfsContainerAt(tagDriveInfo* disk, uint64_t start);
     void ConvertFoundVolumes(tagDriveInfo* disk);
     void AddApfsContainerVolumes(tagDriveInfo* disk, const tagFoundVolume* container);
     // The same for a disk image: every volume is named by its own entry and

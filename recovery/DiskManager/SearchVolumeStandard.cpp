@@ -1,6 +1,7 @@
 #include "recovery/DiskManager/FoundVolume.h"
 #include "recovery/DiskManager/GetVol.h"
 #include "recovery/DiskManager/MbrWalk.h"
+#include "recovery/DiskManager/PartitionContents.h"
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/filesystems/apfs/ApfsSuperblockCopies.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
@@ -14,6 +15,10 @@
 namespace {
 
 constexpr long long kAreaSectors = 1000;
+
+// Where partitioning tools begin a disk's first partition, whatever its
+// sector size.
+constexpr uint64_t kFirstPartitionBytes = 1 << 20;
 
 // Where FAT32 and exFAT keep the copy of their boot sector, in the volume's
 // sectors (device sectors of 512 bytes here: larger ones hold both at once).
@@ -162,9 +167,9 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
         // No MBR and no GPT: an APFS container at sector 0 (the image of a
         // Mac's APFS partition) or one volume spanning the disk.
         if (got != -1 && (memcmp(sector0 + 32, "NXSB", 4) == 0 || ApfsCopiesInStartArea(area, areaBytes, unit)))
-            AddApfsContainerAtStart(disk);
+            AddApfsContainerAt(disk, 0);
         else if (got != -1)
-            AddWholeDiskVolume(disk);
+            AddWholeDiskOffer(disk);
     } else {
         bool found = false;
         if (gptHeader)
@@ -181,19 +186,33 @@ void GetVol::SearchVolumeStandard(void* diskRecord)
         // are gone, entries of no type read here) leaves the disk itself to
         // be offered, as a disk without any table is.
         if (!StartEfs && got != -1)
-            AddWholeDiskVolume(disk);
+            AddWholeDiskOffer(disk);
     }
     ConvertFoundVolumes(disk);
     FreeFoundVolumes();
 }
 
-void GetVol::AddApfsContainerAtStart(tagDriveInfo* disk)
+void GetVol::AddApfsContainerAt(tagDriveInfo* disk, uint64_t start)
 {
     tagFoundVolume* container = AppendFoundVolume();
     if (!container)
         return;
     container->bApfsContainer = 1;
+    container->dwStartSector = start;
     container->dwEndSector = static_cast<unsigned long long>(qMax<int64_t>(disk->llDiskSize, 0)) / SectorUnit(disk);
+}
+
+void GetVol::AddWholeDiskOffer(tagDriveInfo* disk)
+{
+    AddWholeDiskVolume(disk);
+    // The whole disk is scanned by engines that read no APFS: an APFS
+    // container left where the lost table began its first partition is
+    // offered beside the disk, with its volumes, as that partition was.
+    tagFoundVolume probe{};
+    probe.dwStartSector = kFirstPartitionBytes / SectorUnit(disk);
+    QString path = DevicePathOf(disk);
+    if (TakePartitionContents(disk->dwSectorMultiplier, path.data(), &probe) && probe.bApfsContainer == 1)
+        AddApfsContainerAt(disk, probe.dwStartSector);
 }
 
 void GetVol::ConvertFoundVolumes(tagDriveInfo* disk)

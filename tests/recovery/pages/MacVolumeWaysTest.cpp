@@ -1,8 +1,9 @@
 // The APFS container and the HFS+ volume a Mac made, and the test writers'
 // APFS and HFS+ volumes on disks whose table is gone, through every way a
 // person comes to them: the drive page's tile (the volume alone, in a GPT
-// partition, or the whole disk whose table is gone), the lost-volume search,
-// each quick and deep, and each scan saved and reopened through Load Scan.
+// partition, the whole disk whose table is gone, or the APFS container's
+// tile beside that disk), the lost-volume search, each quick and deep, and
+// each scan saved and reopened through Load Scan.
 // In every cell the volume is offered and every file the outside reader
 // copies out (fsapfsmount for APFS, the sleuth kit for HFS+) is saved with
 // its bytes, at its path and with the modification time fls -m gives; no
@@ -69,6 +70,7 @@ struct MacDisk
     const char* reference;   // the outside reader's copy of the files, below the fixtures
     const char* bare;        // the volume alone, for the reader's times
     const char* below = "";  // the volume's folder the reference holds ("" its root)
+    int tiles = 1;           // the volumes the drive page shows of the disk
 };
 
 enum class Way
@@ -196,19 +198,25 @@ protected:
     }
 
     // The drive page's tile of the disk's one volume (the whole disk where
-    // its table is gone), scanned.
+    // its table is gone; an APFS container there has its own tile beside
+    // it), scanned.
     void ScanTheTile(const Cell& cell)
     {
         const tagDriveInfo* disk = DiskRecord();
         QList<const tagDriveInfo*> volumes;
+        const tagDriveInfo* volume = nullptr;
         for (const tagDriveInfo* r = pDriveListStart; r; r = r->pNext)
-            if (r->dwParentId == disk->dwId)
+            if (r->dwParentId == disk->dwId) {
                 volumes << r;
-        ASSERT_EQ(volumes.size(), 1) << "the drive page shows the one volume";
-        if (!cell.disk.lost) {
-            EXPECT_EQ(static_cast<long long>(volumes.first()->llStartSector), cell.disk.start);
+                if ((qstrcmp(r->szFileSystemName, "APFS") == 0) == cell.disk.apfs)
+                    volume = r;
+            }
+        ASSERT_EQ(volumes.size(), cell.disk.tiles) << "the drive page shows the disk's volumes";
+        ASSERT_NE(volume, nullptr) << "no tile of the volume's kind";
+        if (!cell.disk.lost || cell.disk.apfs) {
+            EXPECT_EQ(static_cast<long long>(volume->llStartSector), cell.disk.start);
         }
-        CustomDriveWidget* tile = TileOfRecord(m_page, volumes.first());
+        CustomDriveWidget* tile = TileOfRecord(m_page, volume);
         ASSERT_NE(tile, nullptr) << "the volume has no tile";
         tile->m_pDriveButton->click();
         m_page->m_pDeepScanSwitch->setValue(cell.deep ? 100 : 0);
@@ -461,17 +469,29 @@ const MacDisk kDisks[] = {
     // The container a Mac made: alone, at 2048 of a GPT, behind 1 MiB of zeros.
     {"ApfsMac", "macvol/apfs-mac.img", 512, true, 0, false, "macvol/apfs-mac.ref", "macvol/apfs-mac.img"},
     {"ApfsMacGpt", "macvol/apfs-mac-gpt.img", 512, true, 2048, false, "macvol/apfs-mac.ref", "macvol/apfs-mac.img"},
-    {"ApfsMacLost", "macvol/apfs-mac-lost.img", 512, true, 2048, true, "macvol/apfs-mac.ref", "macvol/apfs-mac.img"},
+    {"ApfsMacLost", "macvol/apfs-mac-lost.img", 512, true, 2048, true, "macvol/apfs-mac.ref", "macvol/apfs-mac.img", "", 2},
     // The HFS+ volume a Mac made, the same ways.
     {"HfsPlusMac", "macvol/hfsplus-mac.img", 512, false, 0, false, "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
     {"HfsPlusMacGpt", "macvol/hfsplus-mac-gpt.img", 512, false, 2048, false, "macvol/hfsplus-mac.ref",
      "macvol/hfsplus-mac.img"},
     {"HfsPlusMacLost", "macvol/hfsplus-mac-lost.img", 512, false, 2048, true, "macvol/hfsplus-mac.ref",
      "macvol/hfsplus-mac.img"},
+    // The two one after the other behind 1 MiB of zeros: the container's
+    // tile beside the whole disk's.
+    {"PairApfsLost", "macvol/apfs-hfsplus-lost.img", 512, true, 2048, true, "macvol/apfs-mac.ref",
+     "macvol/apfs-mac.img", "", 2},
+    {"PairHfsPlusLost", "macvol/apfs-hfsplus-lost.img", 512, false, 10160, true, "macvol/hfsplus-mac.ref",
+     "macvol/hfsplus-mac.img", "", 2},
     // The writers' volumes at 1 MiB of disks whose GPT is gone.
     // (The sweep's reference holds the container's "Documents" folder.)
     {"ApfsLost512", "sector-sweep/apfs-s512-lost.img", 512, true, 2048, true, "sector-sweep/apfs.ref",
-     "sector-sweep/apfs.img", "Documents/"},
+     "sector-sweep/apfs.img", "Documents/", 2},
+    {"ApfsLost1024", "sector-sweep/apfs-s1024-lost.img", 1024, true, 1024, true, "sector-sweep/apfs.ref",
+     "sector-sweep/apfs.img", "Documents/", 2},
+    {"ApfsLost2048", "sector-sweep/apfs-s2048-lost.img", 2048, true, 512, true, "sector-sweep/apfs.ref",
+     "sector-sweep/apfs.img", "Documents/", 2},
+    {"ApfsLost4096", "sector-sweep/apfs-s4096-lost.img", 4096, true, 256, true, "sector-sweep/apfs.ref",
+     "sector-sweep/apfs.img", "Documents/", 2},
     {"HfsPlusLost512", "sector-sweep/hfsplus-s512-lost.img", 512, false, 2048, true, "sector-sweep/hfsplus.ref",
      "sector-sweep/hfsplus.img"},
     {"HfsPlusLost1024", "sector-sweep/hfsplus-s1024-lost.img", 1024, false, 1024, true, "sector-sweep/hfsplus.ref",
@@ -488,10 +508,8 @@ std::vector<Cell> Cells()
     for (const MacDisk& disk : kDisks)
         for (const Way way : {Way::Tile, Way::Search}) {
             // An HFS+ volume at the disk's start is the disk's own, never a
-            // lost one; a disk whose table is gone shows its whole-disk
-            // tile, which the HFS+ engine scans: an APFS container there is
-            // reached through the search.
-            if ((way == Way::Search && !disk.apfs && disk.start == 0) || (way == Way::Tile && disk.apfs && disk.lost))
+            // lost one.
+            if (way == Way::Search && !disk.apfs && disk.start == 0)
                 continue;
             for (const bool deep : {false, true})
                 for (const bool reopened : {false, true})
