@@ -1,0 +1,72 @@
+#include "recovery/filesystems/common/ExFatFileAtCluster.h"
+
+#include "recovery/filesystems/common/BootSectorVolumes.h"
+#include "recovery/filesystems/common/FormerFatTable.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+// At most 65,536 folders are walked.
+constexpr size_t kMostFolders = 65536;
+
+struct Folder
+{
+    uint32_t cluster;
+    bool contiguous;
+    unsigned long long length;
+};
+
+} // namespace
+
+std::vector<uint32_t> ExFatFolderClusters(FormerFatTable& table, uint32_t cluster, bool inOneRun,
+                                          unsigned long long length, unsigned long long clusterBytes)
+{
+    const size_t most = static_cast<size_t>(std::max<unsigned long long>(exfat::kLargestFolderBytes / clusterBytes, 1));
+    if (!inOneRun)
+        return table.Chain(cluster, most);
+    std::vector<uint32_t> clusters;
+    const unsigned long long count = std::max<unsigned long long>((length + clusterBytes - 1) / clusterBytes, 1);
+    for (unsigned long long i = 0; i < std::min<unsigned long long>(count, most); ++i)
+        if (table.IsCluster(cluster + i))
+            clusters.push_back(static_cast<uint32_t>(cluster + i));
+    return clusters;
+}
+
+std::optional<ExFatEntrySet> ExFatLiveFileAt(const ExFatBootVolume& volume, FormerFatTable& table,
+                                             unsigned int sectorBytes, const ExFatSectorRead& read, uint32_t cluster)
+{
+    const unsigned long long clusterSectors = volume.SectorsPerCluster();
+    const unsigned long long clusterBytes = clusterSectors * sectorBytes;
+    std::vector<Folder> pending{{volume.rootCluster, false, 0}};
+    std::set<uint32_t> walked;
+    ExFatEntrySet set;
+    while (!pending.empty() && walked.size() < kMostFolders) {
+        const Folder folder = pending.back();
+        pending.pop_back();
+        if (!table.IsCluster(folder.cluster) || !walked.insert(folder.cluster).second)
+            continue;
+        const std::vector<uint32_t> clusters =
+            ExFatFolderClusters(table, folder.cluster, folder.contiguous, folder.length, clusterBytes);
+        std::vector<unsigned char> data(clusters.size() * clusterBytes, 0);
+        for (size_t i = 0; i < clusters.size(); ++i) {
+            const long long sector = volume.HeapStart() + (static_cast<long long>(clusters[i]) - 2) * static_cast<long long>(clusterSectors);
+            read(sector, static_cast<unsigned long>(clusterSectors), data.data() + i * clusterBytes);
+        }
+        for (size_t p = 0; p + exfat::kEntryBytes <= data.size() && data[p] != 0;) {
+            if (data[p] != exfat::kFileEntry || !exfat::SetChecksumHolds(data.data(), data.size(), p)
+                || !exfat::ParseEntrySet(data.data(), data.size(), p, set) || !set.hasStream) {
+                p += exfat::kEntryBytes;
+                continue;
+            }
+            p = std::max(set.end, p + exfat::kEntryBytes);
+            if (set.attributes & exfat::kFolderAttribute)
+                pending.push_back({set.firstCluster, set.Contiguous(), set.dataLength});
+            else if (set.firstCluster == cluster)
+                return set;
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// One run of a file's data: `clusters` clusters from cluster `lcn` of the
+// volume, or, sparse, none of the disk (`lcn` below 0).
+struct NtfsExtent
+{
+    long long lcn = -1;
+    unsigned long long clusters = 0;
+};
+
+// The runs of the unnamed data attribute of a FILE record of `recordBytes`
+// (repaired by its update-sequence array in place), from its first cluster
+// on: empty when the record is torn, not in use, an extension record, or its
+// data is resident or begins past the first cluster. Runs kept in further
+// records (an attribute list) are not among them.
+std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes);
+
+// The runs of the unnamed data of the file of an NTFS volume whose data
+// begins at cluster `lcn`: the volume's MFT, placed by its own record's
+// runs, is read record by record. `boot` is the volume's boot sector, which
+// lies at sector `volumeStart`; `read` reads `count` sectors of `sectorBytes`
+// from `sector` on. Empty when no file in use begins there, or the volume's
+// sectors are not of `sectorBytes`.
+using NtfsSectorRead = std::function<bool(long long sector, unsigned long count, unsigned char* buffer)>;
+std::vector<NtfsExtent> NtfsFileRunsAt(const unsigned char* boot, long long volumeStart, unsigned int sectorBytes,
+                                       const NtfsSectorRead& read, unsigned long long lcn);

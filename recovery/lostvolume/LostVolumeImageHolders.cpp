@@ -1,0 +1,80 @@
+// A volume the search finds wholly inside an exFAT or NTFS volume it also
+// found by its boot sector is a disk image kept as one of that volume's
+// files. Where that file is found (a live exFAT file beginning at the
+// volume's first cluster, or the NTFS file whose data runs hold it), the
+// volume is read along the file's own extents, never as if the file lay in
+// one run from the volume's first sector; what its extents do not reach
+// reads as unreadable.
+
+#include "recovery/lostvolume/QSearchVolumeThread.h"
+
+#include "recovery/filesystems/common/ExFatFileAtCluster.h"
+#include "recovery/filesystems/common/FormerFatTable.h"
+#include "recovery/filesystems/ntfs/NtfsFileAtCluster.h"
+#include "recovery/filesystems/ntfs/NtfsStructures.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+void QSearchVolumeThread::PlaceInExFatHolder(const tagDriveInfo& outer)
+{
+    const unsigned int sectorBytes = m_nMultiplier * 512u;
+    std::vector<unsigned char> boot(sectorBytes, 0);
+    const long long start = static_cast<long long>(outer.llStartSector);
+    if (!ReadOneSector(start, boot.data()))
+        return;
+    const auto readOne = [this](long long sector, unsigned char* buffer) { return ReadOneSector(sector, buffer); };
+    const std::optional<ExFatBootVolume> exfat = ExFatVolumeOfBootSector(boot.data(), start, sectorBytes, readOne);
+    if (!exfat || exfat->start != start || (1u << exfat->sectorShift) != sectorBytes)
+        return;
+    const auto read = SectorsRead();
+    FormerFatTable table(*exfat, sectorBytes, read);
+    const auto spc = static_cast<long long>(exfat->SectorsPerCluster());
+    const auto clusterSector = [&](uint32_t cluster) { return exfat->HeapStart() + (cluster - 2ll) * spc; };
+    for (tagDriveInfo* inner : VolumesInside(outer, exfat->HeapStart())) {
+        const long long into = static_cast<long long>(inner->llStartSector) - exfat->HeapStart();
+        // A file's data begins at a cluster's start.
+        if (into % spc != 0)
+            continue;
+        const auto first = static_cast<uint32_t>(into / spc + 2);
+        const std::optional<ExFatEntrySet> file = ExFatLiveFileAt(*exfat, table, sectorBytes, read, first);
+        if (!file)
+            continue;
+        const auto clusters = static_cast<size_t>((file->dataLength + spc * sectorBytes - 1) / (spc * sectorBytes));
+        std::vector<SectorExtent> extents;
+        if (file->Contiguous()) {
+            extents.push_back({clusterSector(first), static_cast<long long>(clusters) * spc});
+        } else {
+            for (const uint32_t cluster : table.Chain(first, clusters))
+                extents.push_back({clusterSector(cluster), spc});
+        }
+        PlaceAlongExtents(extents, 0, *inner);
+    }
+}
+
+void QSearchVolumeThread::PlaceInNtfsHolder(const tagDriveInfo& outer)
+{
+    const unsigned int sectorBytes = m_nMultiplier * 512u;
+    std::vector<unsigned char> boot(sectorBytes, 0);
+    const long long start = static_cast<long long>(outer.llStartSector);
+    if (!ReadOneSector(start, boot.data()) || std::memcmp(boot.data() + 3, "NTFS    ", 8) != 0)
+        return;
+    const unsigned int spc = Ntfs::BootClusterSectors(boot[13]);
+    if (spc == 0)
+        return;
+    const auto read = SectorsRead();
+    for (tagDriveInfo* inner : VolumesInside(outer, start)) {
+        const long long into = static_cast<long long>(inner->llStartSector) - start;
+        if (into % spc != 0)
+            continue;
+        const std::vector<NtfsExtent> runs =
+            NtfsFileRunsAt(boot.data(), start, sectorBytes, read, static_cast<unsigned long long>(into / spc));
+        if (runs.empty())
+            continue;
+        std::vector<SectorExtent> extents;
+        for (const NtfsExtent& run : runs)
+            extents.push_back({run.lcn < 0 ? -1 : start + run.lcn * spc, static_cast<long long>(run.clusters * spc)});
+        PlaceAlongExtents(extents, 0, *inner);
+    }
+}
