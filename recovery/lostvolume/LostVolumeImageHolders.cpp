@@ -1,10 +1,11 @@
 // A volume the search finds wholly inside an exFAT or NTFS volume it also
 // found by its boot sector is a disk image kept as one of that volume's
 // files. Where that file is found (a live exFAT file beginning at the
-// volume's first cluster, or the NTFS file whose data runs hold it), the
-// volume is read along the file's own extents, never as if the file lay in
-// one run from the volume's first sector; what its extents do not reach
-// reads as unreadable.
+// volume's first cluster, or the NTFS file, live or deleted, whose data
+// runs begin there), the volume is read along the file's own extents, never
+// as if the file lay in one run from the volume's first sector; of a deleted
+// one, nothing from the first cluster another file holds on. What its
+// extents do not reach reads as unreadable.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
@@ -68,12 +69,12 @@ void QSearchVolumeThread::PlaceInNtfsHolder(const tagDriveInfo& outer)
         const long long into = static_cast<long long>(inner->llStartSector) - start;
         if (into % spc != 0)
             continue;
-        const std::vector<NtfsExtent> runs =
+        const NtfsFileRuns file =
             NtfsFileRunsAt(boot.data(), start, sectorBytes, read, static_cast<unsigned long long>(into / spc));
-        if (runs.empty())
+        if (!file.found)
             continue;
         std::vector<SectorExtent> extents;
-        for (const NtfsExtent& run : runs)
+        for (const NtfsExtent& run : file.runs)
             extents.push_back({run.lcn < 0 ? -1 : start + run.lcn * spc, static_cast<long long>(run.clusters * spc)});
         PlaceAlongExtents(extents, 0, *inner);
     }

@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FreeRunBuffer();
     }
 
-    UnnamedDataRuns(record.Fresh(), static_cast<uint32_t>(bytes));
+    bool inUse = false;
+    UnnamedDataRuns(record.Fresh(), static_cast<uint32_t>(bytes), &inUse);
 
     // The bytes as compressed data of one compression unit.
     std::vector<unsigned char> out(16 * 4096);

@@ -5,19 +5,46 @@
 #include "recovery/filesystems/ntfs/NtfsRecord.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint16_t kInUse = 0x0001;
+constexpr uint32_t kBitmapRecord = 6;
 // The MFT is read a mebibyte at a time.
 constexpr unsigned long long kChunkBytes = 1 << 20;
 
+// Reads the data of a file from byte `at` through its runs; false where its
+// runs do not hold them or they cannot be read.
+bool ReadThroughRuns(const std::vector<NtfsExtent>& runs, unsigned long long at, unsigned long long bytes,
+                     unsigned int clusterSectors, unsigned int sectorBytes, long long volumeStart,
+                     const NtfsSectorRead& read, unsigned char* buffer)
+{
+    const unsigned long long clusterBytes = static_cast<unsigned long long>(clusterSectors) * sectorBytes;
+    unsigned long long runByte = 0;
+    for (const NtfsExtent& run : runs) {
+        const unsigned long long runBytes = run.clusters * clusterBytes;
+        if (at >= runByte && at + bytes <= runByte + runBytes) {
+            if (run.lcn < 0)
+                return false;
+            const unsigned long long disk = static_cast<unsigned long long>(run.lcn) * clusterBytes + (at - runByte);
+            return read(volumeStart + static_cast<long long>(disk / sectorBytes),
+                        static_cast<unsigned long>(bytes / sectorBytes), buffer);
+        }
+        runByte += runBytes;
+    }
+    return false;
+}
+
 } // namespace
 
-std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes)
+std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes, bool* inUse)
 {
     if (recordBytes < 512 || !NtfsRecord::IsFileRecord(record) || !NtfsRecord::Fixup(record, recordBytes)
-        || !(LoadLE16(record + 0x16) & kInUse) || LoadLE64(record + 0x20) != 0)
+        || LoadLE64(record + 0x20) != 0)
         return {};
+    if (inUse)
+        *inUse = (LoadLE16(record + 0x16) & kInUse) != 0;
     const uint32_t limit = NtfsRecord::Limit(record, recordBytes);
     NtfsRecord::AttributeWalker walker(record, limit);
     NtfsRecord::Attribute attribute;
@@ -48,8 +75,8 @@ std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes)
     return {};
 }
 
-std::vector<NtfsExtent> NtfsFileRunsAt(const unsigned char* boot, long long volumeStart, unsigned int sectorBytes,
-                                       const NtfsSectorRead& read, unsigned long long lcn)
+NtfsFileRuns NtfsFileRunsAt(const unsigned char* boot, long long volumeStart, unsigned int sectorBytes,
+                            const NtfsSectorRead& read, unsigned long long lcn)
 {
     const unsigned int clusterSectors = Ntfs::BootClusterSectors(boot[13]);
     const unsigned int recordBytes = NtfsRecordBytes(boot, sectorBytes);
@@ -58,30 +85,66 @@ std::vector<NtfsExtent> NtfsFileRunsAt(const unsigned char* boot, long long volu
         || mftCluster >= (1ull << 40))
         return {};
     const unsigned long long clusterBytes = static_cast<unsigned long long>(clusterSectors) * sectorBytes;
-    const auto sectorOf = [&](unsigned long long cluster) {
-        return volumeStart + static_cast<long long>(cluster * clusterSectors);
-    };
     std::vector<uint8_t> record(recordBytes);
-    if (!read(sectorOf(mftCluster), recordBytes / sectorBytes, record.data()))
+    if (!read(volumeStart + static_cast<long long>(mftCluster * clusterSectors), recordBytes / sectorBytes, record.data()))
         return {};
-    const std::vector<NtfsExtent> mft = UnnamedDataRuns(record.data(), recordBytes);
+    const std::vector<NtfsExtent> mft = UnnamedDataRuns(record.data(), recordBytes, nullptr);
+    NtfsFileRuns deleted;
     std::vector<uint8_t> chunk;
+    unsigned long long mftByte = 0;
     for (const NtfsExtent& extent : mft) {
-        if (extent.lcn < 0)
-            continue;
         const unsigned long long bytes = extent.clusters * clusterBytes;
-        for (unsigned long long at = 0; at < bytes; at += kChunkBytes) {
+        for (unsigned long long at = 0; extent.lcn >= 0 && at < bytes; at += kChunkBytes) {
             const unsigned long long size = std::min(kChunkBytes, bytes - at);
             chunk.assign(size, 0);
-            if (!read(sectorOf(static_cast<unsigned long long>(extent.lcn)) + static_cast<long long>(at / sectorBytes),
-                      static_cast<unsigned long>(size / sectorBytes), chunk.data()))
+            if (!ReadThroughRuns(mft, mftByte + at, size, clusterSectors, sectorBytes, volumeStart, read, chunk.data()))
                 continue;
             for (unsigned long long r = 0; r + recordBytes <= size; r += recordBytes) {
-                std::vector<NtfsExtent> runs = UnnamedDataRuns(chunk.data() + r, recordBytes);
-                if (!runs.empty() && runs.front().lcn == static_cast<long long>(lcn))
-                    return runs;
+                bool inUse = false;
+                std::vector<NtfsExtent> runs = UnnamedDataRuns(chunk.data() + r, recordBytes, &inUse);
+                if (runs.empty() || runs.front().lcn != static_cast<long long>(lcn))
+                    continue;
+                if (inUse)
+                    return {std::move(runs), true, false};
+                if (deleted.runs.empty())
+                    deleted.runs = std::move(runs);
             }
         }
+        mftByte += bytes;
     }
-    return {};
+    if (deleted.runs.empty())
+        return {};
+    deleted.found = deleted.deleted = true;
+    // A deleted file's clusters are its own only up to the first one a file
+    // holds now, as the volume's bitmap ($Bitmap, record 6) tells; all of
+    // them are taken for held where it cannot be read.
+    std::vector<uint8_t> bitmapRecord(recordBytes);
+    std::vector<NtfsExtent> bitmap;
+    if (ReadThroughRuns(mft, kBitmapRecord * recordBytes, recordBytes, clusterSectors, sectorBytes, volumeStart, read,
+                        bitmapRecord.data()))
+        bitmap = UnnamedDataRuns(bitmapRecord.data(), recordBytes, nullptr);
+    std::vector<uint8_t> sector(sectorBytes);
+    long long loaded = -1;
+    const auto held = [&](unsigned long long cluster) {
+        const auto at = static_cast<long long>(cluster / 8 / sectorBytes);
+        if (at != loaded) {
+            if (!ReadThroughRuns(bitmap, static_cast<unsigned long long>(at) * sectorBytes, sectorBytes, clusterSectors,
+                                 sectorBytes, volumeStart, read, sector.data()))
+                return true;
+            loaded = at;
+        }
+        return (sector[cluster / 8 % sectorBytes] >> (cluster % 8) & 1) != 0;
+    };
+    std::vector<NtfsExtent> own;
+    for (const NtfsExtent& run : deleted.runs) {
+        unsigned long long free = 0;
+        while (free < run.clusters && (run.lcn < 0 || !held(static_cast<unsigned long long>(run.lcn) + free)))
+            ++free;
+        if (free > 0)
+            own.push_back({run.lcn, free});
+        if (free < run.clusters)
+            break;
+    }
+    deleted.runs = std::move(own);
+    return deleted;
 }

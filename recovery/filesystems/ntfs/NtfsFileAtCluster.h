@@ -14,17 +14,28 @@ struct NtfsExtent
 
 // The runs of the unnamed data attribute of a FILE record of `recordBytes`
 // (repaired by its update-sequence array in place), from its first cluster
-// on: empty when the record is torn, not in use, an extension record, or its
-// data is resident or begins past the first cluster. Runs kept in further
-// records (an attribute list) are not among them.
-std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes);
+// on: empty when the record is torn, an extension record, or its data is
+// resident or begins past the first cluster. Runs kept in further records
+// (an attribute list) are not among them. `inUse`, where given, tells
+// whether the record is in use (else its file was deleted).
+std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes, bool* inUse);
+
+// The runs of the file found, and whether it was deleted; none found where
+// `found` is false.
+struct NtfsFileRuns
+{
+    std::vector<NtfsExtent> runs;
+    bool found = false;
+    bool deleted = false;
+};
 
 // The runs of the unnamed data of the file of an NTFS volume whose data
 // begins at cluster `lcn`: the volume's MFT, placed by its own record's
 // runs, is read record by record. `boot` is the volume's boot sector, which
 // lies at sector `volumeStart`; `read` reads `count` sectors of `sectorBytes`
-// from `sector` on. Empty when no file in use begins there, or the volume's
+// from `sector` on. A file in use comes first; else a deleted one's runs up
+// to the first cluster a file holds now. Nothing found where the volume's
 // sectors are not of `sectorBytes`.
 using NtfsSectorRead = std::function<bool(long long sector, unsigned long count, unsigned char* buffer)>;
-std::vector<NtfsExtent> NtfsFileRunsAt(const unsigned char* boot, long long volumeStart, unsigned int sectorBytes,
+NtfsFileRuns NtfsFileRunsAt(const unsigned char* boot, long long volumeStart, unsigned int sectorBytes,
                                        const NtfsSectorRead& read, unsigned long long lcn);

@@ -343,9 +343,10 @@ std::vector<ImageFileCase> Cases()
     for (const bool search : {false, true})
         cases.push_back({"fat16-fragments-on-fat32", false, search, false, true});
     // In fragments in exFAT (along its FAT chain) and in NTFS (along its
-    // data runs).
+    // data runs, which the record of a deleted file keeps).
     for (const char* kind : {"fat16-fragments-on-exfat", "fat16-fragments-on-ntfs"})
         cases.push_back({kind, false, true, false, true});
+    cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true});
     // Deleted, an image in fragments is read in one run from its start, as
     // every deleted file is, but only up to the first cluster another file
     // holds now.
