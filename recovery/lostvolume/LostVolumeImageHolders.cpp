@@ -1,8 +1,7 @@
 // A volume the search finds wholly inside an exFAT or NTFS volume it also
 // found by its boot sector is a disk image kept as one of that volume's
-// files. Where that file is found (a live exFAT file beginning at the
-// volume's first cluster, or the NTFS file, live or deleted, whose data
-// runs begin there), the volume is read along the file's own extents, never
+// files. Where that file is found (the exFAT or NTFS file, live or
+// deleted, whose data begins at the volume's first cluster), the volume is read along the file's own extents, never
 // as if the file lay in one run from the volume's first sector; of a deleted
 // one, nothing from the first cluster another file holds on. What its
 // extents do not reach reads as unreadable.
@@ -14,6 +13,7 @@
 #include "recovery/filesystems/ntfs/NtfsFileAtCluster.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -39,17 +39,28 @@ void QSearchVolumeThread::PlaceInExFatHolder(const tagDriveInfo& outer)
         if (into % spc != 0)
             continue;
         const auto first = static_cast<uint32_t>(into / spc + 2);
-        const std::optional<ExFatEntrySet> file = ExFatLiveFileAt(*exfat, table, sectorBytes, read, first);
+        ExFatHeld held;
+        const std::optional<ExFatEntrySet> file = ExFatFileAt(*exfat, table, sectorBytes, read, first, &held);
         if (!file)
             continue;
-        const auto clusters = static_cast<size_t>((file->dataLength + spc * sectorBytes - 1) / (spc * sectorBytes));
-        std::vector<SectorExtent> extents;
+        const auto count = static_cast<size_t>((file->dataLength + spc * sectorBytes - 1) / (spc * sectorBytes));
+        std::vector<uint32_t> clusters;
         if (file->Contiguous()) {
-            extents.push_back({clusterSector(first), static_cast<long long>(clusters) * spc});
+            for (size_t i = 0; i < count && table.IsCluster(first + i); ++i)
+                clusters.push_back(static_cast<uint32_t>(first + i));
         } else {
-            for (const uint32_t cluster : table.Chain(first, clusters))
-                extents.push_back({clusterSector(cluster), spc});
+            // A deleted file's chain stays in the FAT until its clusters are
+            // given out again.
+            clusters = table.Chain(first, count);
         }
+        // Of a deleted file, nothing from the first cluster a file holds now.
+        if (file->deleted && held) {
+            const auto taken = std::find_if(clusters.begin(), clusters.end(), held);
+            clusters.erase(taken, clusters.end());
+        }
+        std::vector<SectorExtent> extents;
+        for (const uint32_t cluster : clusters)
+            extents.push_back({clusterSector(cluster), spc});
         PlaceAlongExtents(extents, 0, *inner);
     }
 }

@@ -3,7 +3,8 @@
 // HFS+ volume header and, where it starts with the dot entries, as a former
 // FAT directory; the FAT and exFAT volumes that confirm are read from their
 // roots, and the chains of their files are followed in their FATs; in each
-// exFAT one, the live file at a cluster the input names is looked for.
+// exFAT one, the file at a cluster the input names is looked for, and
+// whether a cluster is held.
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/ExFatFileAtCluster.h"
@@ -114,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     for (const ExFatBootVolume& exfat : former.ExFat()) {
         FormerFatTable table(exfat, kSectorBytes, read);
-        ExFatLiveFileAt(exfat, table, kSectorBytes, read, 2u + data[1]);
+        ExFatHeld held;
+        if (ExFatFileAt(exfat, table, kSectorBytes, read, 2u + data[1], &held) && held)
+            held(2u + data[2]);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "recovery/filesystems/common/ExFatFileAtCluster.h"
 
+#include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/filesystems/common/BootSectorVolumes.h"
 #include "recovery/filesystems/common/FormerFatTable.h"
 
@@ -35,13 +36,19 @@ std::vector<uint32_t> ExFatFolderClusters(FormerFatTable& table, uint32_t cluste
     return clusters;
 }
 
-std::optional<ExFatEntrySet> ExFatLiveFileAt(const ExFatBootVolume& volume, FormerFatTable& table,
-                                             unsigned int sectorBytes, const ExFatSectorRead& read, uint32_t cluster)
+std::optional<ExFatEntrySet> ExFatFileAt(const ExFatBootVolume& volume, FormerFatTable& table, unsigned int sectorBytes,
+                                         const ExFatSectorRead& read, uint32_t cluster, ExFatHeld* held)
 {
     const unsigned long long clusterSectors = volume.SectorsPerCluster();
     const unsigned long long clusterBytes = clusterSectors * sectorBytes;
+    const auto sectorOf = [&](uint32_t c) {
+        return volume.HeapStart() + (static_cast<long long>(c) - 2) * static_cast<long long>(clusterSectors);
+    };
     std::vector<Folder> pending{{volume.rootCluster, false, 0}};
     std::set<uint32_t> walked;
+    std::optional<ExFatEntrySet> deleted;
+    std::vector<uint32_t> bitmap;   // the clusters of the allocation bitmap
+    unsigned long long bitmapBytes = 0;
     ExFatEntrySet set;
     while (!pending.empty() && walked.size() < kMostFolders) {
         const Folder folder = pending.back();
@@ -51,22 +58,48 @@ std::optional<ExFatEntrySet> ExFatLiveFileAt(const ExFatBootVolume& volume, Form
         const std::vector<uint32_t> clusters =
             ExFatFolderClusters(table, folder.cluster, folder.contiguous, folder.length, clusterBytes);
         std::vector<unsigned char> data(clusters.size() * clusterBytes, 0);
-        for (size_t i = 0; i < clusters.size(); ++i) {
-            const long long sector = volume.HeapStart() + (static_cast<long long>(clusters[i]) - 2) * static_cast<long long>(clusterSectors);
-            read(sector, static_cast<unsigned long>(clusterSectors), data.data() + i * clusterBytes);
-        }
+        for (size_t i = 0; i < clusters.size(); ++i)
+            read(sectorOf(clusters[i]), static_cast<unsigned long>(clusterSectors), data.data() + i * clusterBytes);
         for (size_t p = 0; p + exfat::kEntryBytes <= data.size() && data[p] != 0;) {
-            if (data[p] != exfat::kFileEntry || !exfat::SetChecksumHolds(data.data(), data.size(), p)
+            if (data[p] == exfat::kBitmapEntry && folder.cluster == volume.rootCluster && bitmap.empty()) {
+                bitmapBytes = LoadLE64(data.data() + p + 24);
+                bitmap = table.Chain(LoadLE32(data.data() + p + 20),
+                                     static_cast<size_t>((bitmapBytes + clusterBytes - 1) / clusterBytes));
+            }
+            if ((data[p] != exfat::kFileEntry && data[p] != exfat::kDeletedFileEntry)
+                || !exfat::SetChecksumHolds(data.data(), data.size(), p)
                 || !exfat::ParseEntrySet(data.data(), data.size(), p, set) || !set.hasStream) {
                 p += exfat::kEntryBytes;
                 continue;
             }
             p = std::max(set.end, p + exfat::kEntryBytes);
-            if (set.attributes & exfat::kFolderAttribute)
+            if (set.deleted) {
+                if (set.firstCluster == cluster && !(set.attributes & exfat::kFolderAttribute) && !deleted)
+                    deleted = set;
+            } else if (set.attributes & exfat::kFolderAttribute) {
                 pending.push_back({set.firstCluster, set.Contiguous(), set.dataLength});
-            else if (set.firstCluster == cluster)
+            } else if (set.firstCluster == cluster) {
                 return set;
+            }
         }
     }
-    return std::nullopt;
+    if (deleted && held) {
+        // A cluster is held where its bit in the bitmap is set, or where the
+        // bitmap cannot tell.
+        std::vector<unsigned char> loaded(clusterBytes);
+        long long at = -1;
+        *held = [=](uint32_t c) mutable {
+            const unsigned long long bit = c - 2ull;
+            const unsigned long long index = bit / 8 / clusterBytes;
+            if (c < 2 || bit / 8 >= bitmapBytes || index >= bitmap.size())
+                return true;
+            if (static_cast<long long>(index) != at) {
+                if (!read(sectorOf(bitmap[index]), static_cast<unsigned long>(clusterSectors), loaded.data()))
+                    return true;
+                at = static_cast<long long>(index);
+            }
+            return (loaded[bit / 8 % clusterBytes] >> (bit % 8) & 1) != 0;
+        };
+    }
+    return deleted;
 }

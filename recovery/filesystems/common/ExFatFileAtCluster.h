@@ -10,17 +10,17 @@
 class FormerFatTable;
 struct ExFatBootVolume;
 
-// The live file of an exFAT volume whose data begins at `cluster`: its
-// folders are walked from the root, each along its FAT chain or, kept
-// without one, in one run, as the exFAT engine reads them. Nothing when no
-// live file begins there (the file was deleted, or its folder cannot be
-// read). `read` reads `count` sectors of `sectorBytes` from `sector` on.
-// The clusters of an exFAT folder from `cluster`, up to 65,536 entries: in
-// one run of the clusters `length` bytes need where it is kept without a
-// chain (`inOneRun`), else along its chain.
-std::vector<uint32_t> ExFatFolderClusters(FormerFatTable& table, uint32_t cluster, bool inOneRun,
-                                          unsigned long long length, unsigned long long clusterBytes);
+// Whether a cluster of an exFAT volume is held by a file, as its allocation
+// bitmap tells.
+using ExFatHeld = std::function<bool(uint32_t cluster)>;
 
+// The file of an exFAT volume whose data begins at `cluster`: its folders
+// are walked from the root, each along its FAT chain or, kept without one,
+// in one run, as the exFAT engine reads them. A live file comes first; else
+// a deleted one of a live folder, and then `held`, where given, is set to
+// tell which clusters are held by a file now. Nothing when no file begins
+// there or its folder cannot be read. `read` reads `count` sectors of
+// `sectorBytes` from `sector` on.
 using ExFatSectorRead = std::function<bool(long long sector, unsigned long count, unsigned char* buffer)>;
-std::optional<ExFatEntrySet> ExFatLiveFileAt(const ExFatBootVolume& volume, FormerFatTable& table,
-                                             unsigned int sectorBytes, const ExFatSectorRead& read, uint32_t cluster);
+std::optional<ExFatEntrySet> ExFatFileAt(const ExFatBootVolume& volume, FormerFatTable& table, unsigned int sectorBytes,
+                                         const ExFatSectorRead& read, uint32_t cluster, ExFatHeld* held);

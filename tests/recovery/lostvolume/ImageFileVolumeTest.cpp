@@ -347,6 +347,9 @@ std::vector<ImageFileCase> Cases()
     for (const char* kind : {"fat16-fragments-on-exfat", "fat16-fragments-on-ntfs"})
         cases.push_back({kind, false, true, false, true});
     cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true});
+    // Deleted from exFAT, along the chain its FAT keeps up to the first
+    // cluster a later file holds: the files from there on are named.
+    cases.push_back({"fat16-fragments-on-exfat", true, true, false, false, true});
     // Deleted, an image in fragments is read in one run from its start, as
     // every deleted file is, but only up to the first cluster another file
     // holds now.
