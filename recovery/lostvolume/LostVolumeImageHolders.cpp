@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <set>
 #include <optional>
 #include <vector>
 
@@ -33,16 +35,28 @@ void QSearchVolumeThread::PlaceInExFatHolder(const tagDriveInfo& outer)
     FormerFatTable table(*exfat, sectorBytes, read);
     const auto spc = static_cast<long long>(exfat->SectorsPerCluster());
     const auto clusterSector = [&](uint32_t cluster) { return exfat->HeapStart() + (cluster - 2ll) * spc; };
+    // A file's data begins at a cluster's start.
+    std::vector<tagDriveInfo*> inside;
+    std::set<uint32_t> firstClusters;
+    const auto firstOf = [&](const tagDriveInfo* inner) {
+        return static_cast<uint32_t>((static_cast<long long>(inner->llStartSector) - exfat->HeapStart()) / spc + 2);
+    };
     for (tagDriveInfo* inner : VolumesInside(outer, exfat->HeapStart())) {
-        const long long into = static_cast<long long>(inner->llStartSector) - exfat->HeapStart();
-        // A file's data begins at a cluster's start.
-        if (into % spc != 0)
+        if ((static_cast<long long>(inner->llStartSector) - exfat->HeapStart()) % spc == 0) {
+            inside.push_back(inner);
+            firstClusters.insert(firstOf(inner));
+        }
+    }
+    if (inside.empty())
+        return;
+    ExFatHeld held;
+    const std::map<uint32_t, ExFatEntrySet> files = ExFatFilesAt(*exfat, table, sectorBytes, read, firstClusters, &held);
+    for (tagDriveInfo* inner : inside) {
+        const uint32_t first = firstOf(inner);
+        const auto found = files.find(first);
+        if (found == files.end())
             continue;
-        const auto first = static_cast<uint32_t>(into / spc + 2);
-        ExFatHeld held;
-        const std::optional<ExFatEntrySet> file = ExFatFileAt(*exfat, table, sectorBytes, read, first, &held);
-        if (!file)
-            continue;
+        const ExFatEntrySet* file = &found->second;
         const auto count = static_cast<size_t>((file->dataLength + spc * sectorBytes - 1) / (spc * sectorBytes));
         std::vector<uint32_t> clusters;
         if (file->Contiguous()) {
@@ -76,16 +90,25 @@ void QSearchVolumeThread::PlaceInNtfsHolder(const tagDriveInfo& outer)
     if (spc == 0)
         return;
     const auto read = SectorsRead();
+    // A file's data begins at a cluster's start.
+    std::vector<tagDriveInfo*> inside;
+    std::set<unsigned long long> clusters;
     for (tagDriveInfo* inner : VolumesInside(outer, start)) {
         const long long into = static_cast<long long>(inner->llStartSector) - start;
-        if (into % spc != 0)
-            continue;
-        const NtfsFileRuns file =
-            NtfsFileRunsAt(boot.data(), start, sectorBytes, read, static_cast<unsigned long long>(into / spc));
-        if (!file.found)
+        if (into % spc == 0) {
+            inside.push_back(inner);
+            clusters.insert(static_cast<unsigned long long>(into / spc));
+        }
+    }
+    if (inside.empty())
+        return;
+    const std::map<unsigned long long, NtfsFileRuns> files = NtfsFilesAt(boot.data(), start, sectorBytes, read, clusters);
+    for (tagDriveInfo* inner : inside) {
+        const auto file = files.find(static_cast<unsigned long long>(static_cast<long long>(inner->llStartSector) - start) / spc);
+        if (file == files.end())
             continue;
         std::vector<SectorExtent> extents;
-        for (const NtfsExtent& run : file.runs)
+        for (const NtfsExtent& run : file->second.runs)
             extents.push_back({run.lcn < 0 ? -1 : start + run.lcn * spc, static_cast<long long>(run.clusters * spc)});
         PlaceAlongExtents(extents, 0, *inner);
     }

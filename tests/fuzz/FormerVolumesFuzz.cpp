@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const ExFatBootVolume& exfat : former.ExFat()) {
         FormerFatTable table(exfat, kSectorBytes, read);
         ExFatHeld held;
-        if (ExFatFileAt(exfat, table, kSectorBytes, read, 2u + data[1], &held) && held)
-            held(2u + data[2]);
+        if (!ExFatFilesAt(exfat, table, kSectorBytes, read, {2u + data[1], 2u + data[2]}, &held).empty() && held)
+            held(2u + data[3]);
     }
     return 0;
 }

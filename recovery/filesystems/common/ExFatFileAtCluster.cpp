@@ -5,6 +5,7 @@
 #include "recovery/filesystems/common/FormerFatTable.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -36,8 +37,9 @@ std::vector<uint32_t> ExFatFolderClusters(FormerFatTable& table, uint32_t cluste
     return clusters;
 }
 
-std::optional<ExFatEntrySet> ExFatFileAt(const ExFatBootVolume& volume, FormerFatTable& table, unsigned int sectorBytes,
-                                         const ExFatSectorRead& read, uint32_t cluster, ExFatHeld* held)
+std::map<uint32_t, ExFatEntrySet> ExFatFilesAt(const ExFatBootVolume& volume, FormerFatTable& table,
+                                               unsigned int sectorBytes, const ExFatSectorRead& read,
+                                               const std::set<uint32_t>& firstClusters, ExFatHeld* held)
 {
     const unsigned long long clusterSectors = volume.SectorsPerCluster();
     const unsigned long long clusterBytes = clusterSectors * sectorBytes;
@@ -46,11 +48,12 @@ std::optional<ExFatEntrySet> ExFatFileAt(const ExFatBootVolume& volume, FormerFa
     };
     std::vector<Folder> pending{{volume.rootCluster, false, 0}};
     std::set<uint32_t> walked;
-    std::optional<ExFatEntrySet> deleted;
+    std::map<uint32_t, ExFatEntrySet> files;
+    size_t live = 0;
     std::vector<uint32_t> bitmap;   // the clusters of the allocation bitmap
     unsigned long long bitmapBytes = 0;
     ExFatEntrySet set;
-    while (!pending.empty() && walked.size() < kMostFolders) {
+    while (!pending.empty() && walked.size() < kMostFolders && live < firstClusters.size()) {
         const Folder folder = pending.back();
         pending.pop_back();
         if (!table.IsCluster(folder.cluster) || !walked.insert(folder.cluster).second)
@@ -73,33 +76,42 @@ std::optional<ExFatEntrySet> ExFatFileAt(const ExFatBootVolume& volume, FormerFa
                 continue;
             }
             p = std::max(set.end, p + exfat::kEntryBytes);
-            if (set.deleted) {
-                if (set.firstCluster == cluster && !(set.attributes & exfat::kFolderAttribute) && !deleted)
-                    deleted = set;
-            } else if (set.attributes & exfat::kFolderAttribute) {
+            if (!set.deleted && (set.attributes & exfat::kFolderAttribute)) {
                 pending.push_back({set.firstCluster, set.Contiguous(), set.dataLength});
-            } else if (set.firstCluster == cluster) {
-                return set;
+                continue;
             }
+            if ((set.attributes & exfat::kFolderAttribute) || !firstClusters.count(set.firstCluster))
+                continue;
+            // A live file comes before a deleted one, the first of those
+            // before the others.
+            const auto found = files.find(set.firstCluster);
+            if (found != files.end() && (!found->second.deleted || set.deleted))
+                continue;
+            live += set.deleted ? 0 : 1;
+            files[set.firstCluster] = set;
         }
     }
-    if (deleted && held) {
+    const bool anyDeleted = live < files.size();
+    if (anyDeleted && held) {
         // A cluster is held where its bit in the bitmap is set, or where the
         // bitmap cannot tell.
         std::vector<unsigned char> loaded(clusterBytes);
         long long at = -1;
-        *held = [=](uint32_t c) mutable {
+        // Kept past this call: what it reads with is copied in.
+        const long long heapStart = volume.HeapStart();
+        *held = [read, bitmap, bitmapBytes, clusterBytes, clusterSectors, heapStart, loaded, at](uint32_t c) mutable {
             const unsigned long long bit = c - 2ull;
             const unsigned long long index = bit / 8 / clusterBytes;
             if (c < 2 || bit / 8 >= bitmapBytes || index >= bitmap.size())
                 return true;
             if (static_cast<long long>(index) != at) {
-                if (!read(sectorOf(bitmap[index]), static_cast<unsigned long>(clusterSectors), loaded.data()))
+                const long long sector = heapStart + (static_cast<long long>(bitmap[index]) - 2) * static_cast<long long>(clusterSectors);
+                if (!read(sector, static_cast<unsigned long>(clusterSectors), loaded.data()))
                     return true;
                 at = static_cast<long long>(index);
             }
             return (loaded[bit / 8 % clusterBytes] >> (bit % 8) & 1) != 0;
         };
     }
-    return deleted;
+    return files;
 }

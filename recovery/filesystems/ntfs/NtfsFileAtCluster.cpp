@@ -6,6 +6,8 @@
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -75,8 +77,9 @@ std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes, b
     return {};
 }
 
-NtfsFileRuns NtfsFileRunsAt(const unsigned char* boot, long long volumeStart, unsigned int sectorBytes,
-                            const NtfsSectorRead& read, unsigned long long lcn)
+std::map<unsigned long long, NtfsFileRuns> NtfsFilesAt(const unsigned char* boot, long long volumeStart,
+                                                       unsigned int sectorBytes, const NtfsSectorRead& read,
+                                                       const std::set<unsigned long long>& lcns)
 {
     const unsigned int clusterSectors = Ntfs::BootClusterSectors(boot[13]);
     const unsigned int recordBytes = NtfsRecordBytes(boot, sectorBytes);
@@ -89,12 +92,13 @@ NtfsFileRuns NtfsFileRunsAt(const unsigned char* boot, long long volumeStart, un
     if (!read(volumeStart + static_cast<long long>(mftCluster * clusterSectors), recordBytes / sectorBytes, record.data()))
         return {};
     const std::vector<NtfsExtent> mft = UnnamedDataRuns(record.data(), recordBytes, nullptr);
-    NtfsFileRuns deleted;
+    std::map<unsigned long long, NtfsFileRuns> files;
+    size_t live = 0;
     std::vector<uint8_t> chunk;
     unsigned long long mftByte = 0;
     for (const NtfsExtent& extent : mft) {
         const unsigned long long bytes = extent.clusters * clusterBytes;
-        for (unsigned long long at = 0; extent.lcn >= 0 && at < bytes; at += kChunkBytes) {
+        for (unsigned long long at = 0; extent.lcn >= 0 && at < bytes && live < lcns.size(); at += kChunkBytes) {
             const unsigned long long size = std::min(kChunkBytes, bytes - at);
             chunk.assign(size, 0);
             if (!ReadThroughRuns(mft, mftByte + at, size, clusterSectors, sectorBytes, volumeStart, read, chunk.data()))
@@ -102,19 +106,21 @@ NtfsFileRuns NtfsFileRunsAt(const unsigned char* boot, long long volumeStart, un
             for (unsigned long long r = 0; r + recordBytes <= size; r += recordBytes) {
                 bool inUse = false;
                 std::vector<NtfsExtent> runs = UnnamedDataRuns(chunk.data() + r, recordBytes, &inUse);
-                if (runs.empty() || runs.front().lcn != static_cast<long long>(lcn))
+                if (runs.empty() || runs.front().lcn < 0 || !lcns.count(static_cast<unsigned long long>(runs.front().lcn)))
                     continue;
-                if (inUse)
-                    return {std::move(runs), true, false};
-                if (deleted.runs.empty())
-                    deleted.runs = std::move(runs);
+                // A file in use comes before a deleted one, the first of
+                // those before the others.
+                NtfsFileRuns& file = files[static_cast<unsigned long long>(runs.front().lcn)];
+                if (file.found && (!file.deleted || !inUse))
+                    continue;
+                live += inUse ? 1 : 0;
+                file = {std::move(runs), true, !inUse};
             }
         }
         mftByte += bytes;
     }
-    if (deleted.runs.empty())
-        return {};
-    deleted.found = deleted.deleted = true;
+    if (live == files.size())
+        return files;
     // A deleted file's clusters are its own only up to the first one a file
     // holds now, as the volume's bitmap ($Bitmap, record 6) tells; all of
     // them are taken for held where it cannot be read.
@@ -135,16 +141,21 @@ NtfsFileRuns NtfsFileRunsAt(const unsigned char* boot, long long volumeStart, un
         }
         return (sector[cluster / 8 % sectorBytes] >> (cluster % 8) & 1) != 0;
     };
-    std::vector<NtfsExtent> own;
-    for (const NtfsExtent& run : deleted.runs) {
-        unsigned long long free = 0;
-        while (free < run.clusters && (run.lcn < 0 || !held(static_cast<unsigned long long>(run.lcn) + free)))
-            ++free;
-        if (free > 0)
-            own.push_back({run.lcn, free});
-        if (free < run.clusters)
-            break;
+    for (auto& entry : files) {
+        NtfsFileRuns& file = entry.second;
+        if (!file.deleted)
+            continue;
+        std::vector<NtfsExtent> own;
+        for (const NtfsExtent& run : file.runs) {
+            unsigned long long free = 0;
+            while (free < run.clusters && (run.lcn < 0 || !held(static_cast<unsigned long long>(run.lcn) + free)))
+                ++free;
+            if (free > 0)
+                own.push_back({run.lcn, free});
+            if (free < run.clusters)
+                break;
+        }
+        file.runs = std::move(own);
     }
-    deleted.runs = std::move(own);
-    return deleted;
+    return files;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 // One run of a file's data: `clusters` clusters from cluster `lcn` of the
@@ -29,13 +31,14 @@ struct NtfsFileRuns
     bool deleted = false;
 };
 
-// The runs of the unnamed data of the file of an NTFS volume whose data
-// begins at cluster `lcn`: the volume's MFT, placed by its own record's
-// runs, is read record by record. `boot` is the volume's boot sector, which
+// The files of an NTFS volume whose data begins at the clusters `lcns`, by
+// cluster: the volume's MFT, placed by its own record's runs, is read record
+// by record, once for all of them. `boot` is the volume's boot sector, which
 // lies at sector `volumeStart`; `read` reads `count` sectors of `sectorBytes`
 // from `sector` on. A file in use comes first; else a deleted one's runs up
-// to the first cluster a file holds now. Nothing found where the volume's
-// sectors are not of `sectorBytes`.
+// to the first cluster a file holds now. None where the volume's sectors are
+// not of `sectorBytes`.
 using NtfsSectorRead = std::function<bool(long long sector, unsigned long count, unsigned char* buffer)>;
-NtfsFileRuns NtfsFileRunsAt(const unsigned char* boot, long long volumeStart, unsigned int sectorBytes,
-                                       const NtfsSectorRead& read, unsigned long long lcn);
+std::map<unsigned long long, NtfsFileRuns> NtfsFilesAt(const unsigned char* boot, long long volumeStart,
+                                                       unsigned int sectorBytes, const NtfsSectorRead& read,
+                                                       const std::set<unsigned long long>& lcns);
