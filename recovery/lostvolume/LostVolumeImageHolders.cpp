@@ -107,9 +107,19 @@ void QSearchVolumeThread::PlaceInNtfsHolder(const tagDriveInfo& outer)
         const auto file = files.find(static_cast<unsigned long long>(static_cast<long long>(inner->llStartSector) - start) / spc);
         if (file == files.end())
             continue;
+        // Behind the bytes written (a whole sector at least), the file
+        // reads as zeros, whatever its clusters hold.
+        long long written = static_cast<long long>((file->second.initialized + sectorBytes - 1) / sectorBytes);
         std::vector<SectorExtent> extents;
-        for (const NtfsExtent& run : file->second.runs)
-            extents.push_back({run.lcn < 0 ? -1 : start + run.lcn * spc, static_cast<long long>(run.clusters * spc)});
+        for (const NtfsExtent& run : file->second.runs) {
+            const auto sectors = static_cast<long long>(run.clusters * spc);
+            const long long kept = run.lcn < 0 ? 0 : std::min(sectors, std::max(written, 0ll));
+            if (kept > 0)
+                extents.push_back({start + run.lcn * spc, kept});
+            if (sectors > kept)
+                extents.push_back({-1, sectors - kept});
+            written -= sectors;
+        }
         PlaceAlongExtents(extents, 0, *inner);
     }
 }

@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     bool inUse = false;
-    UnnamedDataRuns(record.Fresh(), static_cast<uint32_t>(bytes), &inUse);
+    uint64_t initialized = 0;
+    UnnamedDataRuns(record.Fresh(), static_cast<uint32_t>(bytes), &inUse, &initialized);
 
     // The bytes as compressed data of one compression unit.
     std::vector<unsigned char> out(16 * 4096);

@@ -40,7 +40,7 @@ bool ReadThroughRuns(const std::vector<NtfsExtent>& runs, unsigned long long at,
 
 } // namespace
 
-std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes, bool* inUse)
+std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes, bool* inUse, uint64_t* initialized)
 {
     if (recordBytes < 512 || !NtfsRecord::IsFileRecord(record) || !NtfsRecord::Fixup(record, recordBytes)
         || LoadLE64(record + 0x20) != 0)
@@ -57,6 +57,8 @@ std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes, b
             continue;
         if (LoadLE64(record + attribute.pos + 0x10) != 0)
             return {};
+        if (initialized)
+            *initialized = LoadLE64(record + attribute.pos + 0x38);
         const uint32_t end = attribute.pos + attribute.length;
         uint32_t pos = attribute.pos + LoadLE16(record + attribute.pos + 0x20);
         std::vector<NtfsExtent> runs;
@@ -91,7 +93,7 @@ std::map<unsigned long long, NtfsFileRuns> NtfsFilesAt(const unsigned char* boot
     std::vector<uint8_t> record(recordBytes);
     if (!read(volumeStart + static_cast<long long>(mftCluster * clusterSectors), recordBytes / sectorBytes, record.data()))
         return {};
-    const std::vector<NtfsExtent> mft = UnnamedDataRuns(record.data(), recordBytes, nullptr);
+    const std::vector<NtfsExtent> mft = UnnamedDataRuns(record.data(), recordBytes, nullptr, nullptr);
     std::map<unsigned long long, NtfsFileRuns> files;
     size_t live = 0;
     std::vector<uint8_t> chunk;
@@ -105,7 +107,8 @@ std::map<unsigned long long, NtfsFileRuns> NtfsFilesAt(const unsigned char* boot
                 continue;
             for (unsigned long long r = 0; r + recordBytes <= size; r += recordBytes) {
                 bool inUse = false;
-                std::vector<NtfsExtent> runs = UnnamedDataRuns(chunk.data() + r, recordBytes, &inUse);
+                uint64_t initialized = 0;
+                std::vector<NtfsExtent> runs = UnnamedDataRuns(chunk.data() + r, recordBytes, &inUse, &initialized);
                 if (runs.empty() || runs.front().lcn < 0 || !lcns.count(static_cast<unsigned long long>(runs.front().lcn)))
                     continue;
                 // A file in use comes before a deleted one, the first of
@@ -114,7 +117,7 @@ std::map<unsigned long long, NtfsFileRuns> NtfsFilesAt(const unsigned char* boot
                 if (file.found && (!file.deleted || !inUse))
                     continue;
                 live += inUse ? 1 : 0;
-                file = {std::move(runs), true, !inUse};
+                file = {std::move(runs), initialized, true, !inUse};
             }
         }
         mftByte += bytes;
@@ -128,7 +131,7 @@ std::map<unsigned long long, NtfsFileRuns> NtfsFilesAt(const unsigned char* boot
     std::vector<NtfsExtent> bitmap;
     if (ReadThroughRuns(mft, kBitmapRecord * recordBytes, recordBytes, clusterSectors, sectorBytes, volumeStart, read,
                         bitmapRecord.data()))
-        bitmap = UnnamedDataRuns(bitmapRecord.data(), recordBytes, nullptr);
+        bitmap = UnnamedDataRuns(bitmapRecord.data(), recordBytes, nullptr, nullptr);
     std::vector<uint8_t> sector(sectorBytes);
     long long loaded = -1;
     const auto held = [&](unsigned long long cluster) {

@@ -19,14 +19,16 @@ struct NtfsExtent
 // on: empty when the record is torn, an extension record, or its data is
 // resident or begins past the first cluster. Runs kept in further records
 // (an attribute list) are not among them. `inUse`, where given, tells
-// whether the record is in use (else its file was deleted).
-std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes, bool* inUse);
+// whether the record is in use (else its file was deleted); `initialized`
+// the bytes of it written, behind which it reads as zeros.
+std::vector<NtfsExtent> UnnamedDataRuns(uint8_t* record, uint32_t recordBytes, bool* inUse, uint64_t* initialized);
 
 // The runs of the file found, and whether it was deleted; none found where
 // `found` is false.
 struct NtfsFileRuns
 {
     std::vector<NtfsExtent> runs;
+    uint64_t initialized = 0;   // bytes written, zeros behind them
     bool found = false;
     bool deleted = false;
 };

@@ -345,8 +345,9 @@ std::vector<ImageFileCase> Cases()
     for (const bool search : {false, true})
         cases.push_back({"fat16-fragments-on-fat32", false, search, false, true});
     // In fragments in exFAT (along its FAT chain) and in NTFS (along its
-    // data runs, which the record of a deleted file keeps).
-    for (const char* kind : {"fat16-fragments-on-exfat", "fat16-fragments-on-ntfs"})
+    // data runs, which the record of a deleted file keeps; sparse runs and
+    // what lies behind the bytes written read as zeros).
+    for (const char* kind : {"fat16-fragments-on-exfat", "fat16-fragments-on-ntfs", "fat16-fragments-on-ntfs-sparse"})
         cases.push_back({kind, false, true, false, true});
     cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true, true});
     // Deleted from exFAT, along the chain its FAT keeps up to the first
