@@ -9,6 +9,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/JobPause.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -180,10 +181,14 @@ long long ReadThroughFragments(const std::vector<FragmentRun>& runs, unsigned ch
     long long done = 0;
     for (const FragmentRun& run : runs) {
         long long got = -1;
-        if (run.placed)
+        if (run.zeros) {
+            std::memset(buffer + done, 0, run.bytes);
+            got = run.bytes;
+        } else if (run.placed) {
             got = read(run.diskByte, buffer + done, run.bytes);
-        else
+        } else {
             ++t_shortReads;
+        }
         if (got <= 0)
             return done > 0 ? done : got;
         done += got;

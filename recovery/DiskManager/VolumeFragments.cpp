@@ -162,8 +162,8 @@ std::vector<FragmentRun> RunsOfRead(const QString& path, unsigned long long offs
     std::vector<FragmentRun> runs;
     unsigned long long at = offset;
     const unsigned long long stop = offset + size;
-    const auto add = [&runs](unsigned long long disk, unsigned long long bytes, bool placed) {
-        runs.push_back({disk, static_cast<unsigned int>(bytes), placed});
+    const auto add = [&runs](unsigned long long disk, unsigned long long bytes, bool placed, bool zeros = false) {
+        runs.push_back({disk, static_cast<unsigned int>(bytes), placed, zeros});
     };
     // What lies in front of the volume or behind it is read where it is.
     if (at < first) {
@@ -188,7 +188,7 @@ std::vector<FragmentRun> RunsOfRead(const QString& path, unsigned long long offs
             continue;
         }
         const unsigned long long bytes = std::min(left, fragment->volumeByte + fragment->bytes - inVolume);
-        add(fragment->diskByte + (inVolume - fragment->volumeByte), bytes, true);
+        add(fragment->diskByte + (inVolume - fragment->volumeByte), bytes, true, fragment->zeros);
         at += bytes;
     }
     if (stop > end)

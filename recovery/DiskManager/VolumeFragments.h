@@ -15,12 +15,14 @@ struct tagDriveInfo;
 // given here is forgotten before it is freed.
 
 // One fragment, in bytes: `bytes` of the volume from `volumeByte` on lie at
-// `diskByte` of the disk.
+// `diskByte` of the disk; of a sparse stretch of the file (`zeros`), none of
+// the disk: they read as the zeros the file holds there.
 struct VolumeFragment
 {
     unsigned long long volumeByte = 0;
     unsigned long long diskByte = 0;
     unsigned long long bytes = 0;
+    bool zeros = false;
 };
 
 // The fragments of the volume of `record` (its device path, start and sector
@@ -42,12 +44,13 @@ void ForgetVolumePlacing(const tagDriveInfo* record);
 bool ReadInFragments(const tagDriveInfo* record);
 
 // One run of a read: `bytes` at `diskByte`, or none of the disk (`placed`
-// false) where no fragment holds them.
+// false) where no fragment holds them, or zeros where a sparse one does.
 struct FragmentRun
 {
     unsigned long long diskByte = 0;
     unsigned int bytes = 0;
     bool placed = true;
+    bool zeros = false;
 };
 // The runs a read of `size` bytes at byte `offset` of `path` takes while the
 // current drive is read through fragments; empty when it reads as asked.

@@ -3,25 +3,27 @@
 // file may lie in fragments: the volume is then read along its chain in the
 // holding volume's FAT, never as if it lay in one run from its first sector;
 // of a deleted one, nothing from the first cluster another file holds on.
+// The exFAT and NTFS holders are in LostVolumeImageHolders.cpp.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
 #include "recovery/DiskManager/ReadDisk.h"
 #include "recovery/DiskManager/VolumeFragments.h"
+#include "recovery/core/FsCodes.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/BootSectorVolumes.h"
 #include "recovery/filesystems/common/FormerFatTable.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace {
 
-// A FAT volume found by its boot sector (or by the FAT32 backup one).
+// A volume found by its boot sector (or a backup one).
 bool FoundByBootSector(const tagDriveInfo* record, uint32_t diskId)
 {
-    return record->dwVolumeKind == 1 && record->dwParentId == diskId && record->bFileSystem == 2
-           && record->bLostVerified == 0;
+    return record->dwVolumeKind == 1 && record->dwParentId == diskId && record->bLostVerified == 0;
 }
 
 } // namespace
@@ -55,24 +57,14 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
             marked.push_back(record);
         record->bInFragmentedFile = 0;
     }
-    const unsigned long long sectorBytes = m_nMultiplier * 512ull;
-    const auto read = [this, sectorBytes](long long sector, unsigned long count, unsigned char* buffer) {
-        return Read(sector, buffer, static_cast<unsigned int>(count * sectorBytes)) > 0;
-    };
     for (const tagDriveInfo* outer = pDriveListStart; outer; outer = outer->pNext) {
         if (!FoundByBootSector(outer, m_nDiskId))
             continue;
-        const std::optional<FatBootVolume> fat = HoldingFatVolume(outer);
-        if (!fat || fat->sectorsPerCluster == 0)
-            continue;
-        FormerFatTable table(*fat, static_cast<unsigned int>(sectorBytes), read);
-        const long long end = static_cast<long long>(outer->llStartSector) + outer->llSectorCount;
-        for (tagDriveInfo* inner = pDriveListStart; inner; inner = inner->pNext) {
-            const long long start = static_cast<long long>(inner->llStartSector);
-            if (inner == outer || inner->dwVolumeKind != 1 || inner->dwParentId != m_nDiskId
-                || start < fat->DataStart() || start + inner->llSectorCount > end || inner->llSectorCount <= 0)
-                continue;
-            PlaceAlongChain(table, *fat, *inner);
+        switch (static_cast<DriveFsCode>(outer->bFileSystem)) {
+        case DriveFsCode::Fat: PlaceInFatHolder(*outer); break;
+        case DriveFsCode::ExFat: PlaceInExFatHolder(*outer); break;
+        case DriveFsCode::Ntfs: PlaceInNtfsHolder(*outer); break;
+        default: break;
         }
     }
     for (tagDriveInfo* record : marked) {
@@ -83,9 +75,39 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
     }
 }
 
-void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner)
+std::vector<tagDriveInfo*> QSearchVolumeThread::VolumesInside(const tagDriveInfo& outer, long long first) const
+{
+    std::vector<tagDriveInfo*> inside;
+    const long long end = static_cast<long long>(outer.llStartSector) + outer.llSectorCount;
+    for (tagDriveInfo* inner = pDriveListStart; inner; inner = inner->pNext) {
+        const long long start = static_cast<long long>(inner->llStartSector);
+        if (inner != &outer && inner->dwVolumeKind == 1 && inner->dwParentId == m_nDiskId && start >= first
+            && inner->llSectorCount > 0 && start + inner->llSectorCount <= end)
+            inside.push_back(inner);
+    }
+    return inside;
+}
+
+std::function<bool(long long, unsigned long, unsigned char*)> QSearchVolumeThread::SectorsRead() const
 {
     const unsigned long long sectorBytes = m_nMultiplier * 512ull;
+    return [this, sectorBytes](long long sector, unsigned long count, unsigned char* buffer) {
+        return Read(sector, buffer, static_cast<unsigned int>(count * sectorBytes)) > 0;
+    };
+}
+
+void QSearchVolumeThread::PlaceInFatHolder(const tagDriveInfo& outer)
+{
+    const std::optional<FatBootVolume> fat = HoldingFatVolume(&outer);
+    if (!fat || fat->sectorsPerCluster == 0)
+        return;
+    FormerFatTable table(*fat, m_nMultiplier * 512u, SectorsRead());
+    for (tagDriveInfo* inner : VolumesInside(outer, fat->DataStart()))
+        PlaceAlongChain(table, *fat, *inner);
+}
+
+void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner)
+{
     const long long spc = fat.sectorsPerCluster;
     const long long start = static_cast<long long>(inner.llStartSector);
     const long long into = start - fat.DataStart();
@@ -107,28 +129,42 @@ void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVo
                 break;
             ++free;
         }
-        if (free == 0 || free == clusters)
-            return;
-        const unsigned long long bytes = static_cast<unsigned long long>(free * spc - within) * sectorBytes;
-        SetVolumeFragments(&inner, {{0, static_cast<unsigned long long>(start) * sectorBytes, bytes}});
-        inner.bInFragmentedFile = 1;
+        if (free > 0 && free < clusters)
+            PlaceAlongExtents({{clusterSector(first), static_cast<long long>(free) * spc}}, within, inner);
         return;
     }
+    std::vector<SectorExtent> extents;
+    for (const uint32_t cluster : chain)
+        extents.push_back({clusterSector(cluster), spc});
+    PlaceAlongExtents(extents, within, inner);
+}
+
+void QSearchVolumeThread::PlaceAlongExtents(const std::vector<SectorExtent>& extents, long long within, tagDriveInfo& inner)
+{
+    const unsigned long long sectorBytes = m_nMultiplier * 512ull;
+    const unsigned long long volumeBytes = static_cast<unsigned long long>(inner.llSectorCount) * sectorBytes;
     std::vector<VolumeFragment> fragments;
     unsigned long long volumeByte = 0;
-    for (size_t i = 0; i < chain.size(); ++i) {
-        const long long from = clusterSector(chain[i]) + (i == 0 ? within : 0);
-        const unsigned long long bytes = static_cast<unsigned long long>(clusterSector(chain[i]) + spc - from) * sectorBytes;
-        const unsigned long long disk = static_cast<unsigned long long>(from) * sectorBytes;
-        if (!fragments.empty() && fragments.back().diskByte + fragments.back().bytes == disk)
-            fragments.back().bytes += bytes;
+    for (const SectorExtent& extent : extents) {
+        const long long skip = std::min(within, extent.sectors);
+        within -= skip;
+        if (extent.sectors == skip)
+            continue;
+        const bool zeros = extent.sector < 0;
+        const unsigned long long bytes = static_cast<unsigned long long>(extent.sectors - skip) * sectorBytes;
+        const unsigned long long disk = zeros ? 0 : static_cast<unsigned long long>(extent.sector + skip) * sectorBytes;
+        VolumeFragment* last = fragments.empty() ? nullptr : &fragments.back();
+        if (last && last->zeros == zeros && (zeros || last->diskByte + last->bytes == disk))
+            last->bytes += bytes;
         else
-            fragments.push_back({volumeByte, disk, bytes});
+            fragments.push_back({volumeByte, disk, bytes, zeros});
         volumeByte += bytes;
+        if (volumeByte >= volumeBytes)
+            break;
     }
-    const unsigned long long volumeBytes = static_cast<unsigned long long>(inner.llSectorCount) * sectorBytes;
     // A file in one run that holds the whole volume is read as it lies.
-    if (fragments.size() == 1 && fragments.front().bytes >= volumeBytes)
+    if (fragments.size() == 1 && !fragments.front().zeros && fragments.front().bytes >= volumeBytes
+        && fragments.front().diskByte == inner.llStartSector * sectorBytes)
         return;
     SetVolumeFragments(&inner, std::move(fragments));
     // Kept with the record, so that a scan of it reopened without these

@@ -9,6 +9,7 @@
 #include "recovery/filesystems/common/BootSectorVolumes.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -178,11 +179,30 @@ private:
     bool InsideVolumeFound(long long start) const;
     // A volume's length ends where the next volume found on the disk begins.
     void EndAtNextVolume();
-    // A volume found inside a FAT volume found by its boot sector is read
-    // along the chain of the file that holds it, where the file lies in fragments.
+    // A volume found inside a FAT, exFAT or NTFS volume found by its boot
+    // sector is read along the extents of the file that holds it, where the
+    // file lies in fragments.
     void ReadImagesThroughTheirFiles(bool keepMarks = false);
+    // The volumes other than `outer` that lie wholly inside it from `first` on.
+    std::vector<tagDriveInfo*> VolumesInside(const tagDriveInfo& outer, long long first) const;
     std::optional<FatBootVolume> HoldingFatVolume(const tagDriveInfo* record);
+    // Reads `count` sectors of the disk from `sector` on.
+    std::function<bool(long long sector, unsigned long count, unsigned char* buffer)> SectorsRead() const;
+    void PlaceInFatHolder(const tagDriveInfo& outer);
+    void PlaceInExFatHolder(const tagDriveInfo& outer);
+    void PlaceInNtfsHolder(const tagDriveInfo& outer);
     void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner);
+    // `sectors` sectors of a file from `sector` on; sparse (zeros in the
+    // file, none of the disk) where `sector` is below 0.
+    struct SectorExtent
+    {
+        long long sector;
+        long long sectors;
+    };
+    // Places `inner` along the extents of the file that holds it, `within`
+    // sectors into the first one; a file in one run that holds the whole
+    // volume is read as it lies.
+    void PlaceAlongExtents(const std::vector<SectorExtent>& extents, long long within, tagDriveInfo& inner);
     // The geometry and device path of the disk a search or placing reads.
     void TakeDisk(const tagDriveInfo* disk);
 

@@ -2,9 +2,12 @@
 // volume of 512-byte sectors; every sector is offered as a boot sector or an
 // HFS+ volume header and, where it starts with the dot entries, as a former
 // FAT directory; the FAT and exFAT volumes that confirm are read from their
-// roots, and the chains of their files are followed in their FATs.
+// roots, and the chains of their files are followed in their FATs; in each
+// exFAT one, the file at a cluster the input names is looked for, and
+// whether a cluster is held.
 
 #include "recovery/core/GlobalApp.h"
+#include "recovery/filesystems/common/ExFatFileAtCluster.h"
 #include "recovery/filesystems/common/ForeignExFatDirectories.h"
 #include "recovery/filesystems/common/ForeignFatDirectories.h"
 #include "recovery/filesystems/common/FormerVolumes.h"
@@ -104,5 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ForeignFatDirectories(rules, tree, volume).AddFATFilesAndFolders(candidates);
     ForeignExFatDirectories(rules, tree, volume, rules.volumes.size()).AddFilesAndFolders(former.ExFat());
     tree.Clear();
+    const auto read = [&](long long sector, unsigned long count, unsigned char* buffer) {
+        if (sector < 0 || static_cast<unsigned long long>(sector) + count > static_cast<unsigned long long>(sectors))
+            return false;
+        std::memcpy(buffer, bytes.data() + sector * kSectorBytes, count * kSectorBytes);
+        return true;
+    };
+    for (const ExFatBootVolume& exfat : former.ExFat()) {
+        FormerFatTable table(exfat, kSectorBytes, read);
+        ExFatHeld held;
+        if (!ExFatFilesAt(exfat, table, kSectorBytes, read, {2u + data[1], 2u + data[2]}, &held).empty() && held)
+            held(2u + data[3]);
+    }
     return 0;
 }

@@ -1,12 +1,13 @@
 // The NTFS FILE-record parsers on one record: stride repair, names, hard
 // links, parent, times, sizes, the names of alternate data streams, the data or index attribute, every run-list
-// decoder, the attribute list and its extension records; then the same bytes
-// as LZNT1 data. An input of 4096 bytes or more is a 4096-byte record, a
+// decoder, the attribute list and its extension records, the unnamed data's
+// runs as the lost-volume search reads them; then the same bytes as LZNT1 data. An input of 4096 bytes or more is a 4096-byte record, a
 // shorter one a 1024-byte record padded with zeros.
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/ntfs/Lznt1.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/filesystems/ntfs/NtfsFileAtCluster.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -106,6 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         engine.InterpretFatForCompressed(rec, &roffset, &count, true, &totals);
         FreeRunBuffer();
     }
+
+    bool inUse = false;
+    uint64_t initialized = 0;
+    UnnamedDataRuns(record.Fresh(), static_cast<uint32_t>(bytes), &inUse, &initialized);
 
     // The bytes as compressed data of one compression unit.
     std::vector<unsigned char> out(16 * 4096);

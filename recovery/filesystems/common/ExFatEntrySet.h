@@ -29,6 +29,9 @@ struct ExFatEntrySet
 namespace exfat {
 
 constexpr size_t kEntryBytes = 32;
+constexpr uint8_t kFolderAttribute = 0x10;
+// A folder is read up to 65,536 entries.
+constexpr unsigned long long kLargestFolderBytes = 65536 * kEntryBytes;
 
 // Entry types as the walks take them; bit 7 clear marks a deleted entry.
 constexpr uint8_t kFileEntry = 0x85;

@@ -2,6 +2,7 @@
 
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/ExFatEntrySet.h"
+#include "recovery/filesystems/common/ExFatFileAtCluster.h"
 #include "recovery/filesystems/common/FormerFatTable.h"
 #include "recovery/filesystems/common/FoundFolderTree.h"
 #include "recovery/results/tagNTDIR.h"
@@ -14,12 +15,9 @@
 
 namespace {
 
-constexpr uint8_t kFolderAttribute = 0x10;
 constexpr uint8_t kLabelEntry = 0x83;
 constexpr unsigned int kLabelUnits = 11;
 constexpr int kSetNameUnits = 260;
-// A folder is read up to 65,536 entries.
-constexpr unsigned long long kLargestFolderBytes = 65536 * exfat::kEntryBytes;
 // The largest cluster the entries can carry as such; larger ones are given
 // as one-sector clusters from a base of their own.
 constexpr unsigned long long kLargestCarriedCluster = 128;
@@ -65,18 +63,10 @@ std::vector<unsigned char> ForeignExFatDirectories::FolderBytes(const Folder& fo
     const auto sectorOf = [&](uint32_t cluster) {
         return m_pVolume->HeapStart() + (static_cast<long long>(cluster) - 2) * clusterSector;
     };
-    const size_t most = static_cast<size_t>(std::max<unsigned long long>(kLargestFolderBytes / clusterBytes, 1));
-    std::vector<uint32_t> clusters;
     // A folder kept without a chain, or deleted (its chain is gone with
     // it), lies in one run from its first cluster.
-    if (folder.contiguous || folder.deleted) {
-        const unsigned long long count = std::max<unsigned long long>((folder.length + clusterBytes - 1) / clusterBytes, 1);
-        for (unsigned long long i = 0; i < std::min<unsigned long long>(count, most); ++i)
-            if (table.IsCluster(folder.cluster + i))
-                clusters.push_back(static_cast<uint32_t>(folder.cluster + i));
-    } else {
-        clusters = table.Chain(folder.cluster, most);
-    }
+    const std::vector<uint32_t> clusters =
+        ExFatFolderClusters(table, folder.cluster, folder.contiguous || folder.deleted, folder.length, clusterBytes);
     std::vector<unsigned char> bytes(clusters.size() * clusterBytes, 0);
     for (size_t i = 0; i < clusters.size(); ++i) {
         ReadInsideScannedVolume(m_source, m_rules, sectorOf(clusters[i]), bytes.data() + i * clusterBytes,
@@ -138,7 +128,7 @@ void ForeignExFatDirectories::TakeSet(const ExFatEntrySet& set, const Folder& fo
     const unsigned long long spc = m_pVolume->SectorsPerCluster();
     const unsigned long long clusterBytes = spc * m_rules.sectorBytes;
     const unsigned long long volumeBytes = static_cast<unsigned long long>(m_pVolume->clusterCount) * clusterBytes;
-    if (set.attributes & kFolderAttribute) {
+    if (set.attributes & exfat::kFolderAttribute) {
         const unsigned long key = m_nKeyBase + set.firstCluster;
         if (m_tree.FindInNewDirList(key, 1))
             return;
@@ -148,7 +138,7 @@ void ForeignExFatDirectories::TakeSet(const ExFatEntrySet& set, const Folder& fo
         m_tree.AddFolder(NewFolderRecord(id, key, folder.id, dates, EntryFlag::Deleted,
                                          QString(name, static_cast<int>(set.nameUnits)), 1));
         m_pending.push_back({id, set.firstCluster, set.Contiguous(),
-                             std::min<unsigned long long>(set.dataLength, kLargestFolderBytes), deleted});
+                             std::min<unsigned long long>(set.dataLength, exfat::kLargestFolderBytes), deleted});
         return;
     }
     // Empty files have no data to place.

@@ -56,8 +56,10 @@ struct ImageFileCase
     bool quick = false;  // the volume's row scanned without Deep Scan
     bool inPieces = false;   // the image lies in fragments: the search's volume in it saves all its files
     // Deleted in fragments: only the volume the search finds in the image is
-    // scanned, and it names the files whose bytes lay where others' are now.
+    // scanned, and (`overwritten`) it names the files whose bytes lay where
+    // others' are now.
     bool imageOnly = false;
+    bool overwritten = false;
 };
 
 void PrintTo(const ImageFileCase& c, std::ostream* out)
@@ -228,7 +230,7 @@ protected:
             if (GetParam().inPieces) {
                 EXPECT_EQ(tally.innerSaved, m_inner.size()) << "of the image's files saved with their bytes";
             }
-            if (GetParam().imageOnly) {
+            if (GetParam().overwritten) {
                 EXPECT_FALSE(tally.named.isEmpty()) << "of the image's files, none named as not whole";
             }
             return;
@@ -342,10 +344,19 @@ std::vector<ImageFileCase> Cases()
     // Deleted, an image in fragments is read as every deleted file is: in one run.
     for (const bool search : {false, true})
         cases.push_back({"fat16-fragments-on-fat32", false, search, false, true});
+    // In fragments in exFAT (along its FAT chain) and in NTFS (along its
+    // data runs, which the record of a deleted file keeps; sparse runs and
+    // what lies behind the bytes written read as zeros).
+    for (const char* kind : {"fat16-fragments-on-exfat", "fat16-fragments-on-ntfs", "fat16-fragments-on-ntfs-sparse"})
+        cases.push_back({kind, false, true, false, true});
+    cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true, true});
+    // Deleted from exFAT, along the chain its FAT keeps up to the first
+    // cluster a later file holds: the files from there on are named.
+    cases.push_back({"fat16-fragments-on-exfat", true, true, false, false, true, true});
     // Deleted, an image in fragments is read in one run from its start, as
     // every deleted file is, but only up to the first cluster another file
     // holds now.
-    cases.push_back({"fat16-fragments-on-fat32", true, true, false, false, true});
+    cases.push_back({"fat16-fragments-on-fat32", true, true, false, false, true, true});
     for (const bool deleted : {false, true})
         cases.push_back({"fat16-fragments-on-fat32", deleted, false, true});
     cases.push_back({"fat16-fragments-on-fat32", true, false});
