@@ -43,6 +43,7 @@ void MacFileSys::OnInit()
     m_nExtentsRootSector = m_nExtentsFileExtents = 0;
     m_nBlockSize = 0;
     m_nFirstBlockSector = 0;
+    m_bStartUnproved = false;
     std::fill(std::begin(m_abyVolumeHeader), std::end(m_abyVolumeHeader), 0);
     std::fill(std::begin(m_abyMdb), std::end(m_abyMdb), 0);
     m_header = HfsPlusVolumeHeader();

@@ -497,6 +497,13 @@ std::vector<Cell> Cells()
                 for (const bool reopened : {false, true})
                     cells.push_back({disk, way, deep, reopened});
         }
+    // The Mac's volume 1 MiB into its HFS+ partition with both of its
+    // headers zeroed: only the deep scan finds its catalog, and only its
+    // files place it.
+    const MacDisk moved{"HfsPlusMacMoved", "macvol/hfsplus-mac-moved-gpt.img", 512, false, 2048, false,
+                        "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"};
+    for (const bool reopened : {false, true})
+        cells.push_back({moved, Way::Tile, true, reopened});
     return cells;
 }
 
