@@ -50,13 +50,14 @@ void MacFileSys::DeepScan()
         // whole): its blocks count from there, in its own block size, and
         // the nodes of the others are left out.
         bool placed = false;
-        for (const ExtentInfo* f = m_catalogFragments.head; f && !placed; f = f->pNext) {
+        for (const ExtentInfo* f = m_catalogFragments.head; f; f = f->pNext) {
             const long long catalog = static_cast<long long>(f->qwStart - m_nStartSector);
             if (const std::optional<FormerHfsVolume> former = m_formerVolumes.HfsVolumeHolding(catalog, SectorBytes())) {
                 m_nFirstBlockSector = static_cast<uint64_t>(former->start);
                 m_nSectorsPerBlock = former->sectorsPerBlock;
                 KeepFragmentsWithin(m_nStartSector + m_nFirstBlockSector, former->sectors);
                 placed = true;
+                break;
             }
         }
         // Without one, the volume need not begin where the scanned span

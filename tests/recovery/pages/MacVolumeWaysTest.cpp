@@ -457,6 +457,47 @@ INSTANTIATE_TEST_SUITE_P(
                            Way::Tile, true, true}),
     [](const auto& info) { return CellName(info.param); });
 
+// The Mac's volume 1 MiB into its HFS+ partition with both headers zeroed
+// and the rest of every fork's last block written over: nothing proves
+// where the volume begins, so none of its files is read from a guessed
+// place; the end notice names each and why, and the reopened scan does the
+// same.
+using UnplacedHfsPlusVolume = MacVolumeWays;
+
+TEST_P(UnplacedHfsPlusVolume, EveryFileIsNamedAndNoneSaved)
+{
+    const Cell& cell = GetParam();
+    const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(cell.disk.reference), QString());
+    ASSERT_GE(theirs.size(), 4);
+    QMap<QString, QString> saved;
+    QStringList messages;
+    ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
+    if (IsSkipped())
+        return;
+    const QString notice = messages.join(QLatin1Char('\n'));
+    const QString reason = QStringLiteral("its files do not prove where the volume began");
+    QStringList unnamed;
+    for (const QString& path : theirs.keys())
+        if (!notice.contains(QFileInfo(path).fileName() + QStringLiteral(": ")))
+            unnamed << path;
+    std::printf("[ cell ] %s: %d of %d saved, %d named as not saved\n", CellName(cell).c_str(), int(saved.size()),
+                int(theirs.size()), int(theirs.size() - unnamed.size()));
+    EXPECT_TRUE(saved.isEmpty()) << "saved from a guessed place: " << Joined(saved.keys());
+    EXPECT_EQ(SavedCountIn(messages), 0) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(reason)) << notice.toStdString();
+    EXPECT_TRUE(unnamed.isEmpty()) << "not named: " << Joined(unnamed) << "; " << notice.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, UnplacedHfsPlusVolume,
+    ::testing::Values(Cell{{"HfsPlusMacSlack", "macvol/hfsplus-mac-slack-gpt.img", 512, false, 2048, false,
+                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
+                           Way::Tile, true, false},
+                      Cell{{"HfsPlusMacSlack", "macvol/hfsplus-mac-slack-gpt.img", 512, false, 2048, false,
+                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
+                           Way::Tile, true, true}),
+    [](const auto& info) { return CellName(info.param); });
+
 const MacDisk kDisks[] = {
     // The container a Mac made: alone, at 2048 of a GPT, behind 1 MiB of zeros.
     {"ApfsMac", "macvol/apfs-mac.img", 512, true, 0, false, "macvol/apfs-mac.ref", "macvol/apfs-mac.img"},
