@@ -447,15 +447,17 @@ TEST_P(TwoHfsPlusVolumes, NoFileIsSavedWithTheOtherVolumesBlocks)
     EXPECT_TRUE(first.missing.isEmpty() || second.missing.isEmpty()) << "saved: " << Joined(saved.keys());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, TwoHfsPlusVolumes,
-    ::testing::Values(Cell{{"HfsPlusTwoLost", "macvol/hfsplus-two-lost.img", 512, false, 2048, true,
-                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
-                           Way::Tile, true, false},
-                      Cell{{"HfsPlusTwoLost", "macvol/hfsplus-two-lost.img", 512, false, 2048, true,
-                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
-                           Way::Tile, true, true}),
-    [](const auto& info) { return CellName(info.param); });
+// The deep scan of a disk's tile, then the same scan reopened.
+std::vector<Cell> DeepTileCells(const MacDisk& disk)
+{
+    return {{disk, Way::Tile, true, false}, {disk, Way::Tile, true, true}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TwoHfsPlusVolumes,
+                         ::testing::ValuesIn(DeepTileCells({"HfsPlusTwoLost", "macvol/hfsplus-two-lost.img", 512, false,
+                                                            2048, true, "macvol/hfsplus-mac.ref",
+                                                            "macvol/hfsplus-mac.img"})),
+                         [](const auto& info) { return CellName(info.param); });
 
 // The Mac's volume 1 MiB into its HFS+ partition with both headers zeroed
 // and the rest of every fork's last block written over: nothing proves
@@ -488,15 +490,11 @@ TEST_P(UnplacedHfsPlusVolume, EveryFileIsNamedAndNoneSaved)
     EXPECT_TRUE(unnamed.isEmpty()) << "not named: " << Joined(unnamed) << "; " << notice.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, UnplacedHfsPlusVolume,
-    ::testing::Values(Cell{{"HfsPlusMacSlack", "macvol/hfsplus-mac-slack-gpt.img", 512, false, 2048, false,
-                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
-                           Way::Tile, true, false},
-                      Cell{{"HfsPlusMacSlack", "macvol/hfsplus-mac-slack-gpt.img", 512, false, 2048, false,
-                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
-                           Way::Tile, true, true}),
-    [](const auto& info) { return CellName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Cells, UnplacedHfsPlusVolume,
+                         ::testing::ValuesIn(DeepTileCells({"HfsPlusMacSlack", "macvol/hfsplus-mac-slack-gpt.img", 512,
+                                                            false, 2048, false, "macvol/hfsplus-mac.ref",
+                                                            "macvol/hfsplus-mac.img"})),
+                         [](const auto& info) { return CellName(info.param); });
 
 const MacDisk kDisks[] = {
     // The container a Mac made: alone, at 2048 of a GPT, behind 1 MiB of zeros.
@@ -541,10 +539,9 @@ std::vector<Cell> Cells()
     // The Mac's volume 1 MiB into its HFS+ partition with both of its
     // headers zeroed: only the deep scan finds its catalog, and only its
     // files place it.
-    const MacDisk moved{"HfsPlusMacMoved", "macvol/hfsplus-mac-moved-gpt.img", 512, false, 2048, false,
-                        "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"};
-    for (const bool reopened : {false, true})
-        cells.push_back({moved, Way::Tile, true, reopened});
+    for (const Cell& cell : DeepTileCells({"HfsPlusMacMoved", "macvol/hfsplus-mac-moved-gpt.img", 512, false, 2048,
+                                           false, "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"}))
+        cells.push_back(cell);
     return cells;
 }
 
