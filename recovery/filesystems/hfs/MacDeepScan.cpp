@@ -346,7 +346,7 @@ void MacFileSys::ForEachFragmentRecord(const std::function<bool(const CatalogRec
     }
 }
 
-uint64_t MacFileSys::Find_HFSPLUS_BlockSize()
+QMap<uint64_t, uint64_t> MacFileSys::BlockSizeVotes()
 {
     // Every block size that a file's allocation agrees with gets a vote: the
     // allocated blocks hold the logical size with less than one block to spare.
@@ -368,6 +368,12 @@ uint64_t MacFileSys::Find_HFSPLUS_BlockSize()
         }
         return true;
     });
+    return votes;
+}
+
+uint64_t MacFileSys::Find_HFSPLUS_BlockSize()
+{
+    const QMap<uint64_t, uint64_t> votes = BlockSizeVotes();
     uint64_t best = 0;
     for (auto it = votes.constBegin(); it != votes.constEnd(); ++it)
         if (best == 0 || it.value() > votes.value(best))

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -131,6 +132,9 @@ public:
     // go under "NTFS Folders", files are handed over as they are met.
     ForeignNtfsRecords m_ntfsRecords;
     uint64_t Find_HFSPLUS_BlockSize();
+    // Block sizes in sectors, each with the number of file records whose
+    // allocation agrees with it.
+    QMap<uint64_t, uint64_t> BlockSizeVotes();
     // Hands each folder and file record of the catalog fragments' leaves to
     // `take`, in order, until it answers false.
     void ForEachFragmentRecord(const std::function<bool(const CatalogRecord&)>& take);

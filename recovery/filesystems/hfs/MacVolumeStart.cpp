@@ -6,12 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr uint64_t kLargestBlockBytes = 65536;
-
-}  // namespace
-
 std::optional<MacFileSys::ProvedStart> MacFileSys::StartProvedByFiles()
 {
     if (!m_catalogFragments.head)
@@ -25,14 +19,20 @@ std::optional<MacFileSys::ProvedStart> MacFileSys::StartProvedByFiles()
     const auto read = [this](uint64_t sector, uint64_t count, unsigned char* buffer) {
         return ReadSectors(static_cast<long long>(m_nStartSector + sector), static_cast<unsigned long>(count), buffer);
     };
-    // The block size its small files agree with is no proof of it: every
-    // size is tried, and only one may place the files.
+    // The block size most files agree with is no proof of it (a small file
+    // agrees with every size): each size they agree with as often is tried,
+    // and only one may place the files.
+    const QMap<uint64_t, uint64_t> votes = BlockSizeVotes();
+    uint64_t most = 0;
+    for (const uint64_t count : votes)
+        most = std::max(most, count);
     std::optional<ProvedStart> proved;
-    for (uint64_t spb = 1; spb * SectorBytes() <= kLargestBlockBytes; spb *= 2) {
+    for (auto it = votes.constBegin(); it != votes.constEnd(); ++it) {
         // The volume's first block, which held its header, lies before every
         // node of its catalog.
-        if (firstNode < m_nStartSector + spb)
-            break;
+        const uint64_t spb = it.key();
+        if (it.value() != most || firstNode < m_nStartSector + spb)
+            continue;
         HfsVolumeStart start(SectorBytes(), spb);
         ForEachFragmentRecord([&start](const CatalogRecord& r) {
             start.Take(r);
