@@ -94,6 +94,7 @@ void MacFileSys::SetParameters(uint64_t startSector, uint64_t sectorCount, const
     m_nStartSector = startSector;
     m_nTotalSectors = sectorCount;
     m_nExtentsNodeSize = 0;
+    m_bStartUnproved = false;
     pApp.m_strSourcePath = source;
     MakeCarver();
     // A hybrid disc keeps its HFS+ files beside the ISO 9660 tree, past the
