@@ -78,6 +78,12 @@ bool QSavingFilesThread::SaveMacFile(tagNTDIR* entry, unsigned char parentDelete
     MacFileSys* engine = pApp.m_pMacFileSys;
     if (!engine || pApp.m_bStopProcess)
         return false;
+    // Its blocks would be read from a guessed place: another file's bytes,
+    // or zeros, under its name.
+    if (engine->m_bStartUnproved) {
+        m_strFailReason = tr("its volume's headers are gone and its files do not prove where the volume began");
+        return false;
+    }
     const QString name = SavingEntries::Name(*entry);
     m_strCurrentFolder = CurrentFolder().Path() + QLatin1Char('/');
     emit ShowHideProgressTemp(true);

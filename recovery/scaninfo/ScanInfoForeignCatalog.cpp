@@ -53,6 +53,7 @@ void PutForeignCatalogFields(tagScanInfoHeader& header, quint16 defaultSectorsPe
     PutField8(header, kHfsPlacedField, 1);
     PutField64(header, kHfsPlacedStartField, engine->m_nStartSector - scannedStart);
     PutField64(header, kHfsPlacedSectorsField, engine->m_nTotalSectors);
+    PutField8(header, kHfsStartUnprovedField, engine->m_bStartUnproved ? 1 : 0);
     PutField16(header, 267, engine->m_nCatalogNodeSize);
     PutField32(header, 281, static_cast<quint32>(engine->m_catalogFragments.Count()));
     PutField32(header, 285, static_cast<quint32>(engine->m_extentsLeaves.size()));
@@ -140,5 +141,6 @@ bool RestoreForeignCatalog(ScanInfoReader& reader, const MacFileSys::ForeignVolu
     if (!pApp.m_pMacFileSys)
         pApp.m_pMacFileSys = new MacFileSys;
     pApp.m_pMacFileSys->AdoptForeignCatalog(volume, fragments, leaves, sound ? stored : 0);
+    pApp.m_pMacFileSys->m_bStartUnproved = reader.Field8(kHfsStartUnprovedField) == 1;
     return true;
 }

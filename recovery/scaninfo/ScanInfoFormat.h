@@ -150,6 +150,10 @@ constexpr unsigned kCompressionCountField = 24;
 constexpr unsigned kHfsPlacedField = 2267;
 constexpr unsigned kHfsPlacedStartField = 2268;
 constexpr unsigned kHfsPlacedSectorsField = 2276;
+// 1 when nothing proved where that volume begins (its headers gone, its
+// files not placing it): its files are listed and not read. Files saved
+// before it was kept hold 0.
+constexpr unsigned kHfsStartUnprovedField = 2284;
 constexpr std::size_t kMaxCompressionBytes = 65535;
 // APFS and T2/M1: header field of the number of records kept beside the
 // files that follow the compression attributes, what a save makes beside a

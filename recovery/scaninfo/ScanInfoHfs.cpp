@@ -58,6 +58,7 @@ bool ThreadForSavingScanInfo::SaveScanInformationMac()
     // catalog) did.
     PutField8(header, kHfsPlacedField, 1);
     PutField64(header, kHfsPlacedStartField, engine->m_nFirstBlockSector);
+    PutField8(header, kHfsStartUnprovedField, engine->m_bStartUnproved ? 1 : 0);
     PutField32(header, 20, static_cast<quint32>(records));
     PutField32(header, 273, static_cast<quint32>(engine->m_extentsFile.Count()));
     PutField32(header, 277, static_cast<quint32>(engine->m_catalogFile.Count()));
@@ -81,6 +82,7 @@ bool ThreadForSavingScanInfo::RestoreHfs(ScanInfoReader& reader)
     engine->SetParametersFromScanFile(head);
     if (reader.Field8(kHfsPlacedField) == 1)
         engine->m_nFirstBlockSector = reader.Field64(kHfsPlacedStartField);
+    engine->m_bStartUnproved = reader.Field8(kHfsStartUnprovedField) == 1;
     std::vector<HfsCatalogFragment> fragments;
     if (!ReadExtents(reader, reader.hfsExtents, engine->m_extentsFile)
         || !ReadExtents(reader, reader.catalogExtents, engine->m_catalogFile)

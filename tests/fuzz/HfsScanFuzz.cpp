@@ -4,7 +4,9 @@
 // node-size recovery and the catalog walk; then the first pieces of the forks
 // of the found files are read through the saver's fork reader, which
 // completes them through the overflow tree. HFS_DEEP_SCAN
-// selects the deep scan (catalog-node search and block-size inference). One
+// selects the deep scan (catalog-node search, block-size inference and,
+// without a volume header, the proof of the volume's start by where its
+// files' last blocks end). One
 // sector, picked by the input's last two bytes, cannot be read: the catalog
 // is then walked around it and the leaves beside it asked whose it was.
 

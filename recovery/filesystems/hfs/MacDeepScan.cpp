@@ -34,6 +34,7 @@ void MacFileSys::DeepScan()
     // Without any volume header the catalog nodes are still sought; the
     // block size then comes from the file records found.
     emit PhaseMsgStart(1);
+    m_bStartUnproved = false;
     const bool headers = FillAllStructureTypes();
     emit PhaseMsgEnd();
     pApp.m_strPhaseText = tr("Phase 1 of 4");
@@ -48,13 +49,26 @@ void MacFileSys::DeepScan()
         // they belong to (one side by side with others on a disk scanned
         // whole): its blocks count from there, in its own block size, and
         // the nodes of the others are left out.
+        bool placed = false;
         for (const ExtentInfo* f = m_catalogFragments.head; f; f = f->pNext) {
             const long long catalog = static_cast<long long>(f->qwStart - m_nStartSector);
             if (const std::optional<FormerHfsVolume> former = m_formerVolumes.HfsVolumeHolding(catalog, SectorBytes())) {
                 m_nFirstBlockSector = static_cast<uint64_t>(former->start);
                 m_nSectorsPerBlock = former->sectorsPerBlock;
                 KeepFragmentsWithin(m_nStartSector + m_nFirstBlockSector, former->sectors);
+                placed = true;
                 break;
+            }
+        }
+        // Without one, the volume need not begin where the scanned span
+        // does (a partition made anew over it, a disk scanned whole): its
+        // files tell where, or nothing is read from a guessed place.
+        if (!placed && m_catalogFragments.head) {
+            const std::optional<ProvedStart> start = StartProvedByFiles();
+            m_bStartUnproved = !start;
+            if (start) {
+                m_nFirstBlockSector = start->sector;
+                m_nSectorsPerBlock = start->sectorsPerBlock;
             }
         }
         m_nBlockSize = static_cast<uint32_t>(m_nSectorsPerBlock * SectorBytes());
@@ -312,13 +326,10 @@ std::pair<uint64_t, uint64_t> MacFileSys::JournalSectors()
     return {first, std::min(count, m_nTotalSectors - first)};
 }
 
-uint64_t MacFileSys::Find_HFSPLUS_BlockSize()
+void MacFileSys::ForEachFragmentRecord(const std::function<bool(const CatalogRecord&)>& take)
 {
-    // Every block size that a file's allocation agrees with gets a vote: the
-    // allocated blocks hold the logical size with less than one block to spare.
     const unsigned int bytes = SectorBytes();
     const uint32_t nodeSize = m_nFragmentNodeSize;
-    QMap<uint64_t, uint64_t> votes;
     std::vector<unsigned char> node(nodeSize);
     std::vector<CatalogRecord> records;
     for (const ExtentInfo* f = m_catalogFragments.head; f && nodeSize && !pApp.m_bStopProcess; f = f->pNext) {
@@ -328,23 +339,41 @@ uint64_t MacFileSys::Find_HFSPLUS_BlockSize()
             if (!ReadSectors(static_cast<long long>(f->qwStart + n * (nodeSize / bytes)), nodeSize / bytes, node.data())
                 || !ReadCatalogLeaf(node.data(), nodeSize, false, records))
                 continue;
-            for (const CatalogRecord& r : records) {
-                if (r.kind != CatalogRecordKind::File || r.dataSize == 0)
-                    continue;
-                uint64_t blocks = 0;
-                for (const HfsExtent& e : r.dataExtents) {
-                    if (e.start == 0 || e.count == 0)
-                        break;
-                    blocks += e.count;
-                }
-                for (uint64_t spb = 1; blocks && spb * bytes <= 65536; spb *= 2) {
-                    const uint64_t allocated = blocks * spb * bytes;
-                    if (allocated >= r.dataSize && allocated - r.dataSize < spb * bytes)
-                        ++votes[spb];
-                }
-            }
+            for (const CatalogRecord& r : records)
+                if (!take(r))
+                    return;
         }
     }
+}
+
+QMap<uint64_t, uint64_t> MacFileSys::BlockSizeVotes()
+{
+    // Every block size that a file's allocation agrees with gets a vote: the
+    // allocated blocks hold the logical size with less than one block to spare.
+    const unsigned int bytes = SectorBytes();
+    QMap<uint64_t, uint64_t> votes;
+    ForEachFragmentRecord([&](const CatalogRecord& r) {
+        if (r.kind != CatalogRecordKind::File || r.dataSize == 0)
+            return true;
+        uint64_t blocks = 0;
+        for (const HfsExtent& e : r.dataExtents) {
+            if (e.start == 0 || e.count == 0)
+                break;
+            blocks += e.count;
+        }
+        for (uint64_t spb = 1; blocks && spb * bytes <= 65536; spb *= 2) {
+            const uint64_t allocated = blocks * spb * bytes;
+            if (allocated >= r.dataSize && allocated - r.dataSize < spb * bytes)
+                ++votes[spb];
+        }
+        return true;
+    });
+    return votes;
+}
+
+uint64_t MacFileSys::Find_HFSPLUS_BlockSize()
+{
+    const QMap<uint64_t, uint64_t> votes = BlockSizeVotes();
     uint64_t best = 0;
     for (auto it = votes.constBegin(); it != votes.constEnd(); ++it)
         if (best == 0 || it.value() > votes.value(best))

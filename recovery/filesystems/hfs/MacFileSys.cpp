@@ -43,6 +43,7 @@ void MacFileSys::OnInit()
     m_nExtentsRootSector = m_nExtentsFileExtents = 0;
     m_nBlockSize = 0;
     m_nFirstBlockSector = 0;
+    m_bStartUnproved = false;
     std::fill(std::begin(m_abyVolumeHeader), std::end(m_abyVolumeHeader), 0);
     std::fill(std::begin(m_abyMdb), std::end(m_abyMdb), 0);
     m_header = HfsPlusVolumeHeader();
@@ -93,6 +94,7 @@ void MacFileSys::SetParameters(uint64_t startSector, uint64_t sectorCount, const
     m_nStartSector = startSector;
     m_nTotalSectors = sectorCount;
     m_nExtentsNodeSize = 0;
+    m_bStartUnproved = false;
     pApp.m_strSourcePath = source;
     MakeCarver();
     // A hybrid disc keeps its HFS+ files beside the ISO 9660 tree, past the

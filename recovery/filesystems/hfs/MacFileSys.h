@@ -14,13 +14,17 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
+
+struct CatalogRecord;
 
 class RawFileSys;
 
@@ -128,6 +132,21 @@ public:
     // go under "NTFS Folders", files are handed over as they are met.
     ForeignNtfsRecords m_ntfsRecords;
     uint64_t Find_HFSPLUS_BlockSize();
+    // Block sizes in sectors, each with the number of file records whose
+    // allocation agrees with it.
+    QMap<uint64_t, uint64_t> BlockSizeVotes();
+    // Hands each folder and file record of the catalog fragments' leaves to
+    // `take`, in order, until it answers false.
+    void ForEachFragmentRecord(const std::function<bool(const CatalogRecord&)>& take);
+    // Where the volume of the catalog fragments begins, in sectors from
+    // m_nStartSector, and its block size in sectors, as its files' blocks
+    // prove them (see HfsVolumeStart); nothing when they do not.
+    struct ProvedStart
+    {
+        uint64_t sector;
+        uint64_t sectorsPerBlock;
+    };
+    std::optional<ProvedStart> StartProvedByFiles();
     ExtentList m_catalogFragments;
     uint16_t m_nFragmentNodeSize = 0;
     // Extents-overflow leaf nodes met by a deep scan (this engine's or
@@ -196,6 +215,10 @@ public:
     uint64_t m_nSectorsPerBlock = 0;
     uint32_t m_nBlockSize = 0;
     uint64_t m_nFirstBlockSector = 0;    // classic HFS: sector of allocation block 0
+    // A deep scan met the catalog of a volume whose headers are gone and
+    // nothing proved where its blocks count from: its files are listed, not
+    // read.
+    bool m_bStartUnproved = false;
     unsigned char m_abyVolumeHeader[kHfsPlusVolumeHeaderBytes] = {};
     unsigned char m_abyMdb[kHfsMdbBytes] = {};
     HfsPlusVolumeHeader m_header;

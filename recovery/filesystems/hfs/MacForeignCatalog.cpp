@@ -77,6 +77,18 @@ void MacFileSys::RecoverForeignCatalog(const HfsFragmentCollector& found, const 
 {
     if (!AdoptForeignCatalog(volume, found.m_fragments, found.m_extentsLeaves, volume.sectorsPerBlock))
         return;
+    // Not placed by a volume header of its own: the former volume's files
+    // tell where its blocks count from, or none of them is read.
+    if (volume.sectorsPerBlock == 0) {
+        const std::optional<ProvedStart> start = StartProvedByFiles();
+        m_bStartUnproved = !start;
+        if (start) {
+            m_nStartSector += start->sector;
+            m_nTotalSectors -= std::min(m_nTotalSectors, start->sector);
+            m_nSectorsPerBlock = start->sectorsPerBlock;
+            m_nBlockSize = static_cast<uint32_t>(m_nSectorsPerBlock * SectorBytes());
+        }
+    }
     ArrangeExtentsAsFLink(m_extentsLeaves, found.m_nExtentsHeaderSector);
     pApp.m_hashFileLinkInode.clear();
     pApp.m_hashDirLinkInode.clear();

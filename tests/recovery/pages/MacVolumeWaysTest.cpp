@@ -455,15 +455,54 @@ TEST_P(TwoHfsPlusVolumes, NoFileIsSavedWithTheOtherVolumesBlocks)
     EXPECT_TRUE(first.missing.isEmpty() || second.missing.isEmpty()) << "saved: " << Joined(saved.keys());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, TwoHfsPlusVolumes,
-    ::testing::Values(Cell{{"HfsPlusTwoLost", "macvol/hfsplus-two-lost.img", 512, false, 2048, true,
-                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
-                           Way::Tile, true, false},
-                      Cell{{"HfsPlusTwoLost", "macvol/hfsplus-two-lost.img", 512, false, 2048, true,
-                            "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"},
-                           Way::Tile, true, true}),
-    [](const auto& info) { return CellName(info.param); });
+// The deep scan of a disk's tile, then the same scan reopened.
+std::vector<Cell> DeepTileCells(const MacDisk& disk)
+{
+    return {{disk, Way::Tile, true, false}, {disk, Way::Tile, true, true}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TwoHfsPlusVolumes,
+                         ::testing::ValuesIn(DeepTileCells({"HfsPlusTwoLost", "macvol/hfsplus-two-lost.img", 512, false,
+                                                            2048, true, "macvol/hfsplus-mac.ref",
+                                                            "macvol/hfsplus-mac.img"})),
+                         [](const auto& info) { return CellName(info.param); });
+
+// The Mac's volume 1 MiB into its HFS+ partition with both headers zeroed
+// and the rest of every fork's last block written over: nothing proves
+// where the volume begins, so none of its files is read from a guessed
+// place; the end notice names each and why, and the reopened scan does the
+// same.
+using UnplacedHfsPlusVolume = MacVolumeWays;
+
+TEST_P(UnplacedHfsPlusVolume, EveryFileIsNamedAndNoneSaved)
+{
+    const Cell& cell = GetParam();
+    const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(cell.disk.reference), QString());
+    ASSERT_GE(theirs.size(), 4);
+    QMap<QString, QString> saved;
+    QStringList messages;
+    ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
+    if (IsSkipped())
+        return;
+    const QString notice = messages.join(QLatin1Char('\n'));
+    const QString reason = QStringLiteral("its files do not prove where the volume began");
+    QStringList unnamed;
+    for (const QString& path : theirs.keys())
+        if (!notice.contains(QFileInfo(path).fileName() + QStringLiteral(": ")))
+            unnamed << path;
+    std::printf("[ cell ] %s: %d of %d saved, %d named as not saved\n", CellName(cell).c_str(), int(saved.size()),
+                int(theirs.size()), int(theirs.size() - unnamed.size()));
+    EXPECT_TRUE(saved.isEmpty()) << "saved from a guessed place: " << Joined(saved.keys());
+    EXPECT_EQ(SavedCountIn(messages), 0) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(reason)) << notice.toStdString();
+    EXPECT_TRUE(unnamed.isEmpty()) << "not named: " << Joined(unnamed) << "; " << notice.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, UnplacedHfsPlusVolume,
+                         ::testing::ValuesIn(DeepTileCells({"HfsPlusMacSlack", "macvol/hfsplus-mac-slack-gpt.img", 512,
+                                                            false, 2048, false, "macvol/hfsplus-mac.ref",
+                                                            "macvol/hfsplus-mac.img"})),
+                         [](const auto& info) { return CellName(info.param); });
 
 const MacDisk kDisks[] = {
     // The container a Mac made: alone, at 2048 of a GPT, behind 1 MiB of zeros.
@@ -515,6 +554,12 @@ std::vector<Cell> Cells()
                 for (const bool reopened : {false, true})
                     cells.push_back({disk, way, deep, reopened});
         }
+    // The Mac's volume 1 MiB into its HFS+ partition with both of its
+    // headers zeroed: only the deep scan finds its catalog, and only its
+    // files place it.
+    for (const Cell& cell : DeepTileCells({"HfsPlusMacMoved", "macvol/hfsplus-mac-moved-gpt.img", 512, false, 2048,
+                                           false, "macvol/hfsplus-mac.ref", "macvol/hfsplus-mac.img"}))
+        cells.push_back(cell);
     return cells;
 }
 
