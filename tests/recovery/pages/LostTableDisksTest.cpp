@@ -127,15 +127,8 @@ protected:
     void OpenTheDrivePage()
     {
         BuildDriveList();
-        m_first = std::make_unique<MainWindow>();
-        m_first->show();
-        m_first->m_pNextButton->click();
-        m_page = pApp.m_pDriveListWindow;
-        ASSERT_TRUE(m_page && m_page->isVisible());
-        // The page reads the drive list again as it opens; the list a person
-        // meets is the one after.
-        ASSERT_TRUE(WaitFor([this] { return !m_page->m_DriveRefreshThread.isRunning() && !pApp.m_bDriveListRefreshing; },
-                            30000));
+        m_page = DrivePageThroughNext(m_first);
+        ASSERT_NE(m_page, nullptr);
     }
 
     // The disk's one tile, its file system as the tile tells it.

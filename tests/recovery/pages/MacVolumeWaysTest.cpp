@@ -187,28 +187,6 @@ protected:
         QTest::mouseClick(m_search->m_pScanButton, Qt::LeftButton);
     }
 
-    // The scan's end: its completion dialog closed; false with `notice` set
-    // where a notice came instead (nothing found, a fault).
-    bool ScanEnded(QString* notice)
-    {
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [notice] {
-            if (auto* message = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                message && !qobject_cast<MsgInfoDlg*>(message)) {
-                for (const QTextEdit* edit : message->findChildren<QTextEdit*>())
-                    *notice += edit->toPlainText();
-                message->done(QDialog::Rejected);
-            }
-        });
-        watch.start(50);
-        if (!WaitFor([notice] { return !notice->isEmpty() || (!pApp.m_bThreadBusy && CompletionDialog()); }, 180000))
-            *notice = QStringLiteral("the scan did not end");
-        if (!notice->isEmpty())
-            return false;
-        CompletionDialog()->close();
-        return true;
-    }
-
     // The results saved with Save Scan, Back, Load Scan of that file on the
     // drive page, and its Recover: the reopened results, else null.
     ScanResults* Reopen(ScanResults* results)

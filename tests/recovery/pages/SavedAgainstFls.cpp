@@ -25,7 +25,7 @@ QMap<QString, Theirs> FilesAsFlsReadsThem(const QString& image, const QList<long
 QMap<QString, QFileInfo> SavedBelow(const QString& folder)
 {
     QMap<QString, QFileInfo> saved;
-    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
         const QFileInfo info(it.next());
         saved.insert(info.filePath().mid(folder.size() + 1), info);
     }

@@ -20,7 +20,7 @@ struct Theirs
 // path), the volumes' own ($MFT, $UPCASE_TABLE, labels) left out.
 QMap<QString, Theirs> FilesAsFlsReadsThem(const QString& image, const QList<long long>& starts);
 
-// Every file Recover wrote below a folder: path below it -> file.
+// Every file Recover wrote below a folder, hidden ones too: path below it -> file.
 QMap<QString, QFileInfo> SavedBelow(const QString& folder);
 
 // How each of their files fared in one save: the saved path that holds its
