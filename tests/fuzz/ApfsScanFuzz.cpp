@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_drive->llSectorCount = static_cast<long long>(source.Size() / 512);
     QString path = source.Path();
     const int units = qMin(path.size(), 127);
-    std::memcpy(g_drive->wszVolumeName, path.utf16(), static_cast<size_t>(units) * 2);
+    std::memcpy(g_drive->wszDisplayName, path.utf16(), static_cast<size_t>(units) * 2);
     g_drive->dwNameLength = static_cast<uint32_t>(units * 2);
 
     APFSVol& container = pApp.m_apfsVol;

@@ -133,9 +133,11 @@ void QAPFS::CleanUp()
 // The path the raw reads go to: an image file by its name, a device by its path.
 QString QAPFS::SourcePathOf(const tagDriveInfo& drive, bool image)
 {
+    // An opened image's record names its file in the display name; the
+    // volume-name field stays empty there.
     if (image) {
         const int units = static_cast<int>(qMin<uint32_t>(drive.dwNameLength / 2, 128));
-        return UnitText(drive.wszVolumeName, units);
+        return UnitText(drive.wszDisplayName, units);
     }
     const int units = static_cast<int>(qMin<uint32_t>(drive.dwDevicePathLength / 2, 64));
     return UnitText(drive.wszDevicePath, units);

@@ -23,6 +23,7 @@
 #include "recovery/widgets/Switches.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/pages/ResultsClicks.h"
+#include "tests/recovery/pages/SavedAgainstFls.h"
 #include "tests/recovery/saving/SavingHarness.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
@@ -30,8 +31,6 @@
 #include "tests/support/SleuthKit.h"
 #include "tests/support/TestLoopDisks.h"
 
-#include <QDateTime>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
 #include <QPushButton>
@@ -106,74 +105,6 @@ QList<long long> VolumeStarts(const LostRow& row)
     return starts;
 }
 
-// A live file as the outside reader has it.
-struct Theirs
-{
-    QByteArray bytes;
-    long long modified = -1;
-};
-
-// Every live file of the volumes by its path in its volume (no two volumes
-// of a disk hold one path), the volumes' own ($MFT, $UPCASE_TABLE, labels)
-// left out.
-QMap<QString, Theirs> OutsideReader(const QString& image, const QList<long long>& starts)
-{
-    QMap<QString, Theirs> files;
-    for (const long long start : starts) {
-        const QMap<QString, long long> modified = ModifiedWithFls(image, {QStringLiteral("-o"), QString::number(start)});
-        for (const ListedItem& item : ListWithFls(image, start)) {
-            const QString name = item.path.section(QLatin1Char('/'), -1);
-            if (item.folder || item.deleted || name.startsWith(QLatin1Char('$')) || name.contains(QLatin1String("Label Entry")))
-                continue;
-            files.insert(item.path, {ReadWithIcat(image, item.inode, start), modified.value(item.path, -1)});
-        }
-    }
-    return files;
-}
-
-// Every file Recover wrote below a folder: path below it -> file.
-QMap<QString, QFileInfo> SavedBelow(const QString& folder)
-{
-    QMap<QString, QFileInfo> saved;
-    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QFileInfo info(it.next());
-        saved.insert(info.filePath().mid(folder.size() + 1), info);
-    }
-    return saved;
-}
-
-// How each of their files fared in one save: the saved path that holds its
-// bytes and time, else why none does.
-struct Compared
-{
-    QMap<QString, QString> placed;   // their path -> saved path
-    QStringList faults;
-};
-
-Compared Compare(const QMap<QString, Theirs>& theirs, const QMap<QString, QFileInfo>& saved)
-{
-    Compared compared;
-    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
-        QStringList seen;
-        for (auto s = saved.cbegin(); s != saved.cend(); ++s) {
-            if (s.key() != it.key() && !s.key().endsWith(QLatin1Char('/') + it.key()))
-                continue;
-            const bool same = FileBytes(s.value().filePath()) == it.value().bytes;
-            const long long time = s.value().lastModified().toSecsSinceEpoch();
-            if (same && time == it.value().modified) {
-                compared.placed.insert(it.key(), s.key());
-                break;
-            }
-            seen << QStringLiteral("%1 (%2, time %3 for %4)").arg(s.key(), same ? QStringLiteral("same bytes")
-                                                                                : QStringLiteral("other bytes"))
-                        .arg(time).arg(it.value().modified);
-        }
-        if (!compared.placed.contains(it.key()))
-            compared.faults << it.key() + QStringLiteral(": ") + (seen.isEmpty() ? QStringLiteral("not saved") : seen.join(QLatin1String(", ")));
-    }
-    return compared;
-}
-
 class LostTableDisks : public ::testing::TestWithParam<LostRow>
 {
 protected:
@@ -196,15 +127,8 @@ protected:
     void OpenTheDrivePage()
     {
         BuildDriveList();
-        m_first = std::make_unique<MainWindow>();
-        m_first->show();
-        m_first->m_pNextButton->click();
-        m_page = pApp.m_pDriveListWindow;
-        ASSERT_TRUE(m_page && m_page->isVisible());
-        // The page reads the drive list again as it opens; the list a person
-        // meets is the one after.
-        ASSERT_TRUE(WaitFor([this] { return !m_page->m_DriveRefreshThread.isRunning() && !pApp.m_bDriveListRefreshing; },
-                            30000));
+        m_page = DrivePageThroughNext(m_first);
+        ASSERT_NE(m_page, nullptr);
     }
 
     // The disk's one tile, its file system as the tile tells it.
@@ -356,7 +280,7 @@ TEST_P(LostTableDisks, TheDiskIsOfferedAndItsFilesSavedWithTheirBytesNamesAndTim
     const QString image = DiskImage(row);
     ASSERT_TRUE(QFile::exists(image)) << image.toStdString();
     const QList<long long> starts = VolumeStarts(row);
-    const QMap<QString, Theirs> theirs = OutsideReader(image, starts);
+    const QMap<QString, Theirs> theirs = FilesAsFlsReadsThem(image, starts);
     ASSERT_EQ(theirs.isEmpty(), starts.isEmpty());
     if (::geteuid() != 0)
         GTEST_SKIP() << "loop devices need root";
@@ -397,7 +321,7 @@ TEST_P(LostTableDisks, TheDiskIsOfferedAndItsFilesSavedWithTheirBytesNamesAndTim
             QStringList found;
             ScanResults* results = ScanTheLostVolumeAt(starts.at(i), row.sector, &found);
             ASSERT_NE(results, nullptr) << "no volume found at " << starts.at(i) << ": " << Joined(found);
-            const Compared one = Compare(theirs, Recover(results, QStringLiteral("saved-%1").arg(i)));
+            const Compared one = CompareWithFls(theirs, Recover(results, QStringLiteral("saved-%1").arg(i)));
             for (auto it = one.placed.cbegin(); it != one.placed.cend(); ++it)
                 compared.placed.insert(it.key(), it.value());
         }
@@ -409,13 +333,13 @@ TEST_P(LostTableDisks, TheDiskIsOfferedAndItsFilesSavedWithTheirBytesNamesAndTim
         QString notice;
         ScanResults* results = ScanTheTile(row.way == Way::TileDeep, &notice);
         ASSERT_NE(results, nullptr) << notice.toStdString();
-        compared = Compare(theirs, Recover(results, QStringLiteral("saved")));
+        compared = CompareWithFls(theirs, Recover(results, QStringLiteral("saved")));
         if (row.way == Way::Reopened) {
             // The reopened scan keeps the tree: each file where the scan had it.
             ASSERT_TRUE(MarkAll(results));
             ScanResults* reopened = Reopened(results, m_state.Folder() + QStringLiteral("/lost.scan"));
             ASSERT_NE(reopened, nullptr);
-            const Compared again = Compare(theirs, Recover(reopened, QStringLiteral("reopened")));
+            const Compared again = CompareWithFls(theirs, Recover(reopened, QStringLiteral("reopened")));
             QStringList moved;
             for (auto it = compared.placed.cbegin(); it != compared.placed.cend(); ++it)
                 if (again.placed.contains(it.key()) && again.placed.value(it.key()) != it.value())

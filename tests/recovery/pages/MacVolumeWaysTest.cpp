@@ -25,6 +25,7 @@
 #include "tests/recovery/pages/LostVolumeSearchClicks.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/pages/ResultsClicks.h"
+#include "tests/recovery/pages/SavedAgainstReference.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/widgets/WidgetTestSupport.h"
 #include "tests/support/CompletionDialog.h"
@@ -38,9 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -101,59 +100,6 @@ void PrintTo(const Cell& cell, std::ostream* out)
 QString Fixture(const char* path)
 {
     return FixturePath(path);
-}
-
-// A file's bytes; a link's own target as the link holds it, as the readers
-// give a link's content.
-QByteArray Content(const QString& path)
-{
-    if (!QFileInfo(path).isSymLink()) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    QByteArray target(4096, '\0');
-    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), static_cast<size_t>(target.size()));
-    return length < 0 ? QByteArray() : target.left(static_cast<int>(length));
-}
-
-// The reader's files below `folder`: path -> bytes (a link: the path it
-// holds, as tsk_recover writes it and fsapfsmount serves it). The
-// volume's own metadata files are not a person's.
-QMap<QString, QByteArray> ReferenceFiles(const QString& folder, const QString& below)
-{
-    QMap<QString, QByteArray> files;
-    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        const QString relative = path.mid(folder.size() + 1);
-        if (relative.startsWith(QLatin1Char('$')))
-            continue;
-        files.insert(below + relative, Content(path));
-    }
-    return files;
-}
-
-// Modification times (seconds since 1970) by path below the volume root, as
-// fls -m reads them; an APFS volume is opened where pstat lists its volume
-// superblock (fsapfsinfo here names the creation time as the modification
-// time).
-QMap<QString, long long> ReaderTimes(const MacDisk& disk)
-{
-    QStringList options;
-    if (disk.apfs) {
-        QProcess pstat;
-        pstat.start(QStringLiteral("pstat"), {Fixture(disk.bare)});
-        pstat.waitForFinished(60000);
-        static const QRegularExpression block(QStringLiteral("APSB Block Number: (\\d+)"));
-        const QRegularExpressionMatch match = block.match(QString::fromUtf8(pstat.readAllStandardOutput()));
-        if (!match.hasMatch())
-            return {};
-        options = QStringList{QStringLiteral("-P"), QStringLiteral("apfs"), QStringLiteral("-B"), match.captured(1)};
-    }
-    QMap<QString, long long> times;
-    const QMap<QString, long long> listed = ModifiedWithFls(Fixture(disk.bare), options);
-    for (auto it = listed.cbegin(); it != listed.cend(); ++it)
-        times.insert(it.key().startsWith(QLatin1Char('/')) ? it.key().mid(1) : it.key(), it.value());
-    return times;
 }
 
 const tagDriveInfo* DiskRecord()
@@ -249,28 +195,6 @@ protected:
         QTest::mouseClick(m_search->m_pScanButton, Qt::LeftButton);
     }
 
-    // The scan's end: its completion dialog closed; false with `notice` set
-    // where a notice came instead (nothing found, a fault).
-    bool ScanEnded(QString* notice)
-    {
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [notice] {
-            if (auto* message = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                message && !qobject_cast<MsgInfoDlg*>(message)) {
-                for (const QTextEdit* edit : message->findChildren<QTextEdit*>())
-                    *notice += edit->toPlainText();
-                message->done(QDialog::Rejected);
-            }
-        });
-        watch.start(50);
-        if (!WaitFor([notice] { return !notice->isEmpty() || (!pApp.m_bThreadBusy && CompletionDialog()); }, 180000))
-            *notice = QStringLiteral("the scan did not end");
-        if (!notice->isEmpty())
-            return false;
-        CompletionDialog()->close();
-        return true;
-    }
-
     // The results saved with Save Scan, Back, Load Scan of that file on the
     // drive page, and its Recover: the reopened results, else null.
     ScanResults* Reopen(ScanResults* results)
@@ -322,48 +246,6 @@ protected:
     TestLoopDisks m_loops;
 };
 
-// What was saved of one volume's files against the outside reader's.
-struct Outcome
-{
-    int equal = 0;
-    int dated = 0;
-    QStringList missing;
-    QStringList wrong;
-    QStringList misdated;
-};
-
-// Each of their files saved at its path with their bytes and time; `saved`
-// by path below the destination.
-Outcome Compare(const QMap<QString, QByteArray>& theirs, const QMap<QString, long long>& times,
-                const QMap<QString, QString>& saved)
-{
-    Outcome o;
-    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
-        bool found = false;
-        QString at;
-        for (auto s = saved.cbegin(); s != saved.cend(); ++s) {
-            if (!s.key().endsWith(QLatin1Char('/') + it.key()))
-                continue;
-            found = true;
-            if (Content(s.value()) == it.value())
-                at = s.value();
-            else
-                o.wrong << it.key();
-        }
-        if (!found)
-            o.missing << it.key();
-        if (at.isEmpty())
-            continue;
-        ++o.equal;
-        const long long ours = QFileInfo(at).lastModified().toSecsSinceEpoch();
-        if (QFileInfo(at).isSymLink() || (times.contains(it.key()) && ours == times.value(it.key())))
-            ++o.dated;
-        else
-            o.misdated << QStringLiteral("%1 (%2, theirs %3)").arg(it.key()).arg(ours).arg(times.value(it.key(), -1));
-    }
-    return o;
-}
-
 void MacVolumeWays::ScanAndSave(const Cell& cell, QMap<QString, QString>* saved, QStringList* messages)
 {
     if (!Serve(cell.disk))
@@ -412,14 +294,14 @@ TEST_P(MacVolumeWays, TheVolumeIsOfferedAndEveryFileSavedAsTheOutsideReaderReads
     const MacDisk& disk = cell.disk;
     const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(disk.reference), QString::fromUtf8(disk.below));
     ASSERT_GE(theirs.size(), 4) << disk.reference;
-    const QMap<QString, long long> times = ReaderTimes(disk);
+    const QMap<QString, long long> times = ReaderTimes(Fixture(disk.bare), disk.apfs);
     ASSERT_FALSE(times.isEmpty()) << "the outside reader gave no times";
     QMap<QString, QString> saved;
     QStringList messages;
     ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
     if (IsSkipped())
         return;
-    const Outcome o = Compare(theirs, times, saved);
+    const Outcome o = CompareWithReference(theirs, times, saved);
     std::printf("[ cell ] %s: %d of %d saved equal, %d with their time; %d wrong; notice says %d saved\n",
                 CellName(cell).c_str(), o.equal, int(theirs.size()), o.dated, int(o.wrong.size()), SavedCountIn(messages));
     EXPECT_TRUE(o.missing.isEmpty()) << "not saved: " << Joined(o.missing) << "; saved: " << Joined(saved.keys());
@@ -446,8 +328,8 @@ TEST_P(TwoHfsPlusVolumes, NoFileIsSavedWithTheOtherVolumesBlocks)
     ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
     if (IsSkipped())
         return;
-    const Outcome first = Compare(mac, ReaderTimes(cell.disk), saved);
-    const Outcome second = Compare(theirs, ReaderTimes(writer), saved);
+    const Outcome first = CompareWithReference(mac, ReaderTimes(Fixture(cell.disk.bare), cell.disk.apfs), saved);
+    const Outcome second = CompareWithReference(theirs, ReaderTimes(Fixture(writer.bare), writer.apfs), saved);
     std::printf("[ cell ] %s: %d of %d and %d of %d saved equal; %d wrong\n", CellName(cell).c_str(), first.equal,
                 int(mac.size()), second.equal, int(theirs.size()), int(first.wrong.size() + second.wrong.size()));
     EXPECT_TRUE(first.wrong.isEmpty() && second.wrong.isEmpty())

@@ -5,6 +5,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
+#include "recovery/pages/MainWindow.h"
 #include "recovery/pages/ScanPhysicalDisk.h"
 #include "recovery/preferences/GeneralPreference.h"
 #include "recovery/preferences/QPreferencesMainWindow.h"
@@ -13,6 +14,7 @@
 #include "recovery/saving/QSavingFilesThread.h"
 #include "recovery/saving/QSavingProgress.h"
 #include "recovery/widgets/ExtendedMessageDlg.h"
+#include "recovery/widgets/MsgInfoDlg.h"
 #include "tests/recovery/pages/PageTestSupport.h"
 #include "tests/recovery/saving/SavingPerson.h"
 #include "tests/recovery/saving/ViewClicks.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTextEdit>
@@ -71,6 +74,41 @@ void PutAwayPages()
     pApp.m_pCurrentDrive = nullptr;
     DiskFacts::SetImageFolder(QString());
     BuildDriveList();
+}
+
+DriveListWindow* DrivePageThroughNext(std::unique_ptr<MainWindow>& first)
+{
+    first = std::make_unique<MainWindow>();
+    first->show();
+    first->m_pNextButton->click();
+    DriveListWindow* page = pApp.m_pDriveListWindow;
+    if (!page || !page->isVisible())
+        return nullptr;
+    // The page reads the drive list again as it opens; the list a person
+    // meets is the one after.
+    return WaitFor([page] { return !page->m_DriveRefreshThread.isRunning() && !pApp.m_bDriveListRefreshing; }, 30000)
+               ? page
+               : nullptr;
+}
+
+bool ScanEnded(QString* notice)
+{
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [notice] {
+        if (auto* message = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            message && !qobject_cast<MsgInfoDlg*>(message)) {
+            for (const QTextEdit* edit : message->findChildren<QTextEdit*>())
+                *notice += edit->toPlainText();
+            message->done(QDialog::Rejected);
+        }
+    });
+    watch.start(50);
+    if (!WaitFor([notice] { return !notice->isEmpty() || (!pApp.m_bThreadBusy && CompletionDialog()); }, 180000))
+        *notice = QStringLiteral("the scan did not end");
+    if (!notice->isEmpty())
+        return false;
+    CompletionDialog()->close();
+    return true;
 }
 
 void RecoverInto(ScanResults* results, const QString& into, Person& person)

@@ -4,10 +4,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class DriveListWindow;
 class LoadScanWindow;
+class MainWindow;
 class QAbortSaving;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -27,6 +29,16 @@ bool MarkAll(ScanResults* results);
 // disk windows hidden, the drive page gone, the image folder cleared and the
 // drive list built again without it.
 void PutAwayPages();
+
+// The drive page as a person comes to it: the first page shown (kept in
+// `first`) and its Next clicked, the list the page reads again as it opens
+// read. Null when the page is not shown or its reading does not end.
+DriveListWindow* DrivePageThroughNext(std::unique_ptr<MainWindow>& first);
+
+// The end of a scan just started: its completion dialog closed; false with
+// `notice` set where a notice came instead (nothing found, a fault) or the
+// scan did not end.
+bool ScanEnded(QString* notice);
 
 // Recover with what is marked into `into` (made first); `person` answers the
 // save's questions and notes what they showed. Waits for the end notice and

@@ -107,7 +107,7 @@ protected:
     QMap<QString, FoundItem> Scan(bool deep)
     {
         const int units = qMin(image.size(), 127);
-        std::memcpy(drive->wszVolumeName, image.utf16(), static_cast<size_t>(units) * 2);
+        std::memcpy(drive->wszDisplayName, image.utf16(), static_cast<size_t>(units) * 2);
         drive->dwNameLength = static_cast<uint32_t>(units * 2);
         const int mountUnits = qMin(root.size(), 259);
         std::memcpy(drive->wszMountPoint, root.utf16(), static_cast<size_t>(mountUnits) * 2);

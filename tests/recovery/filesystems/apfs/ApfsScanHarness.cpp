@@ -39,7 +39,7 @@ bool ApfsScanHarness::Open(const QString& path, unsigned int multiplier)
     image = path;
     std::memset(drive, 0, sizeof *drive);
     const int units = qMin(path.size(), 127);
-    std::memcpy(drive->wszVolumeName, path.utf16(), static_cast<size_t>(units) * 2);
+    std::memcpy(drive->wszDisplayName, path.utf16(), static_cast<size_t>(units) * 2);
     drive->dwNameLength = static_cast<uint32_t>(units * 2);
     drive->dwSectorMultiplier = multiplier;
     drive->dwParentId = 1;

@@ -53,7 +53,7 @@ public:
     {
         std::memset(drive, 0, sizeof *drive);
         const int units = qMin(image.size(), 127);
-        std::memcpy(drive->wszVolumeName, image.utf16(), static_cast<size_t>(units) * 2);
+        std::memcpy(drive->wszDisplayName, image.utf16(), static_cast<size_t>(units) * 2);
         drive->dwNameLength = static_cast<uint32_t>(units * 2);
         const int mountUnits = qMin(mountPoint.size(), 259);
         std::memcpy(drive->wszMountPoint, mountPoint.utf16(), static_cast<size_t>(mountUnits) * 2);
