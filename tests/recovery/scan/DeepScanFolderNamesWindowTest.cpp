@@ -46,6 +46,7 @@ struct FolderCase
     const char* damaged;   // NTFS: the entry whose MFT record is unreadable; HFS+: the folder one
                            // of whose catalog leaves in the middle is; empty: every sector read
     const char* named;     // the end notice's lines for it, one a line
+    const char* scanned = nullptr;   // the image scanned, when another than the one fls lists
 };
 
 void PrintTo(const FolderCase& c, std::ostream* out)
@@ -92,7 +93,8 @@ TEST_P(DeepScanFolderNames, AFolderReadInPartIsNamedAtTheDeepScansEnd)
     NoMachineDisks noMachineDisks;
     SetUnreadableSectors(QStringLiteral("/dev/rdisk913"), bad, UnreadableRead::FailsWhole);
     tagDriveInfo drive{};
-    for (const tagDriveInfo& volume : ListImageVolumes(image, 913, 1))
+    const QString source = c.scanned ? Fixture(QString::fromLatin1(c.scanned)) : image;
+    for (const tagDriveInfo& volume : ListImageVolumes(source, 913, 1))
         if (static_cast<long long>(volume.llStartSector) == start)
             drive = volume;
     drive.pNext = nullptr;
@@ -120,6 +122,8 @@ const FolderCase kFolderCases[] = {
     {"NtfsRecordOfAFolder", true, "Documents/Reports 2024", "/Documents"},
     {"HfsPlusEverySectorRead", false, "", ""},
     {"HfsPlusLeafOfAFolder", false, "Crowded", "/Crowded"},
+    {"HfsPlusNoHeadersEverySectorRead", false, "", "", "hfs/hfsplus-noheaders.iso"},
+    {"HfsPlusNoHeadersLeafOfAFolder", false, "Crowded", "/Crowded", "hfs/hfsplus-noheaders.iso"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Volumes, DeepScanFolderNames, ::testing::ValuesIn(kFolderCases),
