@@ -10,8 +10,6 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/hfs/MacFileSys.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
-#include "recovery/results/ScanResults.h"
-#include "recovery/widgets/MsgInfoDlg.h"
 #include "tests/recovery/scan/ScanWindowSupport.h"
 #include "tests/support/MetadataPlaces.h"
 #include "tests/support/SleuthKit.h"
@@ -20,9 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QLabel>
 
-#include <memory>
 #include <ostream>
 
 namespace {
@@ -97,23 +93,11 @@ TEST_P(DeepScanFolderNames, AFolderReadInPartIsNamedAtTheDeepScansEnd)
     for (const tagDriveInfo& volume : ListImageVolumes(source, 913, 1))
         if (static_cast<long long>(volume.llStartSector) == start)
             drive = volume;
-    drive.pNext = nullptr;
-    std::unique_ptr<ScanResults> window;
-    ASSERT_TRUE(OpenScanWindow(window, &drive, true));
-    ASSERT_TRUE(WaitFor([&window] {
-        return !window->m_threadFileSys.isRunning() && !pApp.m_bThreadBusy && CompletionDialog();
-    }, 120000));
-    EXPECT_EQ(pApp.m_bDeepScan, 1);
-    const QString notice = CompletionDialog()->DataFoundLabel->text();
-    CloseScanWindow(window);
+    const QString notice = DeepScanEndNotice(drive);
     SetUnreadableSectors(QString(), {});
     DeviceNames::Unregister(QStringLiteral("disk913"));
-    const QString heading = QStringLiteral("files in them may be missing:");
-    if (damaged.isEmpty())
-        EXPECT_FALSE(notice.contains(heading)) << notice.toStdString();
-    else
-        EXPECT_TRUE(notice.contains(heading + QLatin1Char('\n') + QString::fromUtf8(c.named) + QLatin1Char('\n')))
-            << notice.toStdString();
+    ASSERT_FALSE(notice.isEmpty());
+    ExpectFolderNamed(notice, QString::fromUtf8(c.named));
 }
 
 const FolderCase kFolderCases[] = {
