@@ -3,6 +3,8 @@
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/filesystems/common/HfsBTreeNode.h"
 
+#include <set>
+
 void HfsCatalogGaps::Clear()
 {
     m_spans.clear();
@@ -47,6 +49,25 @@ std::vector<std::pair<uint32_t, uint32_t>> HfsCatalogGaps::Ranges() const
             continue;
         ranges.emplace_back(before ? before->lastParent : after->firstParent,
                             after ? after->firstParent : before->lastParent);
+    }
+    return ranges;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> HfsCatalogGaps::RangesByPlace() const
+{
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    const std::set<uint32_t> lost(m_unreadable.begin(), m_unreadable.end());
+    for (auto it = lost.begin(); it != lost.end();) {
+        const uint32_t first = *it;
+        uint32_t last = first;
+        while (++it != lost.end() && *it == last + 1)
+            last = *it;
+        const auto before = m_spans.constFind(first - 1);
+        const auto after = m_spans.constFind(last + 1);
+        if (first == 0 || before == m_spans.cend() || after == m_spans.cend() || before->forward == 0
+            || after->backward < before->forward || after->backward - before->forward != last - first)
+            continue;
+        ranges.emplace_back(before->lastParent, after->firstParent);
     }
     return ranges;
 }

@@ -23,6 +23,11 @@ public:
     // unreadable leaf may have held. A node that no leaf read links to is
     // left out: it was no leaf of the chain.
     std::vector<std::pair<uint32_t, uint32_t>> Ranges() const;
+    // The same for leaves noted by their place on the source (a catalog
+    // known only by the leaves a sweep found, whose numbers it lacks): a run
+    // of unreadable places between two leaves read is taken when the leaf
+    // before links forward and the one after back across just so many nodes.
+    std::vector<std::pair<uint32_t, uint32_t>> RangesByPlace() const;
 
 private:
     struct LeafSpan

@@ -79,10 +79,16 @@ void MacFileSys::SearchForFoldersSequentially()
     m_catalogGaps.Clear();
     if (step != 0 && nodeSize % bytes == 0) {
         long long number = 0;
+        const uint64_t origin = m_catalogFile.head ? ExtentSector(*m_catalogFile.head) : 0;
         for (const ExtentInfo* e = m_catalogFile.head; e && !pApp.m_bStopProcess; e = e->pNext) {
             const uint64_t first = ExtentSector(*e);
+            // The sweep's leaves, in the order it met them, by their place.
+            if (m_bCatalogFoundBySweep)
+                number = first >= origin ? static_cast<long long>((first - origin) / step) : -1;
             WalkCatalogNodes(first, SectorsOnSource(first, ExtentBytes(*e) / bytes) / step, buffer, records, &done,
                              number);
+            if (m_bCatalogFoundBySweep && number >= 0)
+                NoteUnreadableNodesAfter(*e, origin);
             number += static_cast<long long>(ExtentBytes(*e) / nodeSize);
         }
     }

@@ -40,6 +40,7 @@ void MacFileSys::DeepScan()
     pApp.m_strPhaseText = tr("Phase 1 of 4");
     pApp.m_nPhaseCode = 6;
     _SearchForCatalogFragments();
+    m_bCatalogFoundBySweep = !headers;
     if (!headers) {
         m_byVolumeKind = 0;
         m_nFirstBlockSector = 0;

@@ -52,6 +52,7 @@ void MacFileSys::OnInit()
     m_nStatusCount = 0;
     m_nFragmentNodeSize = 0;
     m_bForeignIds = false;
+    m_bCatalogFoundBySweep = false;
     m_bAttributesRead = false;
     m_attributes.clear();
     m_compression.clear();

@@ -272,7 +272,13 @@ private:
     // The folders whose records may have been in an unreadable catalog leaf
     // are named at the scan's end.
     void NameFoldersOfUnreadableNodes();
+    // The unreadable nodes between the extents `e` and the next one of a
+    // catalog found by the sweep, by their place from sector `origin`.
+    void NoteUnreadableNodesAfter(const ExtentInfo& e, uint64_t origin);
     HfsCatalogGaps m_catalogGaps;
+    // The catalog walked is the leaves the deep scan's sweep found, without
+    // a volume header to number them: they are noted by their place.
+    bool m_bCatalogFoundBySweep = false;
     void WalkNode(const unsigned char* node, std::vector<CatalogRecord>& scratch);
     void TakeFolder(uint32_t id, uint32_t parentId, uint32_t date, const QString& name);
     void TakeFile(const CatalogRecord& record);

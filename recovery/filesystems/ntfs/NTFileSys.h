@@ -413,6 +413,10 @@ public:
     // Names at the scan's end the folders whose index lists one of the
     // records that could not be read: files in them are missing.
     void NameFoldersListing(const QSet<unsigned long>& records);
+    // The user records in the MFT sectors ReadVolume could not read, found
+    // through the MFT's runs: the deep scan reads the MFT so, and names the
+    // folders listing them as the quick scan does.
+    QSet<unsigned long> RecordsOverUnreadableSectors() const;
     // Whether the folder index ($I30) of record `folder` lists one of `records`.
     bool IndexListsAny(unsigned long folder, const QSet<unsigned long>& records);
 

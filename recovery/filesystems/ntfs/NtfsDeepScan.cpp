@@ -85,5 +85,8 @@ void NTFileSys::_SearchDriveForFilesAndFolder()
         ConvertMftTableToSearchedMftHandle();
     else
         _ConvertMftTableToSearchedMftHandle(&capacity);
+    // While the MFT's runs still place its records: the search lets them go,
+    // and the folders it meets in free clusters are a former volume's.
+    NameFoldersListing(RecordsOverUnreadableSectors());
     _SearchForMoreFilesAndFolders(capacity);
 }

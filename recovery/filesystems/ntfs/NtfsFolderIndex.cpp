@@ -1,7 +1,9 @@
 // The quick scan reads the MFT in windows and links files to their folders
 // by the parent each record names. A record that cannot be read names no
 // parent, so the folder it was in is found through the folder indexes
-// instead, and named at the scan's end as read in part.
+// instead, and named at the scan's end as read in part. The deep scan reads
+// the MFT by its runs as well; the records in the sectors it could not read
+// are sought in the indexes the same way.
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/DirectorySectors.h"
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,13 +72,44 @@ void NTFileSys::NameFoldersListing(const QSet<unsigned long>& records)
 {
     if (records.isEmpty())
         return;
-    std::vector<unsigned long> folders{Ntfs::kRootId};
+    // A folder's id is its record's number for the quick scan, one of the
+    // deep scan's own for it: its index is in the record it was read from.
+    std::vector<std::pair<unsigned long, unsigned long>> folders{{Ntfs::kRootId, Ntfs::kRootId}};
     for (const MyNTDirList* f = m_tree.m_folders.head; f; f = f->pNext)
         if (f->bKind == 2 && !(f->bDataFlags & EntryFlag::Deleted))
-            folders.push_back(static_cast<unsigned long>(f->qwId));
-    for (unsigned long folder : folders)
-        if (IndexListsAny(folder, records))
+            folders.emplace_back(static_cast<unsigned long>(f->qwId), static_cast<unsigned long>(f->qwCluster));
+    for (const auto& [folder, record] : folders)
+        if (IndexListsAny(record, records))
             m_tree.m_unreadableFolders.insert(folder);
+}
+
+QSet<unsigned long> NTFileSys::RecordsOverUnreadableSectors() const
+{
+    QSet<unsigned long> lost;
+    const std::set<long long>& unreadable = m_tree.m_unreadableSectors;
+    if (unreadable.empty() || !m_pMftRunTable || m_nRecordBytes == 0)
+        return lost;
+    const unsigned long long sectorBytes = SectorBytes();
+    const unsigned long long records = m_nMftSectors * sectorBytes / m_nRecordBytes;
+    unsigned long long streamPos = 0;
+    int64_t start = 0;
+    for (unsigned long long i = 0; i < m_nMftRunCount; ++i) {
+        const tagNTRun& run = m_pMftRunTable[i];
+        start = Ntfs::RunStart(start, run.dwOffset, run.bOffsetWidth, run.bMarker);
+        const unsigned long long runSectors = static_cast<unsigned long long>(run.dwLength) * m_nSectorsPerCluster;
+        if (run.bOffsetWidth != 0 && start >= 0) {
+            const long long first = start * m_nSectorsPerCluster;
+            for (auto it = unreadable.lower_bound(first);
+                 it != unreadable.end() && *it < first + static_cast<long long>(runSectors); ++it) {
+                const unsigned long long pos = streamPos + static_cast<unsigned long long>(*it - first) * sectorBytes;
+                for (unsigned long long r = pos / m_nRecordBytes; r * m_nRecordBytes < pos + sectorBytes; ++r)
+                    if (r >= Ntfs::kFirstUserRecord && r < records)
+                        lost.insert(static_cast<unsigned long>(r));
+            }
+        }
+        streamPos += runSectors * sectorBytes;
+    }
+    return lost;
 }
 
 bool NTFileSys::IndexListsAny(unsigned long folder, const QSet<unsigned long>& records)

@@ -443,24 +443,11 @@ TEST_P(CarvedFolderScanWindow, AFolderReadInPartIsNamedAtTheDeepScansEnd)
     QList<tagDriveInfo> volumes = ListImageVolumes(Fixture(c.image), 913, 1);
     ASSERT_EQ(volumes.size(), 1);
     tagDriveInfo drive = volumes.first();
-    drive.pNext = nullptr;
-    std::unique_ptr<ScanResults> window;
-    ASSERT_TRUE(OpenScanWindow(window, &drive, true));
-    ASSERT_TRUE(WaitFor([&window] {
-        return !window->m_threadFileSys.isRunning() && !window->m_threadExFat.isRunning() && !pApp.m_bThreadBusy
-               && CompletionDialog();
-    }, 120000));
-    EXPECT_EQ(pApp.m_bDeepScan, 1);
-    const QString notice = CompletionDialog()->DataFoundLabel->text();
-    CloseScanWindow(window);
+    const QString notice = DeepScanEndNotice(drive);
     SetUnreadableSectors(QString(), {});
     DeviceNames::Unregister(QStringLiteral("disk913"));
-    const QString heading = QStringLiteral("files in them may be missing:");
-    if (c.sector < 0)
-        EXPECT_FALSE(notice.contains(heading)) << notice.toStdString();
-    else
-        EXPECT_TRUE(notice.contains(heading + QLatin1Char('\n') + QString::fromUtf8(c.named) + QLatin1Char('\n')))
-            << notice.toStdString();
+    ASSERT_FALSE(notice.isEmpty());
+    ExpectFolderNamed(notice, QString::fromUtf8(c.named));
 }
 
 const CarvedFolder kCarvedFolders[] = {

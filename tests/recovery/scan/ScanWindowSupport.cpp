@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -163,6 +164,31 @@ void CloseScanWindow(std::unique_ptr<ScanResults>& window)
         window->CleanList();
     window.reset();
     pApp.m_pCurrentDrive = nullptr;
+}
+
+QString DeepScanEndNotice(tagDriveInfo& drive)
+{
+    drive.pNext = nullptr;
+    std::unique_ptr<ScanResults> window;
+    if (!OpenScanWindow(window, &drive, true))
+        return QString();
+    const bool ended = WaitFor([&window] {
+        return !window->m_threadFileSys.isRunning() && !window->m_threadExFat.isRunning() && !pApp.m_bThreadBusy
+               && CompletionDialog();
+    }, 120000);
+    EXPECT_EQ(pApp.m_bDeepScan, 1);
+    const QString notice = ended ? CompletionDialog()->DataFoundLabel->text() : QString();
+    CloseScanWindow(window);
+    return notice;
+}
+
+void ExpectFolderNamed(const QString& notice, const QString& folder)
+{
+    const QString heading = QStringLiteral("files in them may be missing:");
+    if (folder.isEmpty())
+        EXPECT_FALSE(notice.contains(heading)) << notice.toStdString();
+    else
+        EXPECT_TRUE(notice.contains(heading + QLatin1Char('\n') + folder + QLatin1Char('\n'))) << notice.toStdString();
 }
 
 void Shoot(const QString& name)

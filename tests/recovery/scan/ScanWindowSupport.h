@@ -36,6 +36,14 @@ bool OpenScanWindow(std::unique_ptr<ScanResults>& window, tagDriveInfo* drive, b
 // and leaves no drive selected.
 void CloseScanWindow(std::unique_ptr<ScanResults>& window);
 
+// Scans `drive` deep through a results window, as the drive window's deep
+// scan does, and gives the end notice's text once every scan thread ended;
+// empty when the window did not open or the scan did not end.
+QString DeepScanEndNotice(tagDriveInfo& drive);
+// The end notice lists `folder` first among the folders read in part; with
+// `folder` empty, it names no folder.
+void ExpectFolderNamed(const QString& notice, const QString& folder);
+
 // The program state a scan of a disk through the window starts from: the data
 // edition, neither disc nor image mode, no job running, every file sought.
 void PrepareDiskScanState();

@@ -7,6 +7,7 @@
 #include "recovery/filesystems/ntfs/NTFileSys.h"
 #include "recovery/results/tagNTDIR.h"
 #include "tests/support/JpegSignature.h"
+#include "tests/support/MetadataPlaces.h"
 #include "tests/support/SleuthKit.h"
 
 #include <QDir>
@@ -678,9 +679,7 @@ TEST(HfsScanDrivers, AVolumeWithoutHeadersEndsAsADeepScanWithoutEntries)
 // One catalog leaf in the middle of "Crowded" unreadable, on a source that
 // fails any read touching it: every other node is still walked, so only the
 // files whose records that leaf held are missing against fls, and the
-// folder is named as read in part. The leaf is found as the format lays it
-// out: the catalog's first extent from the volume header, its node size
-// from the header node, keys that begin with the parent's id.
+// folder is named as read in part.
 TEST(HfsPlusUnreadableCatalogNode, TheRestOfTheCatalogIsReadAndTheFolderNamed)
 {
     long long start = 0, length = 0;
@@ -695,44 +694,12 @@ TEST(HfsPlusUnreadableCatalogNode, TheRestOfTheCatalogIsReadAndTheFolderNamed)
             crowded = item.inode.toULong();
     }
     ASSERT_GT(crowded, 2u);
-    QFile file(image);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto be = [](const QByteArray& b, int at, int bytes) {
-        unsigned long value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = value << 8 | uchar(b[at + i]);
-        return value;
-    };
-    ASSERT_TRUE(file.seek(start * 512 + 1024));
-    const QByteArray header = file.read(512);
-    const long long catalog = start * 512 + static_cast<long long>(be(header, 288, 4)) * be(header, 40, 4);
-    ASSERT_TRUE(file.seek(catalog));
-    const int nodeSize = static_cast<int>(be(file.read(64), 32, 2));
-    const long long nodes = be(header, 272 + 12, 4) * be(header, 40, 4) / nodeSize;
-    ASSERT_GT(nodeSize, 0);
-    // The leaves that hold "Crowded"'s records alone, and their file records.
-    QList<QPair<long long, int>> leaves;
-    for (long long n = 1; n < nodes; ++n) {
-        ASSERT_TRUE(file.seek(catalog + n * nodeSize));
-        const QByteArray node = file.read(nodeSize);
-        const int count = static_cast<int>(be(node, 10, 2));
-        if (uchar(node[8]) != 0xFF || count == 0)
-            continue;
-        int files = 0;
-        bool alone = true;
-        for (int r = 0; r < count; ++r) {
-            const int at = static_cast<int>(be(node, nodeSize - 2 * (r + 1), 2));
-            alone &= be(node, at + 2, 4) == crowded;
-            files += be(node, at + 2 + static_cast<int>(be(node, at, 2)), 2) == 2 ? 1 : 0;
-        }
-        if (alone)
-            leaves.append({n, files});
-    }
+    const QList<HfsFolderLeaf> leaves = HfsLeavesOfFolder(image, start, crowded);
     ASSERT_GE(leaves.size(), 3);
-    const QPair<long long, int> middle = leaves.at(leaves.size() / 2);
-    ASSERT_GT(middle.second, 0);
+    const HfsFolderLeaf middle = leaves.at(leaves.size() / 2);
+    ASSERT_GT(middle.files, 0);
 
-    SetUnreadableSectors(image, {(catalog + middle.first * nodeSize) / 512}, UnreadableRead::FailsWhole);
+    SetUnreadableSectors(image, {middle.offset / 512}, UnreadableRead::FailsWhole);
     HfsScanHarness harness;
     const QList<FoundItem> found = harness.Scan(image, start, length, false);
     const QStringList named = pApp.m_unreadableFolders;
@@ -741,7 +708,7 @@ TEST(HfsPlusUnreadableCatalogNode, TheRestOfTheCatalogIsReadAndTheFolderNamed)
     for (const FoundItem& item : found)
         ours.insert(item.path);
     const QSet<QString> missing = listed - ours;
-    EXPECT_EQ(missing.size(), middle.second);
+    EXPECT_EQ(missing.size(), middle.files);
     for (const QString& path : missing)
         EXPECT_TRUE(path.startsWith(QLatin1String("Crowded/"))) << path.toStdString();
     EXPECT_TRUE((ours - listed).isEmpty());

@@ -5,6 +5,7 @@
 #include "recovery/results/tagNTDIR.h"
 
 #include "platform/tools/ToolRunner.h"
+#include "tests/support/MetadataPlaces.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace {
 
@@ -154,23 +154,6 @@ TEST(NtfsFileData, EveryKindOfFileReadsAsIcatReadsIt)
     }
 }
 
-// The byte offset in `image` of MFT record `record` (its number at 0x2C).
-long long RecordOffset(const QString& image, unsigned long record)
-{
-    QFile file(image);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (long long at = 0; !file.atEnd(); at += 1 << 20) {
-        const QByteArray chunk = file.read(1 << 20);
-        for (int pos = 0; pos + 0x30 <= chunk.size(); pos += 1024) {
-            const auto* p = reinterpret_cast<const uchar*>(chunk.constData() + pos);
-            if (memcmp(p, "FILE", 4) == 0 && (p[0x2C] | p[0x2D] << 8 | p[0x2E] << 16 | uint(p[0x2F]) << 24) == record)
-                return at + pos;
-        }
-    }
-    return -1;
-}
-
 // The MFT records of one file of "many" and of the folder "Reports 2024"
 // unreadable, on a source that fails any read touching them: every other
 // record of their window is still read, so only that file is missing
@@ -190,7 +173,7 @@ TEST(NtfsUnreadableRecords, TheRestOfTheMftIsReadAndTheFoldersNamed)
             continue;
         listed.insert(item.path);
         if (item.path == lostFile || item.path == lostFolder) {
-            const long long at = RecordOffset(image, item.inode.section(QLatin1Char('-'), 0, 0).toULong());
+            const long long at = NtfsRecordOffset(image, item.inode.section(QLatin1Char('-'), 0, 0).toULong());
             ASSERT_GT(at, 0) << item.path.toStdString();
             bad << at / 512;
         }
@@ -255,7 +238,7 @@ TEST(NtfsExtensionRecords, ARecordOfAnotherFileAddsNothingToTheData)
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("taken.img"));
     ASSERT_TRUE(QFile::copy(original, image));
-    const long long at = RecordOffset(image, extension);
+    const long long at = NtfsRecordOffset(image, extension);
     ASSERT_GT(at, 0);
     {
         QFile file(image);
