@@ -128,12 +128,15 @@ ForeignFatDirectories::ForeignFatDirectories(const ForeignFatRules& rules, Found
                                              ForeignFatSource& source)
     : m_rules(rules), m_tree(tree), m_source(source)
 {
-    // The FATs are read within the scanned volume, as the directories are.
-    const auto read = [this](long long sector, unsigned long count, unsigned char* buffer) {
-        return ReadInsideScannedVolume(m_source, m_rules, sector, buffer, count * m_rules.sectorBytes);
-    };
-    for (const FatBootVolume& volume : m_rules.volumes)
-        m_tables.push_back(std::make_unique<FormerFatTable>(volume, m_rules.sectorBytes, read));
+    // The FATs are read within the scanned volume where the directories are.
+    for (size_t v = 0; v < m_rules.volumes.size(); ++v) {
+        ForeignFatGeometry g;
+        g.volume = static_cast<int>(v);
+        const auto read = [this, g](long long sector, unsigned long count, unsigned char* buffer) {
+            return ReadOfVolume(g, sector, buffer, count * m_rules.sectorBytes);
+        };
+        m_tables.push_back(std::make_unique<FormerFatTable>(m_rules.volumes[v], m_rules.sectorBytes, read));
+    }
 }
 
 ForeignFatDirectories::~ForeignFatDirectories() = default;
@@ -177,10 +180,56 @@ bool ForeignFatDirectories::Read(long long sector, unsigned char* buffer, size_t
     return ReadInsideScannedVolume(m_source, m_rules, sector, buffer, bytes);
 }
 
-bool ForeignFatDirectories::StartsWithDots(long long sector)
+bool ForeignFatDirectories::ReadOfVolume(const ForeignFatGeometry& g, long long sector, unsigned char* buffer,
+                                         size_t bytes)
+{
+    if (g.volume < 0 || static_cast<size_t>(g.volume) >= m_rules.volumes.size())
+        return Read(sector, buffer, bytes);
+    std::fill(buffer, buffer + bytes, 0);
+    const auto volume = static_cast<size_t>(g.volume);
+    const size_t sectors = bytes / m_rules.sectorBytes;
+    bool any = false;
+    // Run by run of sectors that lie one after the other.
+    for (size_t i = 0; i < sectors;) {
+        const long long at = m_source.FormerSectors(volume, sector + static_cast<long long>(i), 1);
+        size_t n = 1;
+        while (at >= 0 && i + n < sectors
+               && m_source.FormerSectors(volume, sector + static_cast<long long>(i + n), 1) == at + static_cast<long long>(n))
+            ++n;
+        if (at >= 0 && Read(at, buffer + i * m_rules.sectorBytes, n * m_rules.sectorBytes))
+            any = true;
+        i += n;
+    }
+    return any;
+}
+
+std::optional<long long> ForeignFatDirectories::FileMoved(const ForeignFatGeometry& g, unsigned long long first,
+                                                          long long size, FormerRun run)
+{
+    if (g.volume < 0 || static_cast<size_t>(g.volume) >= m_rules.volumes.size() || size <= 0)
+        return 0;
+    const auto volume = static_cast<size_t>(g.volume);
+    const unsigned long long clusterBytes = ClusterBytes(g, m_rules.sectorBytes);
+    const unsigned long long clusters = (static_cast<unsigned long long>(size) + clusterBytes - 1) / clusterBytes;
+    if (run == FormerRun::One) {
+        const long long sector = ClusterSector(g, first);
+        const long long at = m_source.FormerSectors(volume, sector, clusters * g.sectorsPerCluster);
+        return at < 0 ? std::nullopt : std::optional<long long>(at - sector);
+    }
+    // The saver follows the chain with the volume's own geometry: every
+    // cluster of it has to lie where that puts it.
+    for (const uint32_t cluster : m_tables[volume]->Chain(static_cast<uint32_t>(first), clusters)) {
+        const long long sector = ClusterSector(g, cluster);
+        if (m_source.FormerSectors(volume, sector, g.sectorsPerCluster) != sector)
+            return std::nullopt;
+    }
+    return 0;
+}
+
+bool ForeignFatDirectories::StartsWithDots(const ForeignFatGeometry& g, long long sector)
 {
     std::vector<unsigned char> first(std::max<size_t>(m_rules.sectorBytes, kEntryBytes * 2), 0);
-    return Read(sector, first.data(), m_rules.sectorBytes) && HasDots(first.data());
+    return ReadOfVolume(g, sector, first.data(), m_rules.sectorBytes) && HasDots(first.data());
 }
 
 std::vector<unsigned char> ForeignFatDirectories::DirectoryBytes(const ForeignFatGeometry& g, unsigned long cluster)
@@ -194,13 +243,13 @@ std::vector<unsigned char> ForeignFatDirectories::DirectoryBytes(const ForeignFa
     // of which only the first is known to be its own.
     if (chain.empty()) {
         std::vector<unsigned char> bytes(kDirectoryClusters * clusterBytes);
-        Read(ClusterSector(g, cluster), bytes.data(), bytes.size());
+        ReadOfVolume(g, ClusterSector(g, cluster), bytes.data(), bytes.size());
         m_source.TookDirectory(ClusterSector(g, cluster), g.sectorsPerCluster);
         return bytes;
     }
     std::vector<unsigned char> bytes(chain.size() * clusterBytes);
     for (size_t i = 0; i < chain.size(); ++i) {
-        Read(ClusterSector(g, chain[i]), bytes.data() + i * clusterBytes, clusterBytes);
+        ReadOfVolume(g, ClusterSector(g, chain[i]), bytes.data() + i * clusterBytes, clusterBytes);
         m_source.TookDirectory(ClusterSector(g, chain[i]), g.sectorsPerCluster);
     }
     return bytes;
@@ -292,7 +341,7 @@ void ForeignFatDirectories::ReadVolumeRoot(size_t v)
         root = DirectoryBytes(g, volume.rootCluster);
     } else {
         root.resize(static_cast<size_t>(volume.rootDirSectors) * m_rules.sectorBytes);
-        Read(volume.RootDirSector(), root.data(), root.size());
+        ReadOfVolume(g, volume.RootDirSector(), root.data(), root.size());
         m_source.TookDirectory(volume.RootDirSector(), volume.rootDirSectors);
     }
     WalkDirectory(root.data(), root.size(), id, g);
@@ -515,10 +564,10 @@ int ForeignFatDirectories::ParseEntry(const unsigned char* buffer, size_t offset
             // A deleted entry may have lost the high word of its cluster:
             // a cluster that differs only in bits 16 to 23 and starts with
             // the dot entries stands for it.
-            if (!StartsWithDots(ClusterSector(g, start)))
+            if (!StartsWithDots(g, ClusterSector(g, start)))
                 for (unsigned long long high = 1; high <= 14; ++high) {
                     const unsigned long long tried = (start & ~0xFF0000ULL) | (high << 16);
-                    if (StartsWithDots(ClusterSector(g, tried))) {
+                    if (StartsWithDots(g, ClusterSector(g, tried))) {
                         start = tried;
                         break;
                     }
@@ -530,17 +579,21 @@ int ForeignFatDirectories::ParseEntry(const unsigned char* buffer, size_t offset
     // chain its volume's FAT gives; where neither is known, or no cluster
     // size is proven, it carries none and is not saved.
     const FormerRun run = folder || erased ? FormerRun::One : RunOf(g, start, entry.llFileSize);
+    // Where the volume is a file of the scanned volume, its data lies where
+    // that file's runs put it.
+    const std::optional<long long> moved =
+        folder || run == FormerRun::Unknown ? std::optional<long long>(0) : FileMoved(g, start, entry.llFileSize, run);
     // A run over clusters the scanned volume gives to a file of its own now
     // holds that file's bytes: not this one's.
     const bool overwritten = !folder && run == FormerRun::One && entry.llFileSize > 0
-                             && m_source.HeldByOwnFile(ClusterSector(g, start),
+                             && m_source.HeldByOwnFile(ClusterSector(g, start) + moved.value_or(0),
                                                        (static_cast<unsigned long long>(entry.llFileSize) + m_rules.sectorBytes - 1)
                                                            / m_rules.sectorBytes);
-    const bool placed = g.placed && run != FormerRun::Unknown && !overwritten;
+    const bool placed = g.placed && run != FormerRun::Unknown && !overwritten && moved;
     entry.bSectorsPerCluster = placed ? g.sectorsPerCluster : 0;
     if (placed && run == FormerRun::Chain)
         entry.bEntryFlags |= EntryFlag::RunListState;
     entry.bEntryFlags |= EntryFlag::SecondarySource;
-    entry.qwDataAreaStart = static_cast<uint64_t>(g.dataBase);
+    entry.qwDataAreaStart = static_cast<uint64_t>(g.dataBase + moved.value_or(0));
     return Complete;
 }

@@ -37,6 +37,13 @@ public:
     // the scanned volume gives to one of its own files now: a former
     // volume's file read there would be saved with that file's bytes.
     virtual bool HeldByOwnFile(long long /*sector*/, unsigned long long /*count*/) { return false; }
+    // Where the `count` sectors from `sector` on of the former boot volume
+    // number `volume` (of ForeignFatRules::volumes), as that volume's own
+    // geometry puts them, lie in the scanned volume: there, where the volume
+    // lies in one run; elsewhere where it is a file of the scanned volume
+    // whose runs move them; -1 where they are not known to lie in one
+    // stretch of the volume's own.
+    virtual long long FormerSectors(size_t /*volume*/, long long sector, unsigned long long /*count*/) { return sector; }
 };
 
 // What differs between the engines that read former FAT directories.
@@ -143,7 +150,15 @@ private:
     }
     long long ClusterSector(const ForeignFatGeometry& g, unsigned long long cluster) const;
     bool Read(long long sector, unsigned char* buffer, size_t bytes);
-    bool StartsWithDots(long long sector);
+    // Reads sectors of the volume `g` stands for, as its geometry puts them,
+    // where they lie (see ForeignFatSource::FormerSectors); what does not
+    // lie in a known place stays zero.
+    bool ReadOfVolume(const ForeignFatGeometry& g, long long sector, unsigned char* buffer, size_t bytes);
+    // By how many sectors the data of a file of `g`'s volume, from cluster
+    // `first` on in the way `run` tells, lies from where that volume's
+    // geometry puts it; nothing where it does not lie in one known stretch.
+    std::optional<long long> FileMoved(const ForeignFatGeometry& g, unsigned long long first, long long size, FormerRun run);
+    bool StartsWithDots(const ForeignFatGeometry& g, long long sector);
     // A directory's entries: along its chain where its volume's FAT gives
     // one, else its first four clusters.
     std::vector<unsigned char> DirectoryBytes(const ForeignFatGeometry& g, unsigned long cluster);

@@ -1,14 +1,16 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/common/ForeignExFatDirectories.h"
 #include "recovery/filesystems/ntfs/NTFileSys.h"
+#include "recovery/filesystems/ntfs/NtfsFormerHolders.h"
 
 namespace {
 
-// The NTFS engine as the reader of former FAT directories.
+// The NTFS engine as the reader of former FAT directories, which finds a
+// former volume kept as a file of its volume along that file's runs.
 class NtfsForeignSource : public ForeignFatSource
 {
 public:
-    explicit NtfsForeignSource(NTFileSys& engine) : m_engine(engine) {}
+    NtfsForeignSource(NTFileSys& engine, const NtfsFormerHolders& holders) : m_engine(engine), m_holders(holders) {}
     unsigned long long NextId() override { return m_engine.NextFreeId(); }
     bool ReadSectors(long long sector, unsigned long count, unsigned char* buffer) override
     {
@@ -17,9 +19,14 @@ public:
     void AddFilesEntry(tagNTDIR* entry, QChar* name) override { m_engine.AddFilesEntry(entry, name); }
     void SetMaxProgressValue(unsigned long maximum) override { emit m_engine.SetMaxProgressValue(maximum); }
     void SetProgressValue(unsigned long value) override { emit m_engine.SetProgressValue(value); }
+    long long FormerSectors(size_t volume, long long sector, unsigned long long count) override
+    {
+        return m_holders.Sectors(volume, sector, count);
+    }
 
 private:
     NTFileSys& m_engine;
+    const NtfsFormerHolders& m_holders;
 };
 
 }  // namespace
@@ -47,7 +54,10 @@ void NTFileSys::AddFATFilesAndFolders()
     rules.entryFlags = 0x05;
     // The result tree makes the "FAT Folders" group as it places the lost folders.
     rules.groupId = Ntfs::kFatFoldersId;
-    NtfsForeignSource source(*this);
+    const NtfsFormerHolders holders(rules.volumes, SectorBytes(), [this](long long sector, unsigned long count, unsigned char* buffer) {
+        return ReadVolume(sector, count, buffer);
+    });
+    NtfsForeignSource source(*this, holders);
     ForeignFatDirectories reader(rules, m_tree, source);
     reader.AddFATFilesAndFolders(m_fatDirs);
     ForeignExFatDirectories(rules, m_tree, source, rules.volumes.size()).AddFilesAndFolders(m_formerVolumes.ExFat());

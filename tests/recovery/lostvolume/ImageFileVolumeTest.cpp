@@ -12,7 +12,9 @@
 // in such an image deleted since names the files whose bytes lay where other
 // files' lie now; the outer volume's scan (its deep scan,
 // or the scan of the volume the search finds at the disk's start) saves every
-// file its reader copies out and, of a live image, nothing but the image file.
+// file its reader copies out and, of a live image, nothing but the image file;
+// of an image in fragments deleted from NTFS, each of the image's files with
+// its bytes (read along the runs the deleted file's record keeps) or named.
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/lostvolume/LostVolumeScanFile.h"
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -60,6 +63,9 @@ struct ImageFileCase
     // others' are now.
     bool imageOnly = false;
     bool overwritten = false;
+    // The outer volume's deep scan meets the deleted image's volume: each of
+    // the image's files is saved with its bytes or named as not whole.
+    bool everyImageFile = false;
 };
 
 void PrintTo(const ImageFileCase& c, std::ostream* out)
@@ -93,6 +99,8 @@ struct Tally
     int outerSaved = 0;    // files of the outer volume's reader saved at their path with its bytes
     int outerInFolders = 0;   // files of its folders saved with its bytes at any path
     int innerSaved = 0;    // saved files named as a file of the image
+    QSet<QString> innerWhole;   // names of the image's files saved with their bytes somewhere
+    QSet<QString> notSaved;     // names the end notice gives as not saved
     int saved = 0;
     int counted = 0;       // what the save's end notice counts saved
     QStringList named;     // saved with other bytes, and named by the end notice as not whole
@@ -161,6 +169,10 @@ protected:
         static const QRegularExpression savedLine(QStringLiteral("(\\d+) file\\(s\\) saved\\."));
         const QString notice = m_person.notices.mid(before).join(QLatin1Char('\n'));
         const QRegularExpressionMatch counted = savedLine.match(notice);
+        for (const QString& line : notice.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("  ")))
+                tally.notSaved.insert(QFileInfo(line.trimmed().section(QLatin1String(": "), 0, 0)).fileName().toLower());
+        }
         tally.counted = counted.hasMatch() ? counted.captured(1).toInt() : 0;
         // A file the notice names below the count is saved as far as its
         // bytes could be placed, and not counted saved.
@@ -185,6 +197,8 @@ protected:
                 ++tally.innerSaved;
                 if (!m_inner.values(name.toLower()).contains(ours))
                     wrongOrNamed(path);
+                else
+                    tally.innerWhole.insert(name.toLower());
                 continue;
             }
             for (auto it = m_outerByName.constBegin(); it != m_outerByName.constEnd(); ++it) {
@@ -247,6 +261,11 @@ protected:
             return;
         }
         EXPECT_EQ(tally.outerSaved, m_outer.size()) << "of the outer volume's files saved with their bytes";
+        if (GetParam().everyImageFile) {
+            const QSet<QString> accounted = tally.innerWhole + tally.notSaved;
+            for (const QString& name : m_inner.uniqueKeys())
+                EXPECT_TRUE(accounted.contains(name)) << name.toStdString() << ": neither saved whole nor named";
+        }
         if (!GetParam().deleted) {
             EXPECT_EQ(tally.innerSaved, 0) << "files of the live image saved as the outer volume's own";
         }
@@ -350,6 +369,10 @@ std::vector<ImageFileCase> Cases()
     for (const char* kind : {"fat16-fragments-on-exfat", "fat16-fragments-on-ntfs", "fat16-fragments-on-ntfs-sparse"})
         cases.push_back({kind, false, true, false, true});
     cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true, true});
+    // The NTFS volume's deep scan, which meets the image's FAT volume in the
+    // file, live or deleted: its files are read along the file's runs.
+    for (const bool deleted : {false, true})
+        cases.push_back({"fat16-fragments-on-ntfs", deleted, false, false, false, false, false, deleted});
     // Deleted from exFAT, along the chain its FAT keeps up to the first
     // cluster a later file holds: the files from there on are named.
     cases.push_back({"fat16-fragments-on-exfat", true, true, false, false, true, true});

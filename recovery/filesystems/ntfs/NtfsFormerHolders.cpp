@@ -1,0 +1,57 @@
+#include "recovery/filesystems/ntfs/NtfsFormerHolders.h"
+
+#include "recovery/filesystems/ntfs/NtfsStructures.h"
+
+#include <set>
+
+NtfsFormerHolders::NtfsFormerHolders(const std::vector<FatBootVolume>& volumes, unsigned int sectorBytes,
+                                     const NtfsSectorRead& read)
+    : m_sectorBytes(sectorBytes)
+{
+    std::vector<unsigned char> boot(sectorBytes, 0);
+    if (volumes.empty() || !read(0, 1, boot.data()))
+        return;
+    m_clusterSectors = Ntfs::BootClusterSectors(boot[13]);
+    if (m_clusterSectors == 0)
+        return;
+    // A file's data begins at a cluster's start.
+    std::set<unsigned long long> clusters;
+    for (const FatBootVolume& volume : volumes) {
+        if (volume.start >= 0 && static_cast<unsigned long long>(volume.start) % m_clusterSectors == 0)
+            clusters.insert(static_cast<unsigned long long>(volume.start) / m_clusterSectors);
+    }
+    const std::map<unsigned long long, NtfsFileRuns> files = NtfsFilesAt(boot.data(), 0, sectorBytes, read, clusters);
+    for (const FatBootVolume& volume : volumes) {
+        Holder holder{volume.start, {}};
+        const auto file = volume.start % static_cast<long long>(m_clusterSectors) == 0
+                              ? files.find(static_cast<unsigned long long>(volume.start) / m_clusterSectors)
+                              : files.end();
+        if (file != files.end())
+            holder.file = file->second;
+        m_holders.push_back(std::move(holder));
+    }
+}
+
+long long NtfsFormerHolders::Sectors(size_t volume, long long sector, unsigned long long count) const
+{
+    if (volume >= m_holders.size() || !m_holders[volume].file.found)
+        return sector;
+    const Holder& holder = m_holders[volume];
+    const long long into = sector - holder.start;
+    // Behind the bytes written the file reads as zeros, whatever its
+    // clusters hold.
+    if (into < 0 || (static_cast<unsigned long long>(into) + count) * m_sectorBytes > holder.file.initialized)
+        return -1;
+    const auto from = static_cast<unsigned long long>(into);
+    unsigned long long runStart = 0;
+    for (const NtfsExtent& run : holder.file.runs) {
+        const unsigned long long sectors = run.clusters * m_clusterSectors;
+        if (from < runStart + sectors) {
+            if (run.lcn < 0 || from + count > runStart + sectors)
+                return -1;
+            return static_cast<long long>(static_cast<unsigned long long>(run.lcn) * m_clusterSectors + from - runStart);
+        }
+        runStart += sectors;
+    }
+    return -1;
+}
