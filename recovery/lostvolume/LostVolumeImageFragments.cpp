@@ -3,7 +3,7 @@
 // file may lie in fragments: the volume is then read along its chain in the
 // holding volume's FAT, never as if it lay in one run from its first sector;
 // of a deleted one, nothing from the first cluster another file holds on.
-// The exFAT and NTFS holders are in LostVolumeImageHolders.cpp.
+// The exFAT, NTFS and HFS+ holders are in LostVolumeImageHolders.cpp.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
@@ -64,6 +64,7 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
         case DriveFsCode::Fat: PlaceInFatHolder(*outer); break;
         case DriveFsCode::ExFat: PlaceInExFatHolder(*outer); break;
         case DriveFsCode::Ntfs: PlaceInNtfsHolder(*outer); break;
+        case DriveFsCode::HfsPlus: PlaceInHfsPlusHolder(*outer); break;
         default: break;
         }
     }

@@ -180,7 +180,8 @@ private:
     // A volume's length ends where the next volume found on the disk begins.
     void EndAtNextVolume();
     // A volume found inside a FAT, exFAT or NTFS volume found by its boot
-    // sector is read along the extents of the file that holds it, where the
+    // sector, or an HFS+ one found by its volume header, is read along the
+    // extents of the file that holds it, where the
     // file lies in fragments.
     void ReadImagesThroughTheirFiles(bool keepMarks = false);
     // The volumes other than `outer` that lie wholly inside it from `first` on.
@@ -191,6 +192,7 @@ private:
     void PlaceInFatHolder(const tagDriveInfo& outer);
     void PlaceInExFatHolder(const tagDriveInfo& outer);
     void PlaceInNtfsHolder(const tagDriveInfo& outer);
+    void PlaceInHfsPlusHolder(const tagDriveInfo& outer);
     void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner);
     // `sectors` sectors of a file from `sector` on; sparse (zeros in the
     // file, none of the disk) where `sector` is below 0.

@@ -1,12 +1,15 @@
 // HFS and HFS+ structures from memory: the volume header and master
 // directory block, B-tree header records, catalog leaf nodes of both layouts
-// and attribute leaf nodes, of every node size the bytes allow, and the extents-overflow search
-// over the bytes taken as a tree of 512-byte nodes.
+// and attribute leaf nodes, of every node size the bytes allow, the extents-overflow search
+// over the bytes taken as a tree of 512-byte nodes, and the search of the
+// bytes taken as an HFS+ volume of 512-byte sectors for the files whose data
+// begins at a few blocks.
 
 #include "recovery/filesystems/common/HfsBTreeNode.h"
 #include "recovery/filesystems/hfs/HfsAttributeRecords.h"
 #include "recovery/filesystems/hfs/HfsCatalogRecords.h"
 #include "recovery/filesystems/hfs/HfsExtentsOverflow.h"
+#include "recovery/filesystems/hfs/HfsFilesAtBlock.h"
 #include "recovery/filesystems/hfs/HfsVolumeStructures.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -26,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HfsPlusVolumeHeader header;
     HfsMasterDirectoryBlock mdb;
     ParseHfsPlusVolumeHeader(bytes.data(), size, header);
+    if (size > kHfsHeaderOffset && ParseHfsPlusVolumeHeader(bytes.data() + kHfsHeaderOffset, size - kHfsHeaderOffset, header)) {
+        const auto read = [&](long long sector, unsigned long count, unsigned char* buffer) {
+            const auto at = static_cast<size_t>(sector) * 512;
+            if (sector < 0 || at > size || count > (size - at) / 512)
+                return false;
+            std::copy_n(bytes.data() + at, count * 512, buffer);
+            return true;
+        };
+        HfsFilesAt(header, 0, 512, read, {0u, 1u, 2u, static_cast<uint32_t>(size / header.blockSize / 2)});
+    }
     ParseHfsMasterDirectoryBlock(bytes.data(), size, mdb);
     BTreeHeaderRecord tree;
     if (ReadBTreeHeaderRecord(bytes.data(), size, tree))

@@ -297,6 +297,9 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
     QStringList ids;
     for (const QTreeWidgetItem* row : Search(m_disk))
         ids << row->text(Column::IdColumn);
+    // The outer volume lies at the disk's start, but for an HFS+ one, which
+    // the search finds by its headers only away from there: 1 MiB on.
+    const unsigned long long outerStart = QLatin1String(c.kind) == QLatin1String("fat16-fragments-on-hfsplus") ? 2048 : 0;
     for (const QString& id : ids) {
         SCOPED_TRACE(id.toStdString());
         QTreeWidgetItem* row = nullptr;
@@ -305,9 +308,8 @@ TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
                 row = r;
         });
         ASSERT_NE(row, nullptr);
-        // The volume found at the disk's start is the outer one: whole, its
-        // files behind the image included.
-        const bool outer = RecordOf(row)->llStartSector == 0;
+        // The outer volume is scanned whole, its files behind the image included.
+        const bool outer = RecordOf(row)->llStartSector == outerStart;
         // Of the image in fragments, the volume its boot sector begins.
         if (c.inPieces && !outer && RecordOf(row)->bLostVerified != 0)
             continue;
@@ -330,7 +332,9 @@ void ImageFileVolume::ReopenAndScanTheImagesVolume()
         QTreeWidgetItem* found = nullptr;
         SearchLostVolumeRows::ForEachRow(m_window->m_pDriveTree, [&](QTreeWidgetItem* row) {
             const tagDriveInfo* record = RecordOf(row);
-            if (record && record->dwVolumeKind == 1 && record->llStartSector != 0 && record->bLostVerified == 0)
+            // The image's volume lies behind the outer one.
+            if (record && record->dwVolumeKind == 1 && record->llStartSector != 0 && record->bLostVerified == 0
+                && (!found || record->llStartSector > RecordOf(found)->llStartSector))
                 found = row;
         });
         return found;
@@ -363,10 +367,12 @@ std::vector<ImageFileCase> Cases()
     // Deleted, an image in fragments is read as every deleted file is: in one run.
     for (const bool search : {false, true})
         cases.push_back({"fat16-fragments-on-fat32", false, search, false, true});
-    // In fragments in exFAT (along its FAT chain) and in NTFS (along its
+    // In fragments in exFAT (along its FAT chain), in HFS+ (along its
+    // catalog record's extents and the extents-overflow tree's) and in NTFS (along its
     // data runs, which the record of a deleted file keeps; sparse runs and
     // what lies behind the bytes written read as zeros).
-    for (const char* kind : {"fat16-fragments-on-exfat", "fat16-fragments-on-ntfs", "fat16-fragments-on-ntfs-sparse"})
+    for (const char* kind : {"fat16-fragments-on-exfat", "fat16-fragments-on-ntfs", "fat16-fragments-on-ntfs-sparse",
+                             "fat16-fragments-on-hfsplus"})
         cases.push_back({kind, false, true, false, true});
     cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true, true});
     // The NTFS volume's deep scan, which meets the image's FAT volume in the
