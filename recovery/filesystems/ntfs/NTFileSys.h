@@ -438,6 +438,24 @@ private:
     // Sector of the MFT's `index`-th sector, through the chosen run table; -1 when none.
     long long MftSectorOf(unsigned long long index, bool fromBuildBuffer) const;
     const tagNTRun* RunTable(bool fromBuildBuffer, unsigned long long* count) const;
+    // Calls visit(firstSector, sectors) for each run of the MFT in stream
+    // order (firstSector -1 for a run with no place on the disk) until it
+    // returns false. Called per record: it allocates nothing.
+    template <typename Visit>
+    void ForEachMftRun(bool fromBuildBuffer, Visit visit) const
+    {
+        unsigned long long count = 0;
+        const tagNTRun* runs = RunTable(fromBuildBuffer, &count);
+        int64_t start = 0;
+        for (unsigned long long i = 0; i < count; ++i) {
+            const tagNTRun& run = runs[i];
+            start = Ntfs::RunStart(start, run.dwOffset, run.bOffsetWidth, run.bMarker);
+            const unsigned long long sectors = static_cast<unsigned long long>(run.dwLength) * m_nSectorsPerCluster;
+            const bool placed = run.bOffsetWidth != 0 && start >= 0;
+            if (!visit(placed ? static_cast<long long>(start) * m_nSectorsPerCluster : -1LL, sectors))
+                return;
+        }
+    }
     // Decodes the MFT's own runs (record 0, else the mirror) into the shared run buffer.
     bool BuildMftRuns(bool setRecordsPerSector, bool positionTest);
     bool DecodeMftRunsFrom(long long sector, bool mirror, bool setRecordsPerSector);

@@ -92,13 +92,8 @@ QSet<unsigned long> NTFileSys::RecordsOverUnreadableSectors() const
     const unsigned long long sectorBytes = SectorBytes();
     const unsigned long long records = m_nMftSectors * sectorBytes / m_nRecordBytes;
     unsigned long long streamPos = 0;
-    int64_t start = 0;
-    for (unsigned long long i = 0; i < m_nMftRunCount; ++i) {
-        const tagNTRun& run = m_pMftRunTable[i];
-        start = Ntfs::RunStart(start, run.dwOffset, run.bOffsetWidth, run.bMarker);
-        const unsigned long long runSectors = static_cast<unsigned long long>(run.dwLength) * m_nSectorsPerCluster;
-        if (run.bOffsetWidth != 0 && start >= 0) {
-            const long long first = start * m_nSectorsPerCluster;
+    ForEachMftRun(false, [&](long long first, unsigned long long runSectors) {
+        if (first >= 0) {
             for (auto it = unreadable.lower_bound(first);
                  it != unreadable.end() && *it < first + static_cast<long long>(runSectors); ++it) {
                 const unsigned long long pos = streamPos + static_cast<unsigned long long>(*it - first) * sectorBytes;
@@ -108,7 +103,8 @@ QSet<unsigned long> NTFileSys::RecordsOverUnreadableSectors() const
             }
         }
         streamPos += runSectors * sectorBytes;
-    }
+        return true;
+    });
     return lost;
 }
 

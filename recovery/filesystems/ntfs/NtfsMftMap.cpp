@@ -86,22 +86,17 @@ const tagNTRun* NTFileSys::RunTable(bool fromBuildBuffer, unsigned long long* co
 
 long long NTFileSys::MftSectorOf(unsigned long long index, bool fromBuildBuffer) const
 {
-    unsigned long long count = 0;
-    const tagNTRun* runs = RunTable(fromBuildBuffer, &count);
     unsigned long long before = 0;
-    int64_t start = 0;
-    for (unsigned long long i = 0; i < count; ++i) {
-        const tagNTRun& run = runs[i];
-        start = Ntfs::RunStart(start, run.dwOffset, run.bOffsetWidth, run.bMarker);
-        const unsigned long long sectors = static_cast<unsigned long long>(run.dwLength) * m_nSectorsPerCluster;
+    long long sector = -1;
+    ForEachMftRun(fromBuildBuffer, [&](long long first, unsigned long long sectors) {
         if (index < before + sectors) {
-            if (run.bOffsetWidth == 0 || start < 0)
-                return -1;
-            return start * m_nSectorsPerCluster + static_cast<long long>(index - before);
+            sector = first < 0 ? -1 : first + static_cast<long long>(index - before);
+            return false;
         }
         before += sectors;
-    }
-    return -1;
+        return true;
+    });
+    return sector;
 }
 
 long long NTFileSys::FindNextMFTSectorOFTheBreakMFT(unsigned long record, long long* secondHalf,

@@ -245,18 +245,15 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
     unsigned char* buffer = window.get();
     std::vector<unsigned char> spill(UnitBytes());
     unsigned long long streamPos = 0;
-    int64_t start = 0;
     QSet<unsigned long> unreadableRecords;
     const unsigned long progressStep = m_nSectorMultiplier * 512;
-    for (unsigned long long i = 0; i < m_nMftRunCount && !pApp.m_bStopProcess; ++i) {
-        const tagNTRun& run = m_pMftRunTable[i];
-        start = Ntfs::RunStart(start, run.dwOffset, run.bOffsetWidth, run.bMarker);
-        const unsigned long long runSectors = static_cast<unsigned long long>(run.dwLength) * m_nSectorsPerCluster;
-        if (run.bOffsetWidth == 0 || start < 0) {
+    ForEachMftRun(false, [&](long long runSector, unsigned long long runSectors) {
+        if (pApp.m_bStopProcess)
+            return false;
+        if (runSector < 0) {
             streamPos += runSectors * sectorBytes;
-            continue;
+            return true;
         }
-        const long long runSector = start * m_nSectorsPerCluster;
         for (unsigned long long off = 0; off < runSectors && !pApp.m_bStopProcess; off += chunk) {
             const unsigned long n = static_cast<unsigned long>(std::min<unsigned long long>(chunk, runSectors - off));
             const unsigned long long chunkPos = streamPos + off * sectorBytes;
@@ -287,7 +284,8 @@ bool NTFileSys::_GenerateBigPoolOfFilesDirFromMFT()
             }
         }
         streamPos += runSectors * sectorBytes;
-    }
+        return true;
+    });
     m_bMftHandlesWhole = !pApp.m_bStopProcess;
     // The volume's own files are not listed; slots past the records the MFT
     // holds are no files.

@@ -263,16 +263,13 @@ void NTFileSys::_ConvertMftTableToSearchedMftHandle(unsigned long* capacity)
     const unsigned long long sectorBytes = SectorBytes();
     std::vector<unsigned char> spill(UnitBytes());
     unsigned long long streamPos = 0;
-    int64_t start = 0;
-    for (unsigned long long i = 0; i < m_nMftRunCount && !pApp.m_bStopProcess; ++i) {
-        const tagNTRun& run = m_pMftRunTable[i];
-        start = Ntfs::RunStart(start, run.dwOffset, run.bOffsetWidth, run.bMarker);
-        const unsigned long long runSectors = static_cast<unsigned long long>(run.dwLength) * m_nSectorsPerCluster;
-        if (run.bOffsetWidth == 0 || start < 0) {
+    ForEachMftRun(false, [&](long long runSector, unsigned long long runSectors) {
+        if (pApp.m_bStopProcess)
+            return false;
+        if (runSector < 0) {
             streamPos += runSectors * sectorBytes;
-            continue;
+            return true;
         }
-        const long long runSector = start * m_nSectorsPerCluster;
         for (unsigned long long off = 0; off < runSectors && !pApp.m_bStopProcess; off += chunk) {
             const auto n = static_cast<unsigned long>(std::min<unsigned long long>(chunk, runSectors - off));
             ReadVolume(runSector + static_cast<long long>(off), n, buffer);
@@ -299,7 +296,8 @@ void NTFileSys::_ConvertMftTableToSearchedMftHandle(unsigned long* capacity)
             }
         }
         streamPos += runSectors * sectorBytes;
-    }
+        return true;
+    });
     if (capacity)
         *capacity = static_cast<unsigned long>(m_nSearchedCapacityBytes >> 20);
 }

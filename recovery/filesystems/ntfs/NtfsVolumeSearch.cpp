@@ -120,16 +120,14 @@ void NTFileSys::MarkMftClusters(std::vector<uint8_t>& bitmap) const
 {
     const unsigned long long clusters = static_cast<unsigned long long>(m_nVolumeSectors) / m_nSectorsPerCluster;
     bitmap.assign((clusters + 7) / 8, 0);
-    int64_t start = 0;
-    for (unsigned long long i = 0; i < m_nMftRunCount; ++i) {
-        const tagNTRun& run = m_pMftRunTable[i];
-        start = Ntfs::RunStart(start, run.dwOffset, run.bOffsetWidth, run.bMarker);
-        if (run.bOffsetWidth == 0 || start < 0)
-            continue;
-        for (unsigned long long c = static_cast<unsigned long long>(start);
-             c < static_cast<unsigned long long>(start) + run.dwLength && c < clusters; ++c)
-            bitmap[c / 8] |= static_cast<uint8_t>(1u << (c % 8));
-    }
+    ForEachMftRun(false, [&](long long first, unsigned long long sectors) {
+        if (first >= 0) {
+            const auto start = static_cast<unsigned long long>(first) / m_nSectorsPerCluster;
+            for (unsigned long long c = start; c < start + sectors / m_nSectorsPerCluster && c < clusters; ++c)
+                bitmap[c / 8] |= static_cast<uint8_t>(1u << (c % 8));
+        }
+        return true;
+    });
 }
 
 void NTFileSys::_SearchForMoreFilesAndFolders(unsigned long)
