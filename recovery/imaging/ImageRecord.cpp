@@ -167,7 +167,8 @@ tagDriveInfo* WalkImage(tagDriveInfo* image)
     search.pVolumeListStart = search.pVolumeListEnd = nullptr;
     // A volume reaching past the imaged area (a narrowed copy) is cut at its
     // end: what lies behind is the trailer, not disk data.
-    const long long imageSectors = image->llSectorCount;
+    const unsigned long long imageSectors =
+        image->llSectorCount > 0 ? static_cast<unsigned long long>(image->llSectorCount) : 0;
     for (tagDriveInfo* volume = volumes; volume; volume = volume->pNext) {
         // An MBR entry's type byte tells the FAT width (0x0B and 0x0C FAT32;
         // 0x04, 0x06 and 0x0E FAT16), which the listing shows.
@@ -178,11 +179,13 @@ tagDriveInfo* WalkImage(tagDriveInfo* image)
             else if (type == 0x04 || type == 0x06 || type == 0x0E)
                 SetFileSystemName(volume, "FAT16");
         }
-        const long long start = static_cast<long long>(volume->llStartSector);
+        // Compared unsigned: a start a table gives past any signed count
+        // still lies past the image.
+        const unsigned long long start = volume->llStartSector;
         if (start >= imageSectors)
             volume->llSectorCount = 0;
-        else if (volume->llSectorCount > imageSectors - start)
-            volume->llSectorCount = imageSectors - start;
+        else if (volume->llSectorCount > static_cast<long long>(imageSectors - start))
+            volume->llSectorCount = static_cast<long long>(imageSectors - start);
     }
     return volumes;
 }
