@@ -344,9 +344,11 @@ bool Intact(RawSource& source)
     return true;
 }
 
-bool Intact(const QString& path)
+namespace {
+
+// The source is let go of before its stream is closed.
+bool IntactStream(FILE* file)
 {
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
         return false;
     bool intact = false;
@@ -358,20 +360,18 @@ bool Intact(const QString& path)
     return intact;
 }
 
+} // namespace
+
+bool Intact(const QString& path)
+{
+    return IntactStream(std::fopen(QFile::encodeName(path).constData(), "rb"));
+}
+
 bool Intact(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
-    FILE* file = fmemopen(const_cast<char*>(bytes.constData()), size_t(bytes.size()), "rb");
-    if (!file)
-        return false;
-    bool intact = false;
-    {
-        RawSource source(file);
-        intact = Intact(source);
-    }
-    std::fclose(file);
-    return intact;
+    return IntactStream(fmemopen(const_cast<char*>(bytes.constData()), size_t(bytes.size()), "rb"));
 }
 
 } // namespace HeicIntegrity
