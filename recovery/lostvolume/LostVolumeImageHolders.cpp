@@ -1,9 +1,11 @@
 // A volume the search finds wholly inside an exFAT or NTFS volume it also
 // found by its boot sector, or inside an HFS+ one it found by its volume
 // header, is a disk image kept as one of that volume's files. Where that
-// file is found (the exFAT or NTFS file, live or deleted, or the HFS+ file
-// the catalog lists, whose data begins at the volume's first cluster or
-// allocation block), the volume is read along the file's own extents, never
+// file is found (the exFAT or NTFS file, live or deleted, whose data holds
+// the volume's first cluster, at its start or further on: a whole disk's
+// image holds its volumes behind its partition table; or the HFS+ file the
+// catalog lists, whose data begins at the volume's first allocation block),
+// the volume is read along the file's own extents from there on, never
 // as if the file lay in one run from the volume's first sector; of a deleted
 // one, nothing from the first cluster another file holds on. What its
 // extents do not reach reads as unreadable.
@@ -39,47 +41,29 @@ void QSearchVolumeThread::PlaceInExFatHolder(const tagDriveInfo& outer)
     FormerFatTable table(*exfat, sectorBytes, read);
     const auto spc = static_cast<long long>(exfat->SectorsPerCluster());
     const auto clusterSector = [&](uint32_t cluster) { return exfat->HeapStart() + (cluster - 2ll) * spc; };
-    // A file's data begins at a cluster's start.
-    std::vector<tagDriveInfo*> inside;
-    std::set<uint32_t> firstClusters;
-    const auto firstOf = [&](const tagDriveInfo* inner) {
-        return static_cast<uint32_t>((static_cast<long long>(inner->llStartSector) - exfat->HeapStart()) / spc + 2);
-    };
-    for (tagDriveInfo* inner : VolumesInside(outer, exfat->HeapStart())) {
-        if ((static_cast<long long>(inner->llStartSector) - exfat->HeapStart()) % spc == 0) {
-            inside.push_back(inner);
-            firstClusters.insert(firstOf(inner));
-        }
-    }
+    const std::vector<tagDriveInfo*> inside = VolumesInside(outer, exfat->HeapStart());
     if (inside.empty())
         return;
+    const auto into = [&](const tagDriveInfo* inner) { return static_cast<long long>(inner->llStartSector) - exfat->HeapStart(); };
+    std::set<uint32_t> clusters;
+    for (const tagDriveInfo* inner : inside)
+        clusters.insert(static_cast<uint32_t>(into(inner) / spc + 2));
     ExFatHeld held;
-    const std::map<uint32_t, ExFatEntrySet> files = ExFatFilesAt(*exfat, table, sectorBytes, read, firstClusters, &held);
+    const std::map<uint32_t, ExFatFileHolding> files = ExFatFilesAt(*exfat, table, sectorBytes, read, clusters, &held);
     for (tagDriveInfo* inner : inside) {
-        const uint32_t first = firstOf(inner);
-        const auto found = files.find(first);
+        const auto found = files.find(static_cast<uint32_t>(into(inner) / spc + 2));
         if (found == files.end())
             continue;
-        const ExFatEntrySet* file = &found->second;
-        const auto count = static_cast<size_t>((file->dataLength + spc * sectorBytes - 1) / (spc * sectorBytes));
-        std::vector<uint32_t> clusters;
-        if (file->Contiguous()) {
-            for (size_t i = 0; i < count && table.IsCluster(first + i); ++i)
-                clusters.push_back(static_cast<uint32_t>(first + i));
-        } else {
-            // A deleted file's chain stays in the FAT until its clusters are
-            // given out again.
-            clusters = table.Chain(first, count);
-        }
-        // Of a deleted file, nothing from the first cluster a file holds now.
-        if (file->deleted && held) {
-            const auto taken = std::find_if(clusters.begin(), clusters.end(), held);
-            clusters.erase(taken, clusters.end());
-        }
+        const ExFatFileHolding& file = found->second;
+        std::vector<uint32_t> own = file.clusters;
+        // Of a deleted file, nothing from the first cluster a file holds
+        // now where the volume lies.
+        if (file.set.deleted && held)
+            own.erase(std::find_if(own.begin() + static_cast<long>(file.index), own.end(), held), own.end());
         std::vector<SectorExtent> extents;
-        for (const uint32_t cluster : clusters)
+        for (const uint32_t cluster : own)
             extents.push_back({clusterSector(cluster), spc});
-        PlaceAlongExtents(extents, 0, *inner);
+        PlaceAlongExtents(extents, static_cast<long long>(file.index) * spc + into(inner) % spc, *inner);
     }
 }
 
@@ -94,21 +78,16 @@ void QSearchVolumeThread::PlaceInNtfsHolder(const tagDriveInfo& outer)
     if (spc == 0)
         return;
     const auto read = SectorsRead();
-    // A file's data begins at a cluster's start.
-    std::vector<tagDriveInfo*> inside;
-    std::set<unsigned long long> clusters;
-    for (tagDriveInfo* inner : VolumesInside(outer, start)) {
-        const long long into = static_cast<long long>(inner->llStartSector) - start;
-        if (into % spc == 0) {
-            inside.push_back(inner);
-            clusters.insert(static_cast<unsigned long long>(into / spc));
-        }
-    }
+    const std::vector<tagDriveInfo*> inside = VolumesInside(outer, start);
     if (inside.empty())
         return;
+    std::set<unsigned long long> clusters;
+    for (const tagDriveInfo* inner : inside)
+        clusters.insert((inner->llStartSector - outer.llStartSector) / spc);
     const std::map<unsigned long long, NtfsFileRuns> files = NtfsFilesAt(boot.data(), start, sectorBytes, read, clusters);
     for (tagDriveInfo* inner : inside) {
-        const auto file = files.find(static_cast<unsigned long long>(static_cast<long long>(inner->llStartSector) - start) / spc);
+        const unsigned long long into = inner->llStartSector - outer.llStartSector;
+        const auto file = files.find(into / spc);
         if (file == files.end())
             continue;
         // Behind the bytes written (a whole sector at least), the file
@@ -124,7 +103,7 @@ void QSearchVolumeThread::PlaceInNtfsHolder(const tagDriveInfo& outer)
                 extents.push_back({-1, sectors - kept});
             written -= sectors;
         }
-        PlaceAlongExtents(extents, 0, *inner);
+        PlaceAlongExtents(extents, static_cast<long long>(file->second.vcn * spc + into % spc), *inner);
     }
 }
 

@@ -11,8 +11,10 @@
 
 namespace {
 
-// At most 65,536 folders are walked.
+// At most 65,536 folders are walked, and the chains of files kept along
+// their FAT followed for at most 2^24 clusters in all.
 constexpr size_t kMostFolders = 65536;
+constexpr size_t kMostChainClusters = size_t{1} << 24;
 
 struct Folder
 {
@@ -20,6 +22,19 @@ struct Folder
     bool contiguous;
     unsigned long long length;
 };
+
+// The clusters of a file in order: along its FAT chain, or in one run where
+// it is kept without one.
+std::vector<uint32_t> FileClusters(FormerFatTable& table, const ExFatEntrySet& set, unsigned long long clusterBytes)
+{
+    const auto count = static_cast<size_t>(set.dataLength / clusterBytes + (set.dataLength % clusterBytes != 0));
+    if (!set.Contiguous())
+        return table.Chain(set.firstCluster, count);
+    std::vector<uint32_t> clusters;
+    for (size_t i = 0; i < count && table.IsCluster(set.firstCluster + static_cast<uint64_t>(i)); ++i)
+        clusters.push_back(static_cast<uint32_t>(set.firstCluster + i));
+    return clusters;
+}
 
 } // namespace
 
@@ -37,9 +52,9 @@ std::vector<uint32_t> ExFatFolderClusters(FormerFatTable& table, uint32_t cluste
     return clusters;
 }
 
-std::map<uint32_t, ExFatEntrySet> ExFatFilesAt(const ExFatBootVolume& volume, FormerFatTable& table,
-                                               unsigned int sectorBytes, const ExFatSectorRead& read,
-                                               const std::set<uint32_t>& firstClusters, ExFatHeld* held)
+std::map<uint32_t, ExFatFileHolding> ExFatFilesAt(const ExFatBootVolume& volume, FormerFatTable& table,
+                                                  unsigned int sectorBytes, const ExFatSectorRead& read,
+                                                  const std::set<uint32_t>& wanted, ExFatHeld* held)
 {
     const unsigned long long clusterSectors = volume.SectorsPerCluster();
     const unsigned long long clusterBytes = clusterSectors * sectorBytes;
@@ -48,12 +63,13 @@ std::map<uint32_t, ExFatEntrySet> ExFatFilesAt(const ExFatBootVolume& volume, Fo
     };
     std::vector<Folder> pending{{volume.rootCluster, false, 0}};
     std::set<uint32_t> walked;
-    std::map<uint32_t, ExFatEntrySet> files;
+    std::map<uint32_t, ExFatFileHolding> files;
     size_t live = 0;
+    size_t chainClusters = 0;
     std::vector<uint32_t> bitmap;   // the clusters of the allocation bitmap
     unsigned long long bitmapBytes = 0;
     ExFatEntrySet set;
-    while (!pending.empty() && walked.size() < kMostFolders && live < firstClusters.size()) {
+    while (!pending.empty() && walked.size() < kMostFolders && live < wanted.size()) {
         const Folder folder = pending.back();
         pending.pop_back();
         if (!table.IsCluster(folder.cluster) || !walked.insert(folder.cluster).second)
@@ -80,15 +96,32 @@ std::map<uint32_t, ExFatEntrySet> ExFatFilesAt(const ExFatBootVolume& volume, Fo
                 pending.push_back({set.firstCluster, set.Contiguous(), set.dataLength});
                 continue;
             }
-            if ((set.attributes & exfat::kFolderAttribute) || !firstClusters.count(set.firstCluster))
+            if ((set.attributes & exfat::kFolderAttribute) || set.dataLength == 0)
                 continue;
-            // A live file comes before a deleted one, the first of those
-            // before the others.
-            const auto found = files.find(set.firstCluster);
-            if (found != files.end() && (!found->second.deleted || set.deleted))
+            // A file kept in one run holds a cluster asked for where that
+            // cluster lies in the run; one kept along its chain is followed
+            // to find out.
+            if (set.Contiguous()) {
+                const auto from = wanted.lower_bound(set.firstCluster);
+                const unsigned long long count = set.dataLength / clusterBytes + (set.dataLength % clusterBytes != 0);
+                if (from == wanted.end() || *from - set.firstCluster >= count)
+                    continue;
+            } else if (!wanted.count(set.firstCluster) && chainClusters >= kMostChainClusters) {
                 continue;
-            live += set.deleted ? 0 : 1;
-            files[set.firstCluster] = set;
+            }
+            std::vector<uint32_t> own = FileClusters(table, set, clusterBytes);
+            chainClusters += set.Contiguous() ? 0 : own.size();
+            for (size_t i = 0; i < own.size(); ++i) {
+                if (!wanted.count(own[i]))
+                    continue;
+                // A live file comes before a deleted one, the first of
+                // those before the others.
+                const auto found = files.find(own[i]);
+                if (found != files.end() && (!found->second.set.deleted || set.deleted))
+                    continue;
+                live += set.deleted ? 0 : 1;
+                files[own[i]] = {set, own, i};
+            }
         }
     }
     const bool anyDeleted = live < files.size();

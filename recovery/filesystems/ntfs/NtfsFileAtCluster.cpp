@@ -108,16 +108,22 @@ std::map<unsigned long long, NtfsFileRuns> NtfsFilesAt(const unsigned char* boot
             for (unsigned long long r = 0; r + recordBytes <= size; r += recordBytes) {
                 bool inUse = false;
                 uint64_t initialized = 0;
-                std::vector<NtfsExtent> runs = UnnamedDataRuns(chunk.data() + r, recordBytes, &inUse, &initialized);
-                if (runs.empty() || runs.front().lcn < 0 || !lcns.count(static_cast<unsigned long long>(runs.front().lcn)))
-                    continue;
-                // A file in use comes before a deleted one, the first of
-                // those before the others.
-                NtfsFileRuns& file = files[static_cast<unsigned long long>(runs.front().lcn)];
-                if (file.found && (!file.deleted || !inUse))
-                    continue;
-                live += inUse ? 1 : 0;
-                file = {std::move(runs), initialized, true, !inUse};
+                const std::vector<NtfsExtent> runs = UnnamedDataRuns(chunk.data() + r, recordBytes, &inUse, &initialized);
+                unsigned long long vcn = 0;
+                for (const NtfsExtent& run : runs) {
+                    const auto first = static_cast<unsigned long long>(run.lcn);
+                    for (auto at = run.lcn < 0 ? lcns.end() : lcns.lower_bound(first);
+                         at != lcns.end() && *at - first < run.clusters; ++at) {
+                        // A file in use comes before a deleted one, the
+                        // first of those before the others.
+                        NtfsFileRuns& file = files[*at];
+                        if (file.found && (!file.deleted || !inUse))
+                            continue;
+                        live += inUse ? 1 : 0;
+                        file = {runs, initialized, vcn + (*at - first), true, !inUse};
+                    }
+                    vcn += run.clusters;
+                }
             }
         }
         mftByte += bytes;
@@ -149,8 +155,11 @@ std::map<unsigned long long, NtfsFileRuns> NtfsFilesAt(const unsigned char* boot
         if (!file.deleted)
             continue;
         std::vector<NtfsExtent> own;
+        unsigned long long vcn = 0;
         for (const NtfsExtent& run : file.runs) {
-            unsigned long long free = 0;
+            // The clusters before the one asked for are kept as they are.
+            unsigned long long free = file.vcn > vcn ? std::min(run.clusters, file.vcn - vcn) : 0;
+            vcn += run.clusters;
             while (free < run.clusters && (run.lcn < 0 || !held(static_cast<unsigned long long>(run.lcn) + free)))
                 ++free;
             if (free > 0)

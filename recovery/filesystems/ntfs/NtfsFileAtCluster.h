@@ -29,17 +29,19 @@ struct NtfsFileRuns
 {
     std::vector<NtfsExtent> runs;
     uint64_t initialized = 0;   // bytes written, zeros behind them
+    unsigned long long vcn = 0;   // where in the file the cluster asked for lies, in clusters
     bool found = false;
     bool deleted = false;
 };
 
-// The files of an NTFS volume whose data begins at the clusters `lcns`, by
-// cluster: the volume's MFT, placed by its own record's runs, is read record
-// by record, once for all of them. `boot` is the volume's boot sector, which
-// lies at sector `volumeStart`; `read` reads `count` sectors of `sectorBytes`
-// from `sector` on. A file in use comes first; else a deleted one's runs up
-// to the first cluster a file holds now. None where the volume's sectors are
-// not of `sectorBytes`.
+// The files of an NTFS volume whose data holds the clusters `lcns` (at its
+// start or further on), by cluster: the volume's MFT, placed by its own
+// record's runs, is read record by record, once for all of them. `boot` is
+// the volume's boot sector, which lies at sector `volumeStart`; `read` reads
+// `count` sectors of `sectorBytes` from `sector` on. A file in use comes
+// first; else a deleted one's runs up to the first cluster a file holds now
+// from the cluster asked for on. None where the volume's sectors are not of
+// `sectorBytes`.
 using NtfsSectorRead = std::function<bool(long long sector, unsigned long count, unsigned char* buffer)>;
 std::map<unsigned long long, NtfsFileRuns> NtfsFilesAt(const unsigned char* boot, long long volumeStart,
                                                        unsigned int sectorBytes, const NtfsSectorRead& read,

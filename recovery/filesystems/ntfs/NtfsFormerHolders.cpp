@@ -14,18 +14,16 @@ NtfsFormerHolders::NtfsFormerHolders(const std::vector<FatBootVolume>& volumes, 
     m_clusterSectors = Ntfs::BootClusterSectors(boot[13]);
     if (m_clusterSectors == 0)
         return;
-    // A file's data begins at a cluster's start.
     std::set<unsigned long long> clusters;
     for (const FatBootVolume& volume : volumes) {
-        if (volume.start >= 0 && static_cast<unsigned long long>(volume.start) % m_clusterSectors == 0)
+        if (volume.start >= 0)
             clusters.insert(static_cast<unsigned long long>(volume.start) / m_clusterSectors);
     }
     const std::map<unsigned long long, NtfsFileRuns> files = NtfsFilesAt(boot.data(), 0, sectorBytes, read, clusters);
     for (const FatBootVolume& volume : volumes) {
         Holder holder{volume.start, {}};
-        const auto file = volume.start % static_cast<long long>(m_clusterSectors) == 0
-                              ? files.find(static_cast<unsigned long long>(volume.start) / m_clusterSectors)
-                              : files.end();
+        const auto file = volume.start >= 0 ? files.find(static_cast<unsigned long long>(volume.start) / m_clusterSectors)
+                                            : files.end();
         if (file != files.end())
             holder.file = file->second;
         m_holders.push_back(std::move(holder));
@@ -38,11 +36,14 @@ long long NtfsFormerHolders::Sectors(size_t volume, long long sector, unsigned l
         return sector;
     const Holder& holder = m_holders[volume];
     const long long into = sector - holder.start;
+    // The volume begins where the file holds its first sector, at the
+    // file's start or further on (a whole disk's image).
+    const unsigned long long from = static_cast<unsigned long long>(into) + holder.file.vcn * m_clusterSectors
+                                    + static_cast<unsigned long long>(holder.start) % m_clusterSectors;
     // Behind the bytes written the file reads as zeros, whatever its
     // clusters hold.
-    if (into < 0 || (static_cast<unsigned long long>(into) + count) * m_sectorBytes > holder.file.initialized)
+    if (into < 0 || (from + count) * m_sectorBytes > holder.file.initialized)
         return -1;
-    const auto from = static_cast<unsigned long long>(into);
     unsigned long long runStart = 0;
     for (const NtfsExtent& run : holder.file.runs) {
         const unsigned long long sectors = run.clusters * m_clusterSectors;

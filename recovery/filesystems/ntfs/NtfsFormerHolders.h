@@ -7,13 +7,13 @@
 
 // Former FAT volumes the NTFS deep scan met inside files of its volume (disk
 // images kept as files, live or deleted since): each volume's sectors lie
-// where the file whose data begins at the volume's first sector puts them,
-// not in one run from there.
+// where the file whose data holds the volume's first sector (at its start or
+// further on) puts them, not in one run from there.
 class NtfsFormerHolders
 {
 public:
     // The files of the volume (read by `read`, sectors of the volume) whose
-    // data begins where one of `volumes` does, by the volume's number.
+    // data holds the first sector of one of `volumes`, by the volume's number.
     NtfsFormerHolders(const std::vector<FatBootVolume>& volumes, unsigned int sectorBytes, const NtfsSectorRead& read);
 
     // Where the `count` sectors from `sector` on of former volume `volume`,

@@ -370,9 +370,10 @@ std::vector<ImageFileCase> Cases()
     // In fragments in exFAT (along its FAT chain), in HFS+ (along its
     // catalog record's extents and the extents-overflow tree's) and in NTFS (along its
     // data runs, which the record of a deleted file keeps; sparse runs and
-    // what lies behind the bytes written read as zeros).
+    // what lies behind the bytes written read as zeros); a whole disk's
+    // image, its volume 1 MiB into the file, from there on.
     for (const char* kind : {"fat16-fragments-on-exfat", "fat16-fragments-on-ntfs", "fat16-fragments-on-ntfs-sparse",
-                             "fat16-fragments-on-hfsplus"})
+                             "fat16-fragments-on-hfsplus", "fatdisk-fragments-on-exfat", "fatdisk-fragments-on-ntfs"})
         cases.push_back({kind, false, true, false, true});
     cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true, true});
     // The NTFS volume's deep scan, which meets the image's FAT volume in the
