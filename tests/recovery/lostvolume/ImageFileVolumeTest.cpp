@@ -101,6 +101,7 @@ struct Tally
     int innerSaved = 0;    // saved files named as a file of the image
     QSet<QString> innerWhole;   // names of the image's files saved with their bytes somewhere
     QSet<QString> notSaved;     // names the end notice gives as not saved
+    QSet<QString> unreadFolders;   // folders the scan's end names as not read whole
     int saved = 0;
     int counted = 0;       // what the save's end notice counts saved
     QStringList named;     // saved with other bytes, and named by the end notice as not whole
@@ -125,6 +126,7 @@ protected:
         for (const QString& path : Reference(Fixture(kind + QStringLiteral(".inner.ref"))).keys()) {
             const QByteArray bytes = Bytes(Fixture(kind + QStringLiteral(".inner.ref/")) + path);
             m_inner.insert(QFileInfo(path).fileName().toLower(), bytes);
+            m_innerFolders.insert(QFileInfo(path).fileName().toLower(), QFileInfo(path).path().toLower());
         }
         ASSERT_FALSE(m_outer.isEmpty());
         ASSERT_FALSE(m_inner.isEmpty());
@@ -157,6 +159,11 @@ protected:
         if (!CompletionDialog()) {
             GoBack(*results);
             return tally;
+        }
+        // The folders the scan's end names as not read whole.
+        for (const QString& line : CompletionDialog()->DataFoundLabel->text().split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('/')))
+                tally.unreadFolders.insert(line.mid(1).toLower());
         }
         CompletionDialog()->close();
 
@@ -246,6 +253,12 @@ protected:
             }
             if (GetParam().overwritten) {
                 EXPECT_FALSE(tally.named.isEmpty()) << "of the image's files, none named as not whole";
+                // Each of the image's files is saved whole, named by the
+                // save, or in a folder the scan names.
+                const QSet<QString> accounted = tally.innerWhole + tally.notSaved;
+                for (auto it = m_innerFolders.constBegin(); it != m_innerFolders.constEnd(); ++it)
+                    EXPECT_TRUE(accounted.contains(it.key()) || tally.unreadFolders.contains(it.value()))
+                        << it.key().toStdString() << ": neither saved whole nor named";
             }
             return;
         }
@@ -277,6 +290,7 @@ protected:
     QMap<QString, QByteArray> m_outer;
     QMap<QString, QByteArray> m_outerByName;
     QMultiHash<QString, QByteArray> m_inner;   // by lower-case file name
+    QMultiHash<QString, QString> m_innerFolders;   // the folder of each, lower-case
 };
 
 TEST_P(ImageFileVolume, NothingOfTheImageIsSavedAsTheVolumesOwnWithOtherBytes)
