@@ -3,6 +3,9 @@
 // file may lie in fragments: the volume is then read along its chain in the
 // holding volume's FAT, never as if it lay in one run from its first sector;
 // of a deleted one, nothing from the first cluster another file holds on.
+// A FAT volume found by its folders alone is read so where its first FAT
+// begins where the layout rebuilt from them puts it; else nothing of the
+// volume inside it is read past the cluster that holds its first sector.
 // The exFAT, NTFS and HFS+ holders are in LostVolumeImageHolders.cpp.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
@@ -16,6 +19,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +29,22 @@ namespace {
 bool FoundByBootSector(const tagDriveInfo* record, uint32_t diskId)
 {
     return record->dwVolumeKind == 1 && record->dwParentId == diskId && record->bLostVerified == 0;
+}
+
+// The layout the search gave a FAT12/16 volume it rebuilt from its folders:
+// its reserved sectors, two FATs and root folder in front of its data.
+FatBootVolume RebuiltFatLayout(const tagDriveInfo& record)
+{
+    FatBootVolume fat;
+    fat.start = static_cast<long long>(record.llStartSector);
+    fat.kind = record.bPartitionType;
+    fat.sectorsPerCluster = record.bSectorsPerCluster;
+    fat.fatCount = 2;
+    fat.reservedSectors = record.dwFATStart;
+    fat.fatSectors = static_cast<uint32_t>(record.llFATSectors);
+    fat.rootDirSectors = record.wRootEntries;
+    fat.ownSectors = static_cast<unsigned long long>(std::max<long long>(record.llSectorCount, 0));
+    return fat;
 }
 
 } // namespace
@@ -68,6 +89,7 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
         default: break;
         }
     }
+    PlaceInRebuiltFatHolders();
     for (tagDriveInfo* record : marked) {
         if (record->bInFragmentedFile)
             continue;
@@ -105,6 +127,53 @@ void QSearchVolumeThread::PlaceInFatHolder(const tagDriveInfo& outer)
     FormerFatTable table(*fat, m_nMultiplier * 512u, SectorsRead());
     for (tagDriveInfo* inner : VolumesInside(outer, fat->DataStart()))
         PlaceAlongChain(table, *fat, *inner);
+}
+
+void QSearchVolumeThread::PlaceInRebuiltFatHolders()
+{
+    struct Holder
+    {
+        const tagDriveInfo* record;
+        FatBootVolume fat;
+        bool proved;   // its first FAT begins like one where the layout puts it
+    };
+    // What lies in a volume found otherwise was placed by that one, or is
+    // not a file of a FAT volume.
+    std::set<const tagDriveInfo*> placed;
+    std::vector<Holder> holders;
+    std::vector<unsigned char> sector(m_nMultiplier * 512u, 0);
+    for (const tagDriveInfo* outer = pDriveListStart; outer; outer = outer->pNext) {
+        if (outer->dwVolumeKind != 1 || outer->dwParentId != m_nDiskId)
+            continue;
+        if (outer->bLostVerified != 1 || static_cast<DriveFsCode>(outer->bFileSystem) != DriveFsCode::Fat) {
+            for (const tagDriveInfo* inner : VolumesInside(*outer, static_cast<long long>(outer->llStartSector)))
+                placed.insert(inner);
+        } else if (outer->bSectorsPerCluster != 0) {
+            const FatBootVolume fat = RebuiltFatLayout(*outer);
+            const bool proved =
+                fat.kind < 2 && ReadOneSector(fat.FirstFatSector(), sector.data()) && IsFatSignature(sector.data());
+            holders.push_back({outer, fat, proved});
+        }
+    }
+    // A layout its FAT proves is read along its chains first; the other
+    // readings of the same folders prove only the cluster that holds the
+    // volume's first sector, behind which the volume reads as unreadable.
+    std::stable_partition(holders.begin(), holders.end(), [](const Holder& holder) { return holder.proved; });
+    for (const Holder& holder : holders) {
+        const FatBootVolume& fat = holder.fat;
+        FormerFatTable table(fat, m_nMultiplier * 512u, SectorsRead());
+        for (tagDriveInfo* inner : VolumesInside(*holder.record, fat.DataStart())) {
+            if (!placed.insert(inner).second)
+                continue;
+            if (holder.proved) {
+                PlaceAlongChain(table, fat, *inner);
+                continue;
+            }
+            const long long into = static_cast<long long>(inner->llStartSector) - fat.DataStart();
+            const long long spc = fat.sectorsPerCluster;
+            PlaceAlongExtents({{fat.DataStart() + into / spc * spc, spc}}, into % spc, *inner);
+        }
+    }
 }
 
 void QSearchVolumeThread::PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner)

@@ -190,6 +190,9 @@ private:
     // Reads `count` sectors of the disk from `sector` on.
     std::function<bool(long long sector, unsigned long count, unsigned char* buffer)> SectorsRead() const;
     void PlaceInFatHolder(const tagDriveInfo& outer);
+    // FAT volumes found by their folders alone hold the volumes inside them
+    // not placed yet.
+    void PlaceInRebuiltFatHolders();
     void PlaceInExFatHolder(const tagDriveInfo& outer);
     void PlaceInNtfsHolder(const tagDriveInfo& outer);
     void PlaceInHfsPlusHolder(const tagDriveInfo& outer);

@@ -381,6 +381,9 @@ std::vector<ImageFileCase> Cases()
     // Deleted, an image in fragments is read as every deleted file is: in one run.
     for (const bool search : {false, true})
         cases.push_back({"fat16-fragments-on-fat32", false, search, false, true});
+    // In a FAT16 volume found by its folders alone: along the chain of the
+    // FAT its layout places.
+    cases.push_back({"fat16-fragments-on-fat16-wiped", false, true, false, true});
     // In fragments in exFAT (along its FAT chain), in HFS+ (along its
     // catalog record's extents and the extents-overflow tree's) and in NTFS (along its
     // data runs, which the record of a deleted file keeps; sparse runs and
