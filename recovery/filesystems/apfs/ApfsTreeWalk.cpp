@@ -29,6 +29,17 @@ uint32_t BoundedKeyCount(const unsigned char* node, uint32_t nodeBytes, uint32_t
     return keys < room ? keys : room;
 }
 
+// Reads a node not met before in this walk into `node`: true where it
+// could be read and carries the object id `oid`.
+bool FirstVisit(const ApfsNodeRead& read, uint32_t nodeBytes, uint64_t block, uint64_t oid,
+                std::unordered_set<uint64_t>& visited, std::vector<unsigned char>& node)
+{
+    if (!IsNodeBlock(block) || !visited.insert(block).second)
+        return false;
+    node.assign(nodeBytes, 0);
+    return read(block, node.data()) && LoadLE64(node.data() + 8) == oid;
+}
+
 struct ObjectMapWalk
 {
     const ApfsNodeRead& read;
@@ -42,11 +53,8 @@ struct ObjectMapWalk
 
     void Node(uint64_t block, bool root, int expectedLevel)
     {
-        if (!IsNodeBlock(block) || visited.count(block) != 0 || Stopped())
-            return;
-        visited.insert(block);
-        std::vector<unsigned char> node(nodeBytes, 0);
-        if (!read(block, node.data()) || LoadLE64(node.data() + 8) != block)
+        std::vector<unsigned char> node;
+        if (Stopped() || !FirstVisit(read, nodeBytes, block, block, visited, node))
             return;
         const unsigned char* n = node.data();
         const int level = LoadLE16(n + 34);
@@ -87,11 +95,8 @@ struct FileSystemTreeWalk
 
     void Node(uint64_t block, uint64_t oid, bool root, int expectedLevel)
     {
-        if (!IsNodeBlock(block) || visited.count(block) != 0 || Stopped())
-            return;
-        visited.insert(block);
-        std::vector<unsigned char> node(nodeBytes, 0);
-        if (!read(block, node.data()) || LoadLE64(node.data() + 8) != oid)
+        std::vector<unsigned char> node;
+        if (Stopped() || !FirstVisit(read, nodeBytes, block, oid, visited, node))
             return;
         const unsigned char* n = node.data();
         const int level = LoadLE16(n + 34);
