@@ -86,6 +86,7 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
         case DriveFsCode::ExFat: PlaceInExFatHolder(*outer); break;
         case DriveFsCode::Ntfs: PlaceInNtfsHolder(*outer); break;
         case DriveFsCode::HfsPlus: PlaceInHfsPlusHolder(*outer); break;
+        case DriveFsCode::Apfs: PlaceInApfsHolder(*outer); break;
         default: break;
         }
     }

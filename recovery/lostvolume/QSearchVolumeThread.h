@@ -196,6 +196,8 @@ private:
     void PlaceInExFatHolder(const tagDriveInfo& outer);
     void PlaceInNtfsHolder(const tagDriveInfo& outer);
     void PlaceInHfsPlusHolder(const tagDriveInfo& outer);
+    // In LostVolumeApfsHolder.cpp: the volumes inside a file of the APFS volume of `outer`.
+    void PlaceInApfsHolder(const tagDriveInfo& outer);
     void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner);
     // `sectors` sectors of a file from `sector` on; sparse (zeros in the
     // file, none of the disk) where `sector` is below 0.

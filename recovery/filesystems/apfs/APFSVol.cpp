@@ -3,6 +3,7 @@
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
+#include "recovery/filesystems/apfs/ApfsRecords.h"
 #include "recovery/filesystems/apfs/ApfsSuperblockCopies.h"
 #include "recovery/filesystems/apfs/ApfsVolumeEntry.h"
 
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kTypeSuperblock = 0x0001;
-constexpr uint32_t kTypeObjectMap = 0x000B;
 constexpr uint16_t kNodeLeaf = 0x0002;
 constexpr uint16_t kNodeFixedSize = 0x0004;
 constexpr uint16_t kNodeRoot = 0x0001;
@@ -304,7 +304,7 @@ bool APFSVol::ValidateContainerSuperBlocks(QChar* path, long long sector)
     m_qwCheckpointXid = LoadLE64(sb + 16);
 
     const QByteArray objectMap = container.Block(m_qwObjectMapOid);
-    if (objectMap.isEmpty() || (LoadLE32(Bytes(objectMap) + 24) & 0xFFFF) != kTypeObjectMap)
+    if (objectMap.isEmpty() || (LoadLE32(Bytes(objectMap) + 24) & 0xFFFF) != ApfsIds::kTypeObjectMap)
         return true;
     const uint64_t tree = LoadLE64(Bytes(objectMap) + 48);
     const uint32_t fileSystems = qMin(LoadLE32(sb + 180), kMaxFileSystems);

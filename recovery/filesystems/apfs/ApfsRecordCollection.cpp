@@ -18,12 +18,10 @@ namespace {
 
 using namespace ApfsIds;
 
-constexpr int kTypeInode = 3;
 constexpr int kTypeAttribute = 4;
 constexpr int kTypeSiblingLink = 5;
 constexpr int kTypeDataStream = 6;
 constexpr int kTypeCryptoState = 7;
-constexpr int kTypeExtent = 8;
 constexpr int kTypeDirRecord = 9;
 constexpr uint16_t kSizeValid = 4;
 constexpr int kNameBuffer = 261;

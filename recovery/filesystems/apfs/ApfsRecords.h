@@ -12,6 +12,11 @@ constexpr uint16_t kLink = 10;
 constexpr uint8_t kFileSystemCode = 6;
 // The object id of a record's key, below its type's four bits and its flags.
 constexpr uint64_t kOidMask = 0x00FFFFFFFFFFFFFFull;
+// Record types of the file-system tree's keys (their top four bits).
+constexpr int kTypeInode = 3;
+constexpr int kTypeExtent = 8;
+// The object map's object type (the low half of an object's type word).
+constexpr uint32_t kTypeObjectMap = 0x000B;
 } // namespace ApfsIds
 
 // In-memory records of the APFS scanner. They are never stored, so only their

@@ -2,6 +2,7 @@
 
 #include "recovery/DiskManager/ByteOrder.h"
 #include "recovery/DiskManager/tagDriveInfo.h"
+#include "recovery/filesystems/apfs/ApfsTreeWalk.h"
 #include "recovery/core/BackgroundFree.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/core/RecordList.h"
@@ -13,83 +14,37 @@
 
 namespace {
 
-constexpr uint32_t kNodeHeader = 56;
-// A root node's values end where its tree information begins.
-constexpr uint32_t kTreeInfoSize = 40;
-constexpr uint16_t kRootNode = 0x0001;
-// Object-map and file-system trees of real volumes are a few levels deep.
-constexpr int kMaxLevel = 16;
 constexpr uint16_t kBackupRole = 0x0180;
 // Leaf nodes read at once when they follow each other on the disk.
 constexpr uint32_t kLeavesPerRead = 64;
 // The most records the indexes are made ready for before the scan meets them.
 constexpr uint64_t kMostReservedRecords = 1u << 22;
 
-// Entries whose table-of-contents slot lies inside the node's data area.
-uint32_t BoundedKeyCount(const unsigned char* node, uint32_t nodeBytes, uint32_t entryBytes)
-{
-    const uint32_t keys = LoadLE32(node + 36);
-    const uint32_t room = (nodeBytes - kNodeHeader) / entryBytes;
-    return keys < room ? keys : room;
-}
-
 } // namespace
+
+ApfsNodeRead QAPFS::NodeRead(bool decrypt)
+{
+    return [this, decrypt](uint64_t block, unsigned char* node) {
+        return ReadBlock(block, node, NodeBytes(), decrypt) > 0;
+    };
+}
 
 bool QAPFS::ValidateIntermediateBlock(long long block)
 {
-    std::vector<unsigned char> node(NodeBytes(), 0);
-    if (block <= 0 || ReadBlock(static_cast<uint64_t>(block), node.data(), NodeBytes()) <= 0
-        || static_cast<long long>(LoadLE64(node.data() + 8)) != block)
-        return false;
-    QSet<long long> visited;
-    CreateObjMapNodeList(static_cast<long long>(LoadLE64(node.data() + 48)), true, -1, visited);
-    return true;
-}
-
-void QAPFS::CreateObjMapNodeList(long long block, bool root, int expectedLevel, QSet<long long>& visited)
-{
-    // A block met twice or a level that does not fall by one is a damaged
-    // (possibly looping) tree: that branch ends there.
-    if (block <= 0 || visited.contains(block) || pApp.m_bStopProcess)
-        return;
-    visited.insert(block);
-    const uint32_t nodeBytes = NodeBytes();
-    std::vector<unsigned char> node(nodeBytes, 0);
-    if (ReadBlock(static_cast<uint64_t>(block), node.data(), nodeBytes) <= 0
-        || static_cast<long long>(LoadLE64(node.data() + 8)) != block)
-        return;
-    const unsigned char* n = node.data();
-    const int level = LoadLE16(n + 34);
-    if (level > kMaxLevel || (expectedLevel >= 0 && level != expectedLevel))
-        return;
-    const uint32_t valueEnd = root ? nodeBytes - kTreeInfoSize : nodeBytes;
-    const uint32_t keyStart = kNodeHeader + LoadLE16(n + 42);
-    const uint32_t keys = BoundedKeyCount(n, nodeBytes, 4);
-    for (uint32_t i = 0; i < keys && !pApp.m_bStopProcess; ++i) {
-        const uint8_t* toc = n + kNodeHeader + 4 * i;
-        const uint32_t keyAt = keyStart + LoadLE16(toc);
-        const uint32_t valueOffset = LoadLE16(toc + 2);
-        if (valueOffset > valueEnd)
-            continue;
-        const uint32_t valueAt = valueEnd - valueOffset;
-        if (level != 0) {
-            if (valueAt + 8 <= nodeBytes)
-                CreateObjMapNodeList(static_cast<long long>(LoadLE64(n + valueAt)), false, level - 1, visited);
-            continue;
-        }
-        if (keyAt + 16 > nodeBytes)
-            continue;
-        if (valueAt + 16 > nodeBytes)
-            continue;
-        auto* entry = NewListRecord<_ObjectMapNode>();
-        if (!entry)
-            return;
-        entry->llObjectId = static_cast<long long>(LoadLE64(n + keyAt));
-        entry->llTransactionId = static_cast<long long>(LoadLE64(n + keyAt + 8));
-        entry->llPhysicalBlock = static_cast<long long>(LoadLE64(n + valueAt + 8));
-        AppendListRecord(m_pOmapHead, m_pOmapTail, entry);
-        MultiInsert(pApp.m_hashObjectMap, entry->llObjectId, entry);
-    }
+    return WalkObjectMap(
+        NodeRead(false), NodeBytes(), static_cast<uint64_t>(block),
+        [this](uint64_t oid, uint64_t xid, uint64_t physical) {
+            auto* entry = NewListRecord<_ObjectMapNode>();
+            if (!entry)
+                return false;
+            entry->llObjectId = static_cast<long long>(oid);
+            entry->llTransactionId = static_cast<long long>(xid);
+            entry->llPhysicalBlock = static_cast<long long>(physical);
+            AppendListRecord(m_pOmapHead, m_pOmapTail, entry);
+            MultiInsert(pApp.m_hashObjectMap, entry->llObjectId, entry);
+            return true;
+        },
+        [] { return pApp.m_bStopProcess != 0; });
 }
 
 QList<long long> QAPFS::GetRootNodeChildPosition(long long oid) const
@@ -114,65 +69,33 @@ QList<long long> QAPFS::GetRootNodeChildPosition(long long oid) const
 
 void QAPFS::SearchRootNode()
 {
-    const QList<long long> roots = GetRootNodeChildPosition(m_nRootTreeOid);
-    for (long long block : roots) {
-        QSet<long long> visited;
-        ScanAllRootNodeEntry(block, m_nRootTreeOid, true, -1, visited);
-    }
-    if (!roots.isEmpty()) {
+    ApfsTreeVisitor visitor;
+    visitor.versions = [this](uint64_t oid) {
+        std::vector<uint64_t> blocks;
+        for (const long long block : GetRootNodeChildPosition(static_cast<long long>(oid)))
+            blocks.push_back(static_cast<uint64_t>(block));
+        return blocks;
+    };
+    visitor.onlyLeaf = [this](uint64_t block, const unsigned char* node, uint64_t sequence) {
+        if (auto* record = NewListRecord<_LeafNodeSequence>()) {
+            record->llObjectId = m_nRootTreeOid;
+            record->llTransactionId = static_cast<long long>(LoadLE64(node + 16));
+            record->llPhysicalBlock = static_cast<long long>(block);
+            record->qwSequence = sequence;
+            AppendListRecord(m_pLeafSeqHead, m_pLeafSeqTail, record);
+        }
+    };
+    visitor.leaf = [this](uint64_t oid, uint64_t sequence) { CreateLeafNodeSequence(static_cast<long long>(oid), sequence); };
+    visitor.stopped = [] { return pApp.m_bStopProcess != 0; };
+    const bool rooted = !GetRootNodeChildPosition(m_nRootTreeOid).isEmpty();
+    WalkFileSystemTree(NodeRead(true), NodeBytes(), static_cast<uint64_t>(m_nRootTreeOid), m_nLeafSeq, visitor);
+    if (rooted) {
         // Tens of thousands of small blocks, freed on the freeing thread
         // while the leaves are read; the leaves' records take their room.
         FreeInBackground([head = m_pOmapHead, tail = m_pOmapTail]() mutable { FreeList(head, tail); },
                          FreedPages::Kept);
         m_pOmapHead = m_pOmapTail = nullptr;
         FreeContentsInBackground(FreedPages::Kept, pApp.m_hashObjectMap);
-    }
-}
-
-void QAPFS::ScanAllRootNodeEntry(long long block, long long oid, bool root, int expectedLevel,
-                                 QSet<long long>& visited)
-{
-    if (block <= 0 || visited.contains(block) || pApp.m_bStopProcess)
-        return;
-    visited.insert(block);
-    const uint32_t nodeBytes = NodeBytes();
-    std::vector<unsigned char> node(nodeBytes, 0);
-    if (ReadBlock(static_cast<uint64_t>(block), node.data(), nodeBytes, true) <= 0
-        || static_cast<long long>(LoadLE64(node.data() + 8)) != oid)
-        return;
-    const unsigned char* n = node.data();
-    const int level = LoadLE16(n + 34);
-    if (level == 0 && root) {
-        // The tree of a small volume is one node: its root is its only leaf.
-        if (auto* record = NewListRecord<_LeafNodeSequence>()) {
-            record->llObjectId = oid;
-            record->llTransactionId = static_cast<long long>(LoadLE64(n + 16));
-            record->llPhysicalBlock = block;
-            record->qwSequence = m_nLeafSeq++;
-            AppendListRecord(m_pLeafSeqHead, m_pLeafSeqTail, record);
-        }
-        return;
-    }
-    if (level == 0 || level > kMaxLevel || (expectedLevel >= 0 && level != expectedLevel))
-        return;
-    const uint32_t valueEnd = root ? nodeBytes - kTreeInfoSize : nodeBytes;
-    const uint32_t keys = BoundedKeyCount(n, nodeBytes, 8);
-    for (uint32_t i = 0; i < keys && !pApp.m_bStopProcess; ++i) {
-        const uint8_t* toc = n + kNodeHeader + 8 * i;
-        const uint32_t valueOffset = LoadLE16(toc + 4);
-        const uint32_t valueLength = LoadLE16(toc + 6);
-        const uint64_t sequence = m_nLeafSeq;
-        if (level == 1)
-            ++m_nLeafSeq;
-        if (valueLength != 8 || valueOffset > valueEnd || valueEnd - valueOffset + 8 > nodeBytes)
-            continue;
-        const long long child = static_cast<long long>(LoadLE64(n + valueEnd - valueOffset));
-        if (level == 1) {
-            CreateLeafNodeSequence(child, sequence);
-            continue;
-        }
-        for (long long childBlock : GetRootNodeChildPosition(child))
-            ScanAllRootNodeEntry(childBlock, child, false, level - 1, visited);
     }
 }
 
@@ -194,22 +117,7 @@ _KeyValueLocation* QAPFS::LocationsOf(const unsigned char* block, uint32_t block
 {
     // One array, kept from leaf to leaf, instead of a heap block per record:
     // a volume of many files has hundreds of thousands of records.
-    m_locations.clear();
-    const uint32_t keys = LoadLE32(block + 36);
-    const uint32_t keyStart = kNodeHeader + LoadLE16(block + 42);
-    const uint32_t valueEnd = (LoadLE16(block + 32) & kRootNode) ? blockSize - kTreeInfoSize : blockSize;
-    for (uint32_t j = 0; j < keys; ++j) {
-        // The table of contents ends inside the block.
-        if (kNodeHeader + 8 * j + 8 > blockSize)
-            break;
-        const uint8_t* toc = block + kNodeHeader + 8 * j;
-        _KeyValueLocation location{};
-        location.wKeyOffset = static_cast<uint16_t>(keyStart + LoadLE16(toc));
-        location.wKeyLength = LoadLE16(toc + 2);
-        location.wValueOffset = static_cast<uint16_t>(valueEnd - LoadLE16(toc + 4));
-        location.wValueLength = LoadLE16(toc + 6);
-        m_locations.push_back(location);
-    }
+    LeafRecordLocations(block, blockSize, m_locations);
     for (size_t j = 0; j + 1 < m_locations.size(); ++j)
         m_locations[j].pNext = &m_locations[j + 1];
     return m_locations.empty() ? nullptr : m_locations.data();

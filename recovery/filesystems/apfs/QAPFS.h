@@ -8,6 +8,7 @@
 #include "recovery/filesystems/apfs/ApfsLostLeaves.h"
 #include "recovery/filesystems/apfs/ApfsNameStore.h"
 #include "recovery/filesystems/apfs/ApfsRecords.h"
+#include "recovery/filesystems/apfs/ApfsTreeWalk.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -251,12 +252,12 @@ private:
     void BuildResults();
 
     // Quick scan walks.
+    // Reads of tree nodes (deciphered where asked) for the tree walks.
+    ApfsNodeRead NodeRead(bool decrypt);
+    // Collects the entries of the volume's object map at `block`; false where it cannot be read.
     bool ValidateIntermediateBlock(long long block);
-    void CreateObjMapNodeList(long long block, bool root, int expectedLevel, QSet<long long>& visited);
     void SearchRootNode();
     QList<long long> GetRootNodeChildPosition(long long oid) const;
-    void ScanAllRootNodeEntry(long long block, long long oid, bool root, int expectedLevel,
-                              QSet<long long>& visited);
     void CreateLeafNodeSequence(long long leafOid, uint64_t sequence);
     // Sizes the record indexes for the files and folders the volume states.
     void ReserveRecordIndexes();

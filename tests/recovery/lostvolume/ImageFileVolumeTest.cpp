@@ -392,6 +392,10 @@ std::vector<ImageFileCase> Cases()
     for (const char* kind : {"fat16-fragments-on-exfat", "fat16-fragments-on-ntfs", "fat16-fragments-on-ntfs-sparse",
                              "fat16-fragments-on-hfsplus", "fatdisk-fragments-on-exfat", "fatdisk-fragments-on-ntfs"})
         cases.push_back({kind, false, true, false, true});
+    // In fragments in APFS, along the extent records of the volume's
+    // file-system tree (sparse ones read as zeros).
+    for (const char* kind : {"fat16-fragments-on-apfs", "fat16-fragments-on-apfs-sparse"})
+        cases.push_back({kind, false, true, false, true});
     cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true, true});
     // The NTFS volume's deep scan, which meets the image's FAT volume in the
     // file, live or deleted: its files are read along the file's runs.

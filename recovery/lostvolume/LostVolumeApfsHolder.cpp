@@ -1,0 +1,82 @@
+// A volume the search finds wholly inside an APFS container it also found
+// is a disk image kept as a file of one of the container's volumes. Where
+// that file is found (the one whose first file-extent record begins at the
+// volume's first block), the volume is read along the file's extent records
+// in logical order, never as if the file lay in one run from the volume's
+// first sector: a sparse extent, and what lies behind the file's size, read
+// as zeros; what its extents do not reach (a gap between them, an extent
+// outside the container) as unreadable. The tree of an encrypted volume
+// cannot be read without its key: a volume in one of its files stays as the
+// search found it.
+
+#include "recovery/lostvolume/QSearchVolumeThread.h"
+
+#include "recovery/filesystems/apfs/ApfsFilesAtBlock.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
+{
+    // Copied out of the packed record before they are used.
+    const uint32_t blockSize = outer.APFSVolumeEntry.dwBlockSize;
+    const uint64_t omap = outer.APFSVolumeEntry.qwOmapOid;
+    const uint64_t rootTree = outer.APFSVolumeEntry.qwRootTreeOid;
+    const unsigned int sectorBytes = m_nMultiplier * 512u;
+    if (!outer.bAPFSVolume || outer.APFSVolumeEntry.bEncrypted || blockSize < 4096 || blockSize > 65536
+        || blockSize % sectorBytes != 0)
+        return;
+    const long long spb = blockSize / sectorBytes;
+    const long long start = static_cast<long long>(outer.llStartSector);
+    const auto containerBlocks = static_cast<uint64_t>(outer.llSectorCount / spb);
+    // A file's data begins at a block's start; block 0 is the container's own.
+    std::vector<tagDriveInfo*> inside;
+    std::set<uint64_t> blocks;
+    for (tagDriveInfo* inner : VolumesInside(outer, start + spb)) {
+        const long long into = static_cast<long long>(inner->llStartSector) - start;
+        if (into % spb == 0) {
+            inside.push_back(inner);
+            blocks.insert(static_cast<uint64_t>(into / spb));
+        }
+    }
+    if (inside.empty())
+        return;
+    const auto read = SectorsRead();
+    const auto inContainer = [containerBlocks](uint64_t block, uint64_t count) {
+        return block < containerBlocks && count <= containerBlocks - block;
+    };
+    const ApfsNodeRead node = [&](uint64_t block, unsigned char* buffer) {
+        return inContainer(block, 1) && read(start + static_cast<long long>(block) * spb, static_cast<unsigned long>(spb), buffer);
+    };
+    const std::map<uint64_t, ApfsFileData> files = ApfsFilesAt(node, blockSize, omap, rootTree, blocks);
+    for (tagDriveInfo* inner : inside) {
+        const auto file = files.find(static_cast<uint64_t>((static_cast<long long>(inner->llStartSector) - start) / spb));
+        if (file == files.end())
+            continue;
+        // Behind the file's size (a whole sector at least), it reads as
+        // zeros, whatever its blocks hold.
+        long long written = file->second.sized
+                                ? static_cast<long long>(std::min<uint64_t>((file->second.size + sectorBytes - 1) / sectorBytes,
+                                                                            static_cast<uint64_t>(outer.llSectorCount)))
+                                : outer.llSectorCount;
+        std::vector<SectorExtent> extents;
+        uint64_t logical = 0;
+        for (const ApfsDataExtent& extent : file->second.extents) {
+            const uint64_t count = (extent.bytes + blockSize - 1) / blockSize;
+            if (extent.logical != logical || count == 0 || count > containerBlocks
+                || (extent.block != 0 && !inContainer(extent.block, count)))
+                break;
+            const auto sectors = static_cast<long long>(count) * spb;
+            const long long kept = extent.block == 0 ? 0 : std::min(sectors, std::max(written, 0ll));
+            if (kept > 0)
+                extents.push_back({start + static_cast<long long>(extent.block) * spb, kept});
+            if (sectors > kept)
+                extents.push_back({-1, sectors - kept});
+            written -= sectors;
+            logical += count * blockSize;
+        }
+        PlaceAlongExtents(extents, 0, *inner);
+    }
+}
