@@ -57,6 +57,9 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
             marked.push_back(record);
         record->bInFragmentedFile = 0;
     }
+    // First, so that a volume in an image inside a file there is placed by
+    // that image's holder after.
+    PlaceInDiskStartHfs();
     for (const tagDriveInfo* outer = pDriveListStart; outer; outer = outer->pNext) {
         if (!FoundByBootSector(outer, m_nDiskId))
             continue;

@@ -140,27 +140,8 @@ void QSearchVolumeThread::PlaceInHfsPlusHolder(const tagDriveInfo& outer)
         || !ParseHfsPlusVolumeHeader(head.data() + kHfsHeaderOffset, kHfsPlusVolumeHeaderBytes, header)
         || header.blockSize % sectorBytes != 0)
         return;
-    const long long spb = header.blockSize / sectorBytes;
-    // A file's data begins at an allocation block's start.
-    std::vector<tagDriveInfo*> inside;
-    std::set<uint32_t> blocks;
-    for (tagDriveInfo* inner : VolumesInside(outer, start)) {
-        const long long into = static_cast<long long>(inner->llStartSector) - start;
-        if (into % spb == 0 && into / spb < header.totalBlocks) {
-            inside.push_back(inner);
-            blocks.insert(static_cast<uint32_t>(into / spb));
-        }
-    }
-    if (inside.empty())
-        return;
-    const std::map<uint32_t, std::vector<HfsExtent>> files = HfsFilesAt(header, start, sectorBytes, read, blocks);
-    for (tagDriveInfo* inner : inside) {
-        const auto file = files.find(static_cast<uint32_t>((static_cast<long long>(inner->llStartSector) - start) / spb));
-        if (file == files.end())
-            continue;
-        std::vector<SectorExtent> extents;
-        for (const HfsExtent& extent : file->second)
-            extents.push_back({start + extent.start * spb, extent.count * spb});
-        PlaceAlongExtents(extents, 0, *inner);
-    }
+    PlaceInHfsBlocks(
+        outer, start, header.blockSize / sectorBytes, header.totalBlocks,
+        [&](const std::set<uint32_t>& blocks) { return HfsFilesAt(header, start, sectorBytes, read, blocks); },
+        [&](uint32_t block, uint32_t most) { return HfsFreeBlocksFrom(header, start, sectorBytes, read, block, most); });
 }

@@ -49,6 +49,7 @@ bool ParseHfsMasterDirectoryBlock(const unsigned char* bytes, size_t size, HfsMa
     if (!bytes || size < static_cast<size_t>(kHfsMdbBytes) || bytes[0] != 'B' || bytes[1] != 'D')
         return false;
     HfsMasterDirectoryBlock m;
+    m.bitmapSector = LoadBE16(bytes + 14);
     m.totalBlocks = LoadBE16(bytes + 18);
     m.blockSize = LoadBE32(bytes + 20);
     m.firstBlockSector = LoadBE16(bytes + 28);

@@ -35,6 +35,7 @@ struct HfsPlusVolumeHeader
 struct HfsMasterDirectoryBlock
 {
     uint32_t blockSize = 0;
+    uint16_t bitmapSector = 0;       // sector of the volume bitmap, from the volume start
     uint16_t firstBlockSector = 0;   // sector of allocation block 0, from the volume start
     uint16_t totalBlocks = 0;
     uint32_t extentsBytes = 0;

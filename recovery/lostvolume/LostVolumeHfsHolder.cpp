@@ -1,0 +1,101 @@
+// A volume the search finds inside an HFS or HFS+ volume is a disk image
+// kept as one of its files. The HFS+ volumes the search lists are placed in
+// LostVolumeImageHolders.cpp; the search lists neither an HFS volume nor an
+// HFS+ one at the disk's start (that one is the disk's own), so those are
+// read here from the disk's first sector. Of the file whose data begins at
+// the inner volume's first allocation block, the catalog record's extents
+// and then the extents-overflow tree's place the volume. Where no file's
+// data begins there, the file was deleted: its bytes are read in one run as
+// those of every deleted file are, but only up to the first block the
+// volume's bitmap shows in use, which is another file's; where the first
+// block itself is in use, nothing of the volume is read as if it lay there.
+
+#include "recovery/lostvolume/QSearchVolumeThread.h"
+
+#include "recovery/DiskManager/VolumeFragments.h"
+#include "recovery/filesystems/hfs/HfsFilesAtBlock.h"
+#include "recovery/filesystems/hfs/HfsVolumeStructures.h"
+
+#include <algorithm>
+#include <vector>
+
+void QSearchVolumeThread::PlaceInDiskStartHfs()
+{
+    tagDriveInfo disk{};
+    disk.llSectorCount = m_nDiskSectors;
+    PlaceInHfsPlusHolder(disk);
+    PlaceInHfsHolder(disk);
+}
+
+void QSearchVolumeThread::PlaceInHfsHolder(const tagDriveInfo& outer)
+{
+    const unsigned int sectorBytes = m_nMultiplier * 512u;
+    const long long start = static_cast<long long>(outer.llStartSector);
+    const auto read = SectorsRead();
+    const unsigned long headerSectors = (kHfsHeaderOffset + kHfsMdbBytes + sectorBytes - 1) / sectorBytes;
+    std::vector<unsigned char> head(headerSectors * sectorBytes, 0);
+    HfsMasterDirectoryBlock mdb;
+    if (!read(start, headerSectors, head.data())
+        || !ParseHfsMasterDirectoryBlock(head.data() + kHfsHeaderOffset, kHfsMdbBytes, mdb))
+        return;
+    const std::optional<long long> blockZero = HfsBlockZeroSector(mdb, start, sectorBytes);
+    if (!blockZero)
+        return;
+    PlaceInHfsBlocks(
+        outer, *blockZero, mdb.blockSize / sectorBytes, mdb.totalBlocks,
+        [&](const std::set<uint32_t>& blocks) { return HfsFilesAt(mdb, start, sectorBytes, read, blocks); },
+        [&](uint32_t block, uint32_t most) { return HfsFreeBlocksFrom(mdb, start, sectorBytes, read, block, most); });
+}
+
+void QSearchVolumeThread::PlaceInHfsBlocks(const tagDriveInfo& outer, long long blockZero, long long spb,
+                                           uint32_t totalBlocks, const HfsFilesLookup& filesAt,
+                                           const HfsFreeLookup& freeFrom)
+{
+    // A file's data begins at an allocation block's start.
+    std::vector<tagDriveInfo*> inside;
+    std::set<uint32_t> blocks;
+    const auto firstOf = [&](const tagDriveInfo* inner) {
+        return static_cast<uint32_t>((static_cast<long long>(inner->llStartSector) - blockZero) / spb);
+    };
+    for (tagDriveInfo* inner : VolumesInside(outer, blockZero)) {
+        const long long into = static_cast<long long>(inner->llStartSector) - blockZero;
+        if (into % spb == 0 && into / spb < totalBlocks) {
+            inside.push_back(inner);
+            blocks.insert(firstOf(inner));
+        }
+    }
+    if (inside.empty())
+        return;
+    const std::map<uint32_t, std::vector<HfsExtent>> files = filesAt(blocks);
+    for (tagDriveInfo* inner : inside) {
+        const uint32_t first = firstOf(inner);
+        const auto file = files.find(first);
+        if (file != files.end()) {
+            std::vector<SectorExtent> extents;
+            for (const HfsExtent& extent : file->second)
+                extents.push_back({blockZero + extent.start * spb, extent.count * spb});
+            PlaceAlongExtents(extents, 0, *inner);
+            continue;
+        }
+        // One inside another volume found in this one (an image in an
+        // image) is that volume's to place.
+        const long long end = static_cast<long long>(inner->llStartSector) + inner->llSectorCount;
+        if (std::any_of(inside.begin(), inside.end(), [&](const tagDriveInfo* other) {
+                return other != inner && other->llStartSector <= inner->llStartSector
+                       && static_cast<long long>(other->llStartSector) + other->llSectorCount >= end
+                       && other->llSectorCount > inner->llSectorCount;
+            }))
+            continue;
+        const long long needed = (inner->llSectorCount + spb - 1) / spb;
+        const std::optional<uint32_t> free = freeFrom(first, static_cast<uint32_t>(std::min<long long>(needed, totalBlocks)));
+        // Unknown, or free for the whole volume: read as it lies.
+        if (!free || *free >= needed)
+            continue;
+        if (*free == 0) {
+            inner->bInFragmentedFile = 1;
+            SetVolumeFragments(inner, {});
+            continue;
+        }
+        PlaceAlongExtents({{blockZero + first * spb, *free * spb}}, 0, *inner);
+    }
+}
