@@ -1,14 +1,16 @@
 // A volume the search finds inside an HFS or HFS+ volume is a disk image
-// kept as one of its files. The HFS+ volumes the search lists are placed in
-// LostVolumeImageHolders.cpp; the search lists neither an HFS volume nor an
-// HFS+ one at the disk's start (that one is the disk's own), so those are
-// read here from the disk's first sector. Of the file whose data begins at
-// the inner volume's first allocation block, the catalog record's extents
-// and then the extents-overflow tree's place the volume. Where no file's
-// data begins there, the file was deleted: its bytes are read in one run as
-// those of every deleted file are, but only up to the first block the
-// volume's bitmap shows in use, which is another file's; where the first
-// block itself is in use, nothing of the volume is read as if it lay there.
+// kept as one of its files. The search lists HFS+ volumes away from the
+// disk's start (their header is read in LostVolumeImageHolders.cpp), but no
+// HFS volume, nor an HFS+ one at the disk's start (that one is the disk's
+// own): those are read here from the disk's first sector. The volume in the
+// image is read along the extents of the file whose data begins at its
+// first allocation block: its catalog record's, then the extents-overflow
+// tree's. Where no file's data begins there, the file was deleted: its
+// bytes are read in one run, as those of every deleted file are, but only
+// up to the first block the volume's bitmap shows in use, which is another
+// file's; where the first block itself is in use, nothing of the volume is
+// read as if it lay there. A volume in an image that is itself in an image
+// found there is left to that image's volume to place.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
@@ -21,6 +23,12 @@
 
 void QSearchVolumeThread::PlaceInDiskStartHfs()
 {
+    // A volume the search found at the disk's start is what begins it; an
+    // HFS header there is one left from before.
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwVolumeKind == 1 && record->dwParentId == m_nDiskId && record->llStartSector == 0)
+            return;
+    }
     tagDriveInfo disk{};
     disk.llSectorCount = m_nDiskSectors;
     PlaceInHfsPlusHolder(disk);
@@ -32,11 +40,14 @@ void QSearchVolumeThread::PlaceInHfsHolder(const tagDriveInfo& outer)
     const unsigned int sectorBytes = m_nMultiplier * 512u;
     const long long start = static_cast<long long>(outer.llStartSector);
     const auto read = SectorsRead();
-    const unsigned long headerSectors = (kHfsHeaderOffset + kHfsMdbBytes + sectorBytes - 1) / sectorBytes;
-    std::vector<unsigned char> head(headerSectors * sectorBytes, 0);
+    const std::vector<unsigned char> head = HfsVolumeHead(start, sectorBytes, read, kHfsMdbBytes);
     HfsMasterDirectoryBlock mdb;
-    if (!read(start, headerSectors, head.data())
-        || !ParseHfsMasterDirectoryBlock(head.data() + kHfsHeaderOffset, kHfsMdbBytes, mdb))
+    if (head.empty() || !ParseHfsMasterDirectoryBlock(head.data() + kHfsHeaderOffset, kHfsMdbBytes, mdb))
+        return;
+    // A volume that wraps an HFS+ one holds no files but that volume, whose
+    // own catalog places what is in its files.
+    constexpr uint16_t kEmbeddedHfsPlus = 0x482B;
+    if (mdb.embedSignature == kEmbeddedHfsPlus)
         return;
     const std::optional<long long> blockZero = HfsBlockZeroSector(mdb, start, sectorBytes);
     if (!blockZero)
@@ -66,17 +77,20 @@ void QSearchVolumeThread::PlaceInHfsBlocks(const tagDriveInfo& outer, long long 
     }
     if (inside.empty())
         return;
-    const std::map<uint32_t, std::vector<HfsExtent>> files = filesAt(blocks);
+    const HfsFilesFound found = filesAt(blocks);
     for (tagDriveInfo* inner : inside) {
         const uint32_t first = firstOf(inner);
-        const auto file = files.find(first);
-        if (file != files.end()) {
+        const auto file = found.files.find(first);
+        if (file != found.files.end()) {
             std::vector<SectorExtent> extents;
             for (const HfsExtent& extent : file->second)
                 extents.push_back({blockZero + extent.start * spb, extent.count * spb});
             PlaceAlongExtents(extents, 0, *inner);
             continue;
         }
+        // Without the whole catalog, no file is known not to begin there.
+        if (!found.wholeCatalog)
+            continue;
         // One inside another volume found in this one (an image in an
         // image) is that volume's to place.
         const long long end = static_cast<long long>(inner->llStartSector) + inner->llSectorCount;

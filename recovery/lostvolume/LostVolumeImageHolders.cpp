@@ -133,11 +133,9 @@ void QSearchVolumeThread::PlaceInHfsPlusHolder(const tagDriveInfo& outer)
     const unsigned int sectorBytes = m_nMultiplier * 512u;
     const long long start = static_cast<long long>(outer.llStartSector);
     const auto read = SectorsRead();
-    const unsigned long headerSectors = (kHfsHeaderOffset + kHfsPlusVolumeHeaderBytes + sectorBytes - 1) / sectorBytes;
-    std::vector<unsigned char> head(headerSectors * sectorBytes, 0);
+    const std::vector<unsigned char> head = HfsVolumeHead(start, sectorBytes, read, kHfsPlusVolumeHeaderBytes);
     HfsPlusVolumeHeader header;
-    if (!read(start, headerSectors, head.data())
-        || !ParseHfsPlusVolumeHeader(head.data() + kHfsHeaderOffset, kHfsPlusVolumeHeaderBytes, header)
+    if (head.empty() || !ParseHfsPlusVolumeHeader(head.data() + kHfsHeaderOffset, kHfsPlusVolumeHeaderBytes, header)
         || header.blockSize % sectorBytes != 0)
         return;
     PlaceInHfsBlocks(

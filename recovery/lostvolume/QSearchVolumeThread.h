@@ -10,14 +10,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <vector>
 
 struct tagDriveInfo;
 class FormerFatTable;
-struct HfsExtent;
+struct HfsFilesFound;
 class NTFileSys;
 
 // Searches a whole disk or disk image (pApp.m_pCurrentDrive) from its first to
@@ -217,7 +216,7 @@ private:
     // The volumes inside `outer` that begin at one of its allocation blocks
     // (block 0 at sector `blockZero`, `spb` sectors each): along the file
     // whose data begins there, or read from the free blocks there.
-    using HfsFilesLookup = std::function<std::map<uint32_t, std::vector<HfsExtent>>(const std::set<uint32_t>& blocks)>;
+    using HfsFilesLookup = std::function<HfsFilesFound(const std::set<uint32_t>& blocks)>;
     using HfsFreeLookup = std::function<std::optional<uint32_t>(uint32_t block, uint32_t most)>;
     void PlaceInHfsBlocks(const tagDriveInfo& outer, long long blockZero, long long spb, uint32_t totalBlocks,
                           const HfsFilesLookup& filesAt, const HfsFreeLookup& freeFrom);

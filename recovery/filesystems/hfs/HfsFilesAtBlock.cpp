@@ -143,20 +143,20 @@ private:
     OverflowTree m_overflow;
 };
 
-std::map<uint32_t, std::vector<HfsExtent>> FilesAt(const BlockVolume& volume, bool classic,
-                                                   std::vector<HfsExtent> catalogExtents, uint64_t catalogBytes,
-                                                   const std::set<uint32_t>& firstBlocks)
+HfsFilesFound FilesAt(const BlockVolume& volume, bool classic, std::vector<HfsExtent> catalogExtents,
+                      uint64_t catalogBytes, const std::set<uint32_t>& firstBlocks)
 {
-    std::map<uint32_t, std::vector<HfsExtent>> files;
+    HfsFilesFound found;
     volume.Complete(kCatalogId, catalogBytes, catalogExtents);
     const ForkReader catalog = volume.Fork(std::move(catalogExtents));
     BTreeHeaderRecord catalogTree;
     if (!TreeHeader(catalog, volume.SectorBytes(), catalogTree))
-        return files;
+        return found;
     std::vector<unsigned char> node(catalogTree.nodeSize);
     std::set<uint32_t> seen;
     std::vector<CatalogRecord> records;
-    for (uint32_t number = catalogTree.firstLeaf; number != 0 && seen.size() < kMostLeaves && seen.insert(number).second;) {
+    uint32_t number = catalogTree.firstLeaf;
+    while (number != 0 && seen.size() < kMostLeaves && seen.insert(number).second) {
         BTreeNodeDescriptor descriptor;
         records.clear();
         if (!catalog.ReadNode(catalogTree.nodeSize, number, node.data())
@@ -166,15 +166,16 @@ std::map<uint32_t, std::vector<HfsExtent>> FilesAt(const BlockVolume& volume, bo
         for (const CatalogRecord& record : records) {
             const HfsExtent& first = record.dataExtents[0];
             if (record.kind != CatalogRecordKind::File || first.count == 0 || !firstBlocks.count(first.start)
-                || files.count(first.start))
+                || found.files.count(first.start))
                 continue;
             std::vector<HfsExtent> extents = RecordExtents(record.dataExtents);
             volume.Complete(record.id, record.dataSize, extents);
-            files.emplace(first.start, std::move(extents));
+            found.files.emplace(first.start, std::move(extents));
         }
         number = descriptor.forwardLink;
     }
-    return files;
+    found.wholeCatalog = number == 0 && catalogTree.firstLeaf != 0;
+    return found;
 }
 
 // The free blocks from `block` on by a bitmap whose sectors `readSector`
@@ -203,9 +204,8 @@ std::optional<uint32_t> FreeRun(const std::function<bool(uint64_t, unsigned char
 
 } // namespace
 
-std::map<uint32_t, std::vector<HfsExtent>> HfsFilesAt(const HfsPlusVolumeHeader& header, long long volumeStart,
-                                                      unsigned int sectorBytes, const HfsSectorRead& read,
-                                                      const std::set<uint32_t>& firstBlocks)
+HfsFilesFound HfsFilesAt(const HfsPlusVolumeHeader& header, long long volumeStart, unsigned int sectorBytes,
+                         const HfsSectorRead& read, const std::set<uint32_t>& firstBlocks)
 {
     if (sectorBytes == 0 || header.blockSize % sectorBytes != 0 || firstBlocks.empty())
         return {};
@@ -213,6 +213,18 @@ std::map<uint32_t, std::vector<HfsExtent>> HfsFilesAt(const HfsPlusVolumeHeader&
                              RecordExtents(header.extentsFile.extents));
     return FilesAt(volume, false, RecordExtents(header.catalogFile.extents),
                    static_cast<uint64_t>(header.catalogFile.totalBlocks) * header.blockSize, firstBlocks);
+}
+
+std::vector<unsigned char> HfsVolumeHead(long long volumeStart, unsigned int sectorBytes, const HfsSectorRead& read,
+                                         unsigned int bytes)
+{
+    if (sectorBytes == 0)
+        return {};
+    const unsigned long sectors = (kHfsHeaderOffset + bytes + sectorBytes - 1) / sectorBytes;
+    std::vector<unsigned char> head(sectors * sectorBytes, 0);
+    if (!read(volumeStart, sectors, head.data()))
+        return {};
+    return head;
 }
 
 std::optional<long long> HfsBlockZeroSector(const HfsMasterDirectoryBlock& mdb, long long volumeStart,
@@ -224,9 +236,8 @@ std::optional<long long> HfsBlockZeroSector(const HfsMasterDirectoryBlock& mdb, 
     return volumeStart + static_cast<long long>(byte / sectorBytes);
 }
 
-std::map<uint32_t, std::vector<HfsExtent>> HfsFilesAt(const HfsMasterDirectoryBlock& mdb, long long volumeStart,
-                                                      unsigned int sectorBytes, const HfsSectorRead& read,
-                                                      const std::set<uint32_t>& firstBlocks)
+HfsFilesFound HfsFilesAt(const HfsMasterDirectoryBlock& mdb, long long volumeStart, unsigned int sectorBytes,
+                         const HfsSectorRead& read, const std::set<uint32_t>& firstBlocks)
 {
     const std::optional<long long> blockZero = HfsBlockZeroSector(mdb, volumeStart, sectorBytes);
     if (!blockZero || firstBlocks.empty())

@@ -17,14 +17,25 @@
 // begins or where the catalog cannot be read. `volumeStart` is the volume's
 // first sector; `read` reads `count` sectors of `sectorBytes` from `sector`
 // on. Extents count allocation blocks from the volume's block 0 (of HFS,
-// where its master directory block puts it).
+// where its master directory block puts it). `wholeCatalog`: every leaf
+// node of the catalog was read, so that a block missing from `files` is
+// known to begin no file's data.
 using HfsSectorRead = std::function<bool(long long sector, unsigned long count, unsigned char* buffer)>;
-std::map<uint32_t, std::vector<HfsExtent>> HfsFilesAt(const HfsPlusVolumeHeader& header, long long volumeStart,
-                                                      unsigned int sectorBytes, const HfsSectorRead& read,
-                                                      const std::set<uint32_t>& firstBlocks);
-std::map<uint32_t, std::vector<HfsExtent>> HfsFilesAt(const HfsMasterDirectoryBlock& mdb, long long volumeStart,
-                                                      unsigned int sectorBytes, const HfsSectorRead& read,
-                                                      const std::set<uint32_t>& firstBlocks);
+struct HfsFilesFound
+{
+    std::map<uint32_t, std::vector<HfsExtent>> files;
+    bool wholeCatalog = false;
+};
+HfsFilesFound HfsFilesAt(const HfsPlusVolumeHeader& header, long long volumeStart, unsigned int sectorBytes,
+                         const HfsSectorRead& read, const std::set<uint32_t>& firstBlocks);
+HfsFilesFound HfsFilesAt(const HfsMasterDirectoryBlock& mdb, long long volumeStart, unsigned int sectorBytes,
+                         const HfsSectorRead& read, const std::set<uint32_t>& firstBlocks);
+
+// The first 1024 + `bytes` bytes of the volume, in whole sectors: its
+// header (HFS+ or HFS) lies at byte 1024 of them. Empty where they cannot
+// be read.
+std::vector<unsigned char> HfsVolumeHead(long long volumeStart, unsigned int sectorBytes, const HfsSectorRead& read,
+                                         unsigned int bytes);
 
 // The first sector of allocation block 0 of an HFS volume that begins at
 // `volumeStart`; none where blocks do not begin at a sector's start.

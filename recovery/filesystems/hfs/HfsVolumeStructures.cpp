@@ -53,6 +53,7 @@ bool ParseHfsMasterDirectoryBlock(const unsigned char* bytes, size_t size, HfsMa
     m.totalBlocks = LoadBE16(bytes + 18);
     m.blockSize = LoadBE32(bytes + 20);
     m.firstBlockSector = LoadBE16(bytes + 28);
+    m.embedSignature = LoadBE16(bytes + 124);
     m.extentsBytes = LoadBE32(bytes + 130);
     m.catalogBytes = LoadBE32(bytes + 146);
     for (int i = 0; i < 3; ++i) {
