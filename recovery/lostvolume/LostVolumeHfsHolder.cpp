@@ -4,13 +4,13 @@
 // HFS volume, nor an HFS+ one at the disk's start (that one is the disk's
 // own): those are read here from the disk's first sector. The volume in the
 // image is read along the extents of the file whose data begins at its
-// first allocation block: its catalog record's, then the extents-overflow
-// tree's. Where no file's data begins there, the file was deleted: its
-// bytes are read in one run, as those of every deleted file are, but only
-// up to the first block the volume's bitmap shows in use, which is another
-// file's; where the first block itself is in use, nothing of the volume is
-// read as if it lay there. A volume in an image that is itself in an image
-// found there is left to that image's volume to place.
+// first allocation block (its catalog record's, then the extents-overflow
+// tree's), or of the file whose data holds that block, from there on (an
+// image of a partitioned disk). Where the whole catalog names no such file,
+// the file was deleted: its bytes are read in one run, as those of every
+// deleted file are, but only up to the first block the volume's bitmap
+// shows in use, which is another file's; where the first block itself is in
+// use, nothing of the volume is read as if it lay there.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
@@ -78,17 +78,27 @@ void QSearchVolumeThread::PlaceInHfsBlocks(const tagDriveInfo& outer, long long 
     if (inside.empty())
         return;
     const HfsFilesFound found = filesAt(blocks);
+    const auto sectorsOf = [&](const std::vector<HfsExtent>& fork) {
+        std::vector<SectorExtent> extents;
+        for (const HfsExtent& extent : fork)
+            extents.push_back({blockZero + extent.start * spb, extent.count * spb});
+        return extents;
+    };
     for (tagDriveInfo* inner : inside) {
         const uint32_t first = firstOf(inner);
         const auto file = found.files.find(first);
         if (file != found.files.end()) {
-            std::vector<SectorExtent> extents;
-            for (const HfsExtent& extent : file->second)
-                extents.push_back({blockZero + extent.start * spb, extent.count * spb});
-            PlaceAlongExtents(extents, 0, *inner);
+            PlaceAlongExtents(sectorsOf(file->second), 0, *inner);
             continue;
         }
-        // Without the whole catalog, no file is known not to begin there.
+        // Inside a file: along that file from the block on.
+        const auto holder = found.within.find(first);
+        if (holder != found.within.end()) {
+            PlaceAlongExtents(sectorsOf(holder->second.extents), static_cast<long long>(holder->second.blocksInto) * spb,
+                              *inner);
+            continue;
+        }
+        // Without the whole catalog, no file is known not to hold it.
         if (!found.wholeCatalog)
             continue;
         // One inside another volume found in this one (an image in an

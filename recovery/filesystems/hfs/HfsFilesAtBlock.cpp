@@ -143,6 +143,21 @@ private:
     OverflowTree m_overflow;
 };
 
+// The blocks of `blocks` that the extents hold, each with how many blocks
+// into the fork it lies.
+std::vector<std::pair<uint32_t, uint64_t>> Holding(const std::vector<HfsExtent>& extents, const std::set<uint32_t>& blocks)
+{
+    std::vector<std::pair<uint32_t, uint64_t>> held;
+    uint64_t into = 0;
+    for (const HfsExtent& extent : extents) {
+        const uint64_t end = static_cast<uint64_t>(extent.start) + extent.count;
+        for (auto block = blocks.lower_bound(extent.start); block != blocks.end() && *block < end; ++block)
+            held.emplace_back(*block, into + (*block - extent.start));
+        into += extent.count;
+    }
+    return held;
+}
+
 HfsFilesFound FilesAt(const BlockVolume& volume, bool classic, std::vector<HfsExtent> catalogExtents,
                       uint64_t catalogBytes, const std::set<uint32_t>& firstBlocks)
 {
@@ -165,12 +180,20 @@ HfsFilesFound FilesAt(const BlockVolume& volume, bool classic, std::vector<HfsEx
             break;
         for (const CatalogRecord& record : records) {
             const HfsExtent& first = record.dataExtents[0];
-            if (record.kind != CatalogRecordKind::File || first.count == 0 || !firstBlocks.count(first.start)
-                || found.files.count(first.start))
+            if (record.kind != CatalogRecordKind::File || first.count == 0)
                 continue;
             std::vector<HfsExtent> extents = RecordExtents(record.dataExtents);
+            // Only a fork that holds a block asked for, or may hold one in
+            // its further extents, is read whole.
+            if (BlocksOf(extents) * volume.BlockSize() >= record.dataSize && Holding(extents, firstBlocks).empty())
+                continue;
             volume.Complete(record.id, record.dataSize, extents);
-            found.files.emplace(first.start, std::move(extents));
+            for (const auto& [block, into] : Holding(extents, firstBlocks)) {
+                if (into == 0)
+                    found.files.emplace(block, extents);
+                else
+                    found.within.emplace(block, HfsForkPlace{extents, into});
+            }
         }
         number = descriptor.forwardLink;
     }

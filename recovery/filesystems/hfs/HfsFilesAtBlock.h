@@ -10,20 +10,27 @@
 #include <vector>
 
 // The data forks of the files of an HFS+ (or HFSX) or classic HFS volume
-// whose data fork begins at one of `firstBlocks`, by that allocation block:
+// whose data fork begins at, or holds, one of `firstBlocks`, by that block:
 // the extents of the file's catalog record (found along the catalog's chain
 // of leaf nodes), then those the extents-overflow tree keeps for it, in fork
 // order and up to the fork's size. None for a block where no file's data
 // begins or where the catalog cannot be read. `volumeStart` is the volume's
 // first sector; `read` reads `count` sectors of `sectorBytes` from `sector`
 // on. Extents count allocation blocks from the volume's block 0 (of HFS,
-// where its master directory block puts it). `wholeCatalog`: every leaf
-// node of the catalog was read, so that a block missing from `files` is
-// known to begin no file's data.
+// where its master directory block puts it). `within`: for a block that
+// lies in a file's data past its first block, that file's data fork and how
+// many blocks into it the block lies. `wholeCatalog`: every leaf node of the
+// catalog was read, so that a block in neither map is known to be no file's.
 using HfsSectorRead = std::function<bool(long long sector, unsigned long count, unsigned char* buffer)>;
+struct HfsForkPlace
+{
+    std::vector<HfsExtent> extents;
+    uint64_t blocksInto = 0;
+};
 struct HfsFilesFound
 {
     std::map<uint32_t, std::vector<HfsExtent>> files;
+    std::map<uint32_t, HfsForkPlace> within;
     bool wholeCatalog = false;
 };
 HfsFilesFound HfsFilesAt(const HfsPlusVolumeHeader& header, long long volumeStart, unsigned int sectorBytes,

@@ -376,9 +376,12 @@ std::vector<ImageFileCase> Cases()
         cases.push_back({kind, false, true, false, true});
     // In classic HFS (along its catalog record's three extents, then the
     // extents-overflow tree's) and in HFS+ at the disk's start, which the
-    // search lists as no volume; deleted from either, in one run up to the
-    // first block the bitmap shows in use: the files from there on are named.
-    for (const char* kind : {"fat16-fragments-on-hfs", "fat16-fragments-on-hfsplus-at-start"})
+    // search lists as no volume, also as the partition of a disk image (along
+    // the file from the partition's block on); deleted from either, in one
+    // run up to the first block the bitmap shows in use: the files from there
+    // on are named.
+    for (const char* kind :
+         {"fat16-fragments-on-hfs", "fat16-fragments-on-hfsplus-at-start", "fat16-partition-on-hfsplus-at-start"})
         cases.push_back({kind, false, true, false, true});
     for (const char* kind : {"fat16-fragments-on-hfs", "fat16-fragments-on-hfsplus"})
         cases.push_back({kind, true, true, false, false, true, true});
