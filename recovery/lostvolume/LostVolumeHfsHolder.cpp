@@ -1,8 +1,7 @@
 // A volume the search finds inside an HFS or HFS+ volume is a disk image
 // kept as one of its files. The search lists HFS+ volumes away from the
-// disk's start (their header is read in LostVolumeImageHolders.cpp), but no
-// HFS volume, nor an HFS+ one at the disk's start (that one is the disk's
-// own): those are read here from the disk's first sector. The volume in the
+// disk's start, but no HFS volume, nor an HFS+ one at the disk's start (that
+// one is the disk's own): those are read from the disk's first sector. The volume in the
 // image is read along the extents of the file whose data begins at its
 // first allocation block (its catalog record's, then the extents-overflow
 // tree's), or of the file whose data holds that block, from there on (an
@@ -31,7 +30,6 @@ void QSearchVolumeThread::PlaceInDiskStartHfs()
     }
     tagDriveInfo disk{};
     disk.llSectorCount = m_nDiskSectors;
-    PlaceInHfsPlusHolder(disk);
     PlaceInHfsHolder(disk);
 }
 
@@ -40,14 +38,25 @@ void QSearchVolumeThread::PlaceInHfsHolder(const tagDriveInfo& outer)
     const unsigned int sectorBytes = m_nMultiplier * 512u;
     const long long start = static_cast<long long>(outer.llStartSector);
     const auto read = SectorsRead();
-    const std::vector<unsigned char> head = HfsVolumeHead(start, sectorBytes, read, kHfsMdbBytes);
-    HfsMasterDirectoryBlock mdb;
-    if (head.empty() || !ParseHfsMasterDirectoryBlock(head.data() + kHfsHeaderOffset, kHfsMdbBytes, mdb))
+    const std::vector<unsigned char> head = HfsVolumeHead(start, sectorBytes, read, kHfsPlusVolumeHeaderBytes);
+    if (head.empty())
         return;
+    const unsigned char* at = head.data() + kHfsHeaderOffset;
+    HfsPlusVolumeHeader header;
+    if (ParseHfsPlusVolumeHeader(at, kHfsPlusVolumeHeaderBytes, header)) {
+        if (header.blockSize % sectorBytes != 0)
+            return;
+        PlaceInHfsBlocks(
+            outer, start, header.blockSize / sectorBytes, header.totalBlocks,
+            [&](const std::set<uint32_t>& blocks) { return HfsFilesAt(header, start, sectorBytes, read, blocks); },
+            [&](uint32_t block, uint32_t most) { return HfsFreeBlocksFrom(header, start, sectorBytes, read, block, most); });
+        return;
+    }
+    HfsMasterDirectoryBlock mdb;
     // A volume that wraps an HFS+ one holds no files but that volume, whose
     // own catalog places what is in its files.
     constexpr uint16_t kEmbeddedHfsPlus = 0x482B;
-    if (mdb.embedSignature == kEmbeddedHfsPlus)
+    if (!ParseHfsMasterDirectoryBlock(at, kHfsMdbBytes, mdb) || mdb.embedSignature == kEmbeddedHfsPlus)
         return;
     const std::optional<long long> blockZero = HfsBlockZeroSector(mdb, start, sectorBytes);
     if (!blockZero)

@@ -67,7 +67,7 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
         case DriveFsCode::Fat: PlaceInFatHolder(*outer); break;
         case DriveFsCode::ExFat: PlaceInExFatHolder(*outer); break;
         case DriveFsCode::Ntfs: PlaceInNtfsHolder(*outer); break;
-        case DriveFsCode::HfsPlus: PlaceInHfsPlusHolder(*outer); break;
+        case DriveFsCode::HfsPlus: PlaceInHfsHolder(*outer); break;
         default: break;
         }
     }

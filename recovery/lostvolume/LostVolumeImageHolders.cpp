@@ -12,8 +12,6 @@
 
 #include "recovery/filesystems/common/ExFatFileAtCluster.h"
 #include "recovery/filesystems/common/FormerFatTable.h"
-#include "recovery/filesystems/hfs/HfsFilesAtBlock.h"
-#include "recovery/filesystems/hfs/HfsVolumeStructures.h"
 #include "recovery/filesystems/ntfs/NtfsFileAtCluster.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
@@ -126,20 +124,4 @@ void QSearchVolumeThread::PlaceInNtfsHolder(const tagDriveInfo& outer)
         }
         PlaceAlongExtents(extents, 0, *inner);
     }
-}
-
-void QSearchVolumeThread::PlaceInHfsPlusHolder(const tagDriveInfo& outer)
-{
-    const unsigned int sectorBytes = m_nMultiplier * 512u;
-    const long long start = static_cast<long long>(outer.llStartSector);
-    const auto read = SectorsRead();
-    const std::vector<unsigned char> head = HfsVolumeHead(start, sectorBytes, read, kHfsPlusVolumeHeaderBytes);
-    HfsPlusVolumeHeader header;
-    if (head.empty() || !ParseHfsPlusVolumeHeader(head.data() + kHfsHeaderOffset, kHfsPlusVolumeHeaderBytes, header)
-        || header.blockSize % sectorBytes != 0)
-        return;
-    PlaceInHfsBlocks(
-        outer, start, header.blockSize / sectorBytes, header.totalBlocks,
-        [&](const std::set<uint32_t>& blocks) { return HfsFilesAt(header, start, sectorBytes, read, blocks); },
-        [&](uint32_t block, uint32_t most) { return HfsFreeBlocksFrom(header, start, sectorBytes, read, block, most); });
 }

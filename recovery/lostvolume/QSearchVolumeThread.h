@@ -194,7 +194,6 @@ private:
     void PlaceInFatHolder(const tagDriveInfo& outer);
     void PlaceInExFatHolder(const tagDriveInfo& outer);
     void PlaceInNtfsHolder(const tagDriveInfo& outer);
-    void PlaceInHfsPlusHolder(const tagDriveInfo& outer);
     void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner);
     // `sectors` sectors of a file from `sector` on; sparse (zeros in the
     // file, none of the disk) where `sector` is below 0.
@@ -209,8 +208,8 @@ private:
     void PlaceAlongExtents(const std::vector<SectorExtent>& extents, long long within, tagDriveInfo& inner);
     // The geometry and device path of the disk a search or placing reads.
     void TakeDisk(const tagDriveInfo* disk);
-    // Volumes in files of an HFS volume, and of an HFS or HFS+ one at the
-    // disk's start, which the search lists as no volume of its own.
+    // Volumes in files of an HFS+ or HFS volume, and of one at the disk's
+    // start, which the search lists as no volume of its own.
     void PlaceInHfsHolder(const tagDriveInfo& outer);
     void PlaceInDiskStartHfs();
     // The volumes inside `outer` that begin at one of its allocation blocks
