@@ -6,7 +6,8 @@
 // A FAT volume found by its folders alone is read so where its first FAT
 // begins where the layout rebuilt from them puts it; else nothing of the
 // volume inside it is read past the cluster that holds its first sector.
-// The exFAT, NTFS and HFS+ holders are in LostVolumeImageHolders.cpp.
+// The other holders are in LostVolumeImageHolders.cpp (exFAT, NTFS),
+// LostVolumeHfsHolder.cpp (HFS, HFS+) and LostVolumeApfsHolder.cpp.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
@@ -78,6 +79,9 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
             marked.push_back(record);
         record->bInFragmentedFile = 0;
     }
+    // First, so that a volume in an image inside a file there is placed by
+    // that image's holder after.
+    PlaceInDiskStartHfs();
     for (const tagDriveInfo* outer = pDriveListStart; outer; outer = outer->pNext) {
         if (!FoundByBootSector(outer, m_nDiskId))
             continue;
@@ -85,7 +89,7 @@ void QSearchVolumeThread::ReadImagesThroughTheirFiles(bool keepMarks)
         case DriveFsCode::Fat: PlaceInFatHolder(*outer); break;
         case DriveFsCode::ExFat: PlaceInExFatHolder(*outer); break;
         case DriveFsCode::Ntfs: PlaceInNtfsHolder(*outer); break;
-        case DriveFsCode::HfsPlus: PlaceInHfsPlusHolder(*outer); break;
+        case DriveFsCode::HfsPlus: PlaceInHfsHolder(*outer); break;
         case DriveFsCode::Apfs: PlaceInApfsHolder(*outer); break;
         default: break;
         }

@@ -1,21 +1,18 @@
 // A volume the search finds wholly inside an exFAT or NTFS volume it also
-// found by its boot sector, or inside an HFS+ one it found by its volume
-// header, is a disk image kept as one of that volume's files. Where that
-// file is found (the exFAT or NTFS file, live or deleted, whose data holds
-// the volume's first cluster, at its start or further on: a whole disk's
-// image holds its volumes behind its partition table; or the HFS+ file the
-// catalog lists, whose data begins at the volume's first allocation block),
-// the volume is read along the file's own extents from there on, never
-// as if the file lay in one run from the volume's first sector; of a deleted
-// one, nothing from the first cluster another file holds on. What its
-// extents do not reach reads as unreadable.
+// found by its boot sector is a disk image kept as one of that volume's
+// files. Where that file is found (live or deleted, its data holding the
+// volume's first cluster, at its start or further on: a whole disk's image
+// holds its volumes behind its partition table), the volume is read along
+// the file's own extents from there on, never as if the file lay in one run
+// from the volume's first sector; of a deleted one, nothing from the first
+// cluster another file holds on. What its extents do not reach reads as
+// unreadable. The HFS and HFS+ holders are in LostVolumeHfsHolder.cpp, the
+// APFS one in LostVolumeApfsHolder.cpp.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
 #include "recovery/filesystems/common/ExFatFileAtCluster.h"
 #include "recovery/filesystems/common/FormerFatTable.h"
-#include "recovery/filesystems/hfs/HfsFilesAtBlock.h"
-#include "recovery/filesystems/hfs/HfsVolumeStructures.h"
 #include "recovery/filesystems/ntfs/NtfsFileAtCluster.h"
 #include "recovery/filesystems/ntfs/NtfsStructures.h"
 
@@ -104,42 +101,5 @@ void QSearchVolumeThread::PlaceInNtfsHolder(const tagDriveInfo& outer)
             written -= sectors;
         }
         PlaceAlongExtents(extents, static_cast<long long>(file->second.vcn * spc + into % spc), *inner);
-    }
-}
-
-void QSearchVolumeThread::PlaceInHfsPlusHolder(const tagDriveInfo& outer)
-{
-    const unsigned int sectorBytes = m_nMultiplier * 512u;
-    const long long start = static_cast<long long>(outer.llStartSector);
-    const auto read = SectorsRead();
-    const unsigned long headerSectors = (kHfsHeaderOffset + kHfsPlusVolumeHeaderBytes + sectorBytes - 1) / sectorBytes;
-    std::vector<unsigned char> head(headerSectors * sectorBytes, 0);
-    HfsPlusVolumeHeader header;
-    if (!read(start, headerSectors, head.data())
-        || !ParseHfsPlusVolumeHeader(head.data() + kHfsHeaderOffset, kHfsPlusVolumeHeaderBytes, header)
-        || header.blockSize % sectorBytes != 0)
-        return;
-    const long long spb = header.blockSize / sectorBytes;
-    // A file's data begins at an allocation block's start.
-    std::vector<tagDriveInfo*> inside;
-    std::set<uint32_t> blocks;
-    for (tagDriveInfo* inner : VolumesInside(outer, start)) {
-        const long long into = static_cast<long long>(inner->llStartSector) - start;
-        if (into % spb == 0 && into / spb < header.totalBlocks) {
-            inside.push_back(inner);
-            blocks.insert(static_cast<uint32_t>(into / spb));
-        }
-    }
-    if (inside.empty())
-        return;
-    const std::map<uint32_t, std::vector<HfsExtent>> files = HfsFilesAt(header, start, sectorBytes, read, blocks);
-    for (tagDriveInfo* inner : inside) {
-        const auto file = files.find(static_cast<uint32_t>((static_cast<long long>(inner->llStartSector) - start) / spb));
-        if (file == files.end())
-            continue;
-        std::vector<SectorExtent> extents;
-        for (const HfsExtent& extent : file->second)
-            extents.push_back({start + extent.start * spb, extent.count * spb});
-        PlaceAlongExtents(extents, 0, *inner);
     }
 }

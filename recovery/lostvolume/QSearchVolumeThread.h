@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 struct tagDriveInfo;
 class FormerFatTable;
+struct HfsFilesFound;
 class NTFileSys;
 
 // Searches a whole disk or disk image (pApp.m_pCurrentDrive) from its first to
@@ -195,7 +197,6 @@ private:
     void PlaceInRebuiltFatHolders();
     void PlaceInExFatHolder(const tagDriveInfo& outer);
     void PlaceInNtfsHolder(const tagDriveInfo& outer);
-    void PlaceInHfsPlusHolder(const tagDriveInfo& outer);
     // In LostVolumeApfsHolder.cpp: the volumes inside a file of the APFS volume of `outer`.
     void PlaceInApfsHolder(const tagDriveInfo& outer);
     void PlaceAlongChain(FormerFatTable& table, const FatBootVolume& fat, tagDriveInfo& inner);
@@ -212,6 +213,17 @@ private:
     void PlaceAlongExtents(const std::vector<SectorExtent>& extents, long long within, tagDriveInfo& inner);
     // The geometry and device path of the disk a search or placing reads.
     void TakeDisk(const tagDriveInfo* disk);
+    // Volumes in files of an HFS+ or HFS volume, and of one at the disk's
+    // start, which the search lists as no volume of its own.
+    void PlaceInHfsHolder(const tagDriveInfo& outer);
+    void PlaceInDiskStartHfs();
+    // The volumes inside `outer` that begin at one of its allocation blocks
+    // (block 0 at sector `blockZero`, `spb` sectors each): along the file
+    // whose data begins there, or read from the free blocks there.
+    using HfsFilesLookup = std::function<HfsFilesFound(const std::set<uint32_t>& blocks)>;
+    using HfsFreeLookup = std::function<std::optional<uint32_t>(uint32_t block, uint32_t most)>;
+    void PlaceInHfsBlocks(const tagDriveInfo& outer, long long blockZero, long long spb, uint32_t totalBlocks,
+                          const HfsFilesLookup& filesAt, const HfsFreeLookup& freeFrom);
 
     QMutex m_mutex;
     QWaitCondition m_wait;

@@ -2,8 +2,8 @@
 // directory block, B-tree header records, catalog leaf nodes of both layouts
 // and attribute leaf nodes, of every node size the bytes allow, the extents-overflow search
 // over the bytes taken as a tree of 512-byte nodes, and the search of the
-// bytes taken as an HFS+ volume of 512-byte sectors for the files whose data
-// begins at a few blocks.
+// bytes taken as an HFS+ or HFS volume of 512-byte sectors for the files
+// whose data begins at a few blocks, and for the free blocks from one.
 
 #include "recovery/filesystems/common/HfsBTreeNode.h"
 #include "recovery/filesystems/hfs/HfsAttributeRecords.h"
@@ -29,17 +29,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HfsPlusVolumeHeader header;
     HfsMasterDirectoryBlock mdb;
     ParseHfsPlusVolumeHeader(bytes.data(), size, header);
+    const auto read = [&](long long sector, unsigned long count, unsigned char* buffer) {
+        const auto at = static_cast<size_t>(sector) * 512;
+        if (sector < 0 || at > size || count > (size - at) / 512)
+            return false;
+        std::copy_n(bytes.data() + at, count * 512, buffer);
+        return true;
+    };
     if (size > kHfsHeaderOffset && ParseHfsPlusVolumeHeader(bytes.data() + kHfsHeaderOffset, size - kHfsHeaderOffset, header)) {
-        const auto read = [&](long long sector, unsigned long count, unsigned char* buffer) {
-            const auto at = static_cast<size_t>(sector) * 512;
-            if (sector < 0 || at > size || count > (size - at) / 512)
-                return false;
-            std::copy_n(bytes.data() + at, count * 512, buffer);
-            return true;
-        };
-        HfsFilesAt(header, 0, 512, read, {0u, 1u, 2u, static_cast<uint32_t>(size / header.blockSize / 2)});
+        const auto middle = static_cast<uint32_t>(size / header.blockSize / 2);
+        HfsFilesAt(header, 0, 512, read, {0u, 1u, 2u, middle});
+        HfsFreeBlocksFrom(header, 0, 512, read, middle, UINT32_MAX);
     }
     ParseHfsMasterDirectoryBlock(bytes.data(), size, mdb);
+    if (size > kHfsHeaderOffset && ParseHfsMasterDirectoryBlock(bytes.data() + kHfsHeaderOffset, size - kHfsHeaderOffset, mdb)) {
+        const auto middle = static_cast<uint32_t>(size / mdb.blockSize / 2);
+        HfsFilesAt(mdb, 0, 512, read, {0u, 1u, 2u, middle});
+        HfsFreeBlocksFrom(mdb, 0, 512, read, middle, UINT32_MAX);
+    }
     BTreeHeaderRecord tree;
     if (ReadBTreeHeaderRecord(bytes.data(), size, tree))
         HeaderFitsFile(tree, size, 512);

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint32_t kCatalogId = 4;
+constexpr uint32_t kAllocationId = 6;
 // A catalog leaf chain longer than this loops or is not one.
 constexpr uint32_t kMostLeaves = 1u << 20;
 
@@ -21,7 +22,9 @@ uint64_t BlocksOf(const std::vector<HfsExtent>& extents)
     return blocks;
 }
 
-std::vector<HfsExtent> RecordExtents(const HfsExtent (&extents)[8])
+// A record's extents up to the first empty one: eight of HFS+, three of HFS.
+template <size_t N>
+std::vector<HfsExtent> RecordExtents(const HfsExtent (&extents)[N])
 {
     std::vector<HfsExtent> kept;
     for (const HfsExtent& extent : extents) {
@@ -36,9 +39,9 @@ std::vector<HfsExtent> RecordExtents(const HfsExtent (&extents)[8])
 class ForkReader
 {
 public:
-    ForkReader(std::vector<HfsExtent> extents, long long volumeStart, unsigned int sectorBytes, uint32_t blockBytes,
+    ForkReader(std::vector<HfsExtent> extents, long long blockZero, unsigned int sectorBytes, uint32_t blockBytes,
                const HfsSectorRead& read)
-        : m_extents(std::move(extents)), m_volumeStart(volumeStart), m_sectorBytes(sectorBytes),
+        : m_extents(std::move(extents)), m_blockZero(blockZero), m_sectorBytes(sectorBytes),
           m_blockBytes(blockBytes), m_read(read)
     {
     }
@@ -59,7 +62,7 @@ public:
             const uint64_t into = (at % m_blockBytes) / m_sectorBytes;
             const uint64_t left = (extent->count - block) * spb - into;
             const auto sectors = static_cast<unsigned long>(std::min<uint64_t>(left, bytes / m_sectorBytes));
-            const long long sector = m_volumeStart + static_cast<long long>((extent->start + block) * spb + into);
+            const long long sector = m_blockZero + static_cast<long long>((extent->start + block) * spb + into);
             if (!m_read(sector, sectors, buffer))
                 return false;
             buffer += sectors * m_sectorBytes;
@@ -76,7 +79,7 @@ public:
 
 private:
     std::vector<HfsExtent> m_extents;
-    long long m_volumeStart;
+    long long m_blockZero;
     unsigned int m_sectorBytes;
     uint32_t m_blockBytes;
     const HfsSectorRead& m_read;
@@ -91,60 +94,209 @@ bool TreeHeader(const ForkReader& fork, unsigned int sectorBytes, BTreeHeaderRec
            && header.nodeSize >= 512 && header.nodeSize % sectorBytes == 0;
 }
 
-} // namespace
-
-std::map<uint32_t, std::vector<HfsExtent>> HfsFilesAt(const HfsPlusVolumeHeader& header, long long volumeStart,
-                                                      unsigned int sectorBytes, const HfsSectorRead& read,
-                                                      const std::set<uint32_t>& firstBlocks)
+// Where a volume's blocks lie, and its extents-overflow tree, for reading
+// its forks whole.
+class BlockVolume
 {
-    std::map<uint32_t, std::vector<HfsExtent>> files;
-    if (sectorBytes == 0 || header.blockSize % sectorBytes != 0 || firstBlocks.empty())
-        return files;
-    const ForkReader extentsFork(RecordExtents(header.extentsFile.extents), volumeStart, sectorBytes, header.blockSize,
-                                 read);
-    BTreeHeaderRecord extentsTree;
-    OverflowTree overflow;
-    if (TreeHeader(extentsFork, sectorBytes, extentsTree)) {
-        overflow.nodeSize = extentsTree.nodeSize;
-        overflow.rootNode = extentsTree.rootNode;
-        overflow.readNode = [&](uint32_t number, unsigned char* buffer) {
-            return extentsFork.ReadNode(overflow.nodeSize, number, buffer);
+public:
+    BlockVolume(bool classic, uint32_t blockSize, long long blockZero, unsigned int sectorBytes,
+                const HfsSectorRead& read, std::vector<HfsExtent> extentsFile)
+        : m_blockSize(blockSize), m_blockZero(blockZero), m_sectorBytes(sectorBytes), m_read(read),
+          m_extentsFork(std::move(extentsFile), blockZero, sectorBytes, blockSize, read)
+    {
+        BTreeHeaderRecord tree;
+        if (!TreeHeader(m_extentsFork, sectorBytes, tree))
+            return;
+        m_overflow.classic = classic;
+        m_overflow.nodeSize = tree.nodeSize;
+        m_overflow.rootNode = tree.rootNode;
+        m_overflow.readNode = [this](uint32_t number, unsigned char* buffer) {
+            return m_extentsFork.ReadNode(m_overflow.nodeSize, number, buffer);
         };
-        overflow.stopRequested = [] { return false; };
+        m_overflow.stopRequested = [] { return false; };
     }
-    // The further extents of a fork of `blocks` blocks, where its record's
-    // eight do not hold it all.
-    const auto complete = [&](uint32_t id, uint64_t blocks, std::vector<HfsExtent>& extents) {
-        if (BlocksOf(extents) < blocks && overflow.rootNode != 0)
-            FindOverflowExtents(overflow, id, kDataFork, extents);
-    };
-    std::vector<HfsExtent> catalogExtents = RecordExtents(header.catalogFile.extents);
-    complete(kCatalogId, header.catalogFile.totalBlocks, catalogExtents);
-    const ForkReader catalog(std::move(catalogExtents), volumeStart, sectorBytes, header.blockSize, read);
+    BlockVolume(const BlockVolume&) = delete;
+    BlockVolume& operator=(const BlockVolume&) = delete;
+
+    uint32_t BlockSize() const { return m_blockSize; }
+    unsigned int SectorBytes() const { return m_sectorBytes; }
+
+    // The further extents of a fork of `bytes` bytes, where its record's do
+    // not hold it all.
+    void Complete(uint32_t id, uint64_t bytes, std::vector<HfsExtent>& extents) const
+    {
+        if (BlocksOf(extents) * m_blockSize < bytes && m_overflow.rootNode != 0)
+            FindOverflowExtents(m_overflow, id, kDataFork, extents);
+    }
+
+    ForkReader Fork(std::vector<HfsExtent> extents) const
+    {
+        return ForkReader(std::move(extents), m_blockZero, m_sectorBytes, m_blockSize, m_read);
+    }
+
+private:
+    uint32_t m_blockSize;
+    long long m_blockZero;
+    unsigned int m_sectorBytes;
+    const HfsSectorRead& m_read;
+    ForkReader m_extentsFork;
+    OverflowTree m_overflow;
+};
+
+// The blocks of `blocks` that the extents hold, each with how many blocks
+// into the fork it lies.
+std::vector<std::pair<uint32_t, uint64_t>> Holding(const std::vector<HfsExtent>& extents, const std::set<uint32_t>& blocks)
+{
+    std::vector<std::pair<uint32_t, uint64_t>> held;
+    uint64_t into = 0;
+    for (const HfsExtent& extent : extents) {
+        const uint64_t end = static_cast<uint64_t>(extent.start) + extent.count;
+        for (auto block = blocks.lower_bound(extent.start); block != blocks.end() && *block < end; ++block)
+            held.emplace_back(*block, into + (*block - extent.start));
+        into += extent.count;
+    }
+    return held;
+}
+
+HfsFilesFound FilesAt(const BlockVolume& volume, bool classic, std::vector<HfsExtent> catalogExtents,
+                      uint64_t catalogBytes, const std::set<uint32_t>& firstBlocks)
+{
+    HfsFilesFound found;
+    volume.Complete(kCatalogId, catalogBytes, catalogExtents);
+    const ForkReader catalog = volume.Fork(std::move(catalogExtents));
     BTreeHeaderRecord catalogTree;
-    if (!TreeHeader(catalog, sectorBytes, catalogTree))
-        return files;
+    if (!TreeHeader(catalog, volume.SectorBytes(), catalogTree))
+        return found;
     std::vector<unsigned char> node(catalogTree.nodeSize);
     std::set<uint32_t> seen;
     std::vector<CatalogRecord> records;
-    for (uint32_t number = catalogTree.firstLeaf; number != 0 && seen.size() < kMostLeaves && seen.insert(number).second;) {
+    uint32_t number = catalogTree.firstLeaf;
+    while (number != 0 && seen.size() < kMostLeaves && seen.insert(number).second) {
         BTreeNodeDescriptor descriptor;
         records.clear();
         if (!catalog.ReadNode(catalogTree.nodeSize, number, node.data())
             || !ReadNodeDescriptor(node.data(), node.size(), descriptor) || !IsCatalogLeaf(node.data(), catalogTree.nodeSize)
-            || !ReadCatalogLeaf(node.data(), catalogTree.nodeSize, false, records))
+            || !ReadCatalogLeaf(node.data(), catalogTree.nodeSize, classic, records))
             break;
         for (const CatalogRecord& record : records) {
             const HfsExtent& first = record.dataExtents[0];
-            if (record.kind != CatalogRecordKind::File || first.count == 0 || !firstBlocks.count(first.start)
-                || files.count(first.start))
+            if (record.kind != CatalogRecordKind::File || first.count == 0)
                 continue;
             std::vector<HfsExtent> extents = RecordExtents(record.dataExtents);
-            const uint64_t blocks = (record.dataSize + header.blockSize - 1) / header.blockSize;
-            complete(record.id, blocks, extents);
-            files.emplace(first.start, std::move(extents));
+            // Only a fork that holds a block asked for, or may hold one in
+            // its further extents, is read whole.
+            if (BlocksOf(extents) * volume.BlockSize() >= record.dataSize && Holding(extents, firstBlocks).empty())
+                continue;
+            volume.Complete(record.id, record.dataSize, extents);
+            for (const auto& [block, into] : Holding(extents, firstBlocks)) {
+                if (into == 0)
+                    found.files.emplace(block, extents);
+                else
+                    found.within.emplace(block, HfsForkPlace{extents, into});
+            }
         }
         number = descriptor.forwardLink;
     }
-    return files;
+    found.wholeCatalog = number == 0 && catalogTree.firstLeaf != 0;
+    return found;
+}
+
+// The free blocks from `block` on by a bitmap whose sectors `readSector`
+// reads by their number in it.
+std::optional<uint32_t> FreeRun(const std::function<bool(uint64_t, unsigned char*)>& readSector, unsigned int sectorBytes,
+                                uint32_t block, uint32_t most, uint32_t totalBlocks)
+{
+    if (block >= totalBlocks)
+        return std::nullopt;
+    const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(block) + most, totalBlocks);
+    std::vector<unsigned char> sector(sectorBytes);
+    uint64_t loaded = UINT64_MAX;
+    uint32_t free = 0;
+    for (uint64_t b = block; b < end; ++b, ++free) {
+        const uint64_t at = b / 8 / sectorBytes;
+        if (at != loaded) {
+            if (!readSector(at, sector.data()))
+                return b == block ? std::nullopt : std::optional<uint32_t>(free);
+            loaded = at;
+        }
+        if (sector[b / 8 % sectorBytes] & (0x80u >> (b % 8)))
+            break;
+    }
+    return free;
+}
+
+} // namespace
+
+HfsFilesFound HfsFilesAt(const HfsPlusVolumeHeader& header, long long volumeStart, unsigned int sectorBytes,
+                         const HfsSectorRead& read, const std::set<uint32_t>& firstBlocks)
+{
+    if (sectorBytes == 0 || header.blockSize % sectorBytes != 0 || firstBlocks.empty())
+        return {};
+    const BlockVolume volume(false, header.blockSize, volumeStart, sectorBytes, read,
+                             RecordExtents(header.extentsFile.extents));
+    return FilesAt(volume, false, RecordExtents(header.catalogFile.extents),
+                   static_cast<uint64_t>(header.catalogFile.totalBlocks) * header.blockSize, firstBlocks);
+}
+
+std::vector<unsigned char> HfsVolumeHead(long long volumeStart, unsigned int sectorBytes, const HfsSectorRead& read,
+                                         unsigned int bytes)
+{
+    if (sectorBytes == 0)
+        return {};
+    const unsigned long sectors = (kHfsHeaderOffset + bytes + sectorBytes - 1) / sectorBytes;
+    std::vector<unsigned char> head(sectors * sectorBytes, 0);
+    if (!read(volumeStart, sectors, head.data()))
+        return {};
+    return head;
+}
+
+std::optional<long long> HfsBlockZeroSector(const HfsMasterDirectoryBlock& mdb, long long volumeStart,
+                                            unsigned int sectorBytes)
+{
+    const uint64_t byte = static_cast<uint64_t>(mdb.firstBlockSector) * 512;
+    if (sectorBytes == 0 || mdb.blockSize % sectorBytes != 0 || byte % sectorBytes != 0)
+        return std::nullopt;
+    return volumeStart + static_cast<long long>(byte / sectorBytes);
+}
+
+HfsFilesFound HfsFilesAt(const HfsMasterDirectoryBlock& mdb, long long volumeStart, unsigned int sectorBytes,
+                         const HfsSectorRead& read, const std::set<uint32_t>& firstBlocks)
+{
+    const std::optional<long long> blockZero = HfsBlockZeroSector(mdb, volumeStart, sectorBytes);
+    if (!blockZero || firstBlocks.empty())
+        return {};
+    const BlockVolume volume(true, mdb.blockSize, *blockZero, sectorBytes, read, RecordExtents(mdb.extentsFile));
+    return FilesAt(volume, true, RecordExtents(mdb.catalogFile), mdb.catalogBytes, firstBlocks);
+}
+
+std::optional<uint32_t> HfsFreeBlocksFrom(const HfsPlusVolumeHeader& header, long long volumeStart,
+                                          unsigned int sectorBytes, const HfsSectorRead& read, uint32_t block,
+                                          uint32_t most)
+{
+    if (sectorBytes == 0 || header.blockSize % sectorBytes != 0)
+        return std::nullopt;
+    const BlockVolume volume(false, header.blockSize, volumeStart, sectorBytes, read,
+                             RecordExtents(header.extentsFile.extents));
+    std::vector<HfsExtent> extents = RecordExtents(header.allocationFile.extents);
+    volume.Complete(kAllocationId, header.allocationFile.logicalSize, extents);
+    const ForkReader bitmap = volume.Fork(std::move(extents));
+    const auto readSector = [&](uint64_t at, unsigned char* buffer) {
+        return at * sectorBytes < header.allocationFile.logicalSize && bitmap.Read(at * sectorBytes, sectorBytes, buffer);
+    };
+    return FreeRun(readSector, sectorBytes, block, most, header.totalBlocks);
+}
+
+std::optional<uint32_t> HfsFreeBlocksFrom(const HfsMasterDirectoryBlock& mdb, long long volumeStart,
+                                          unsigned int sectorBytes, const HfsSectorRead& read, uint32_t block,
+                                          uint32_t most)
+{
+    const uint64_t byte = static_cast<uint64_t>(mdb.bitmapSector) * 512;
+    if (sectorBytes == 0 || byte % sectorBytes != 0)
+        return std::nullopt;
+    // The bitmap lies in one run in front of block 0.
+    const uint64_t sectors = (static_cast<uint64_t>(mdb.totalBlocks) + 8 * sectorBytes - 1) / (8 * sectorBytes);
+    const auto readSector = [&](uint64_t at, unsigned char* buffer) {
+        return at < sectors && read(volumeStart + static_cast<long long>(byte / sectorBytes + at), 1, buffer);
+    };
+    return FreeRun(readSector, sectorBytes, block, most, mdb.totalBlocks);
 }

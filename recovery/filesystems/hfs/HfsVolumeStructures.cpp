@@ -49,9 +49,11 @@ bool ParseHfsMasterDirectoryBlock(const unsigned char* bytes, size_t size, HfsMa
     if (!bytes || size < static_cast<size_t>(kHfsMdbBytes) || bytes[0] != 'B' || bytes[1] != 'D')
         return false;
     HfsMasterDirectoryBlock m;
+    m.bitmapSector = LoadBE16(bytes + 14);
     m.totalBlocks = LoadBE16(bytes + 18);
     m.blockSize = LoadBE32(bytes + 20);
     m.firstBlockSector = LoadBE16(bytes + 28);
+    m.embedSignature = LoadBE16(bytes + 124);
     m.extentsBytes = LoadBE32(bytes + 130);
     m.catalogBytes = LoadBE32(bytes + 146);
     for (int i = 0; i < 3; ++i) {

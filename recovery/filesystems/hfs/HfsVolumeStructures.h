@@ -35,8 +35,10 @@ struct HfsPlusVolumeHeader
 struct HfsMasterDirectoryBlock
 {
     uint32_t blockSize = 0;
+    uint16_t bitmapSector = 0;       // sector of the volume bitmap, from the volume start
     uint16_t firstBlockSector = 0;   // sector of allocation block 0, from the volume start
     uint16_t totalBlocks = 0;
+    uint16_t embedSignature = 0;     // "H+" (0x482B) where the volume wraps an HFS+ one
     uint32_t extentsBytes = 0;
     uint32_t catalogBytes = 0;
     HfsExtent extentsFile[3];

@@ -396,6 +396,17 @@ std::vector<ImageFileCase> Cases()
     // file-system tree (sparse ones read as zeros).
     for (const char* kind : {"fat16-fragments-on-apfs", "fat16-fragments-on-apfs-sparse"})
         cases.push_back({kind, false, true, false, true});
+    // In classic HFS (along its catalog record's three extents, then the
+    // extents-overflow tree's) and in HFS+ at the disk's start, which the
+    // search lists as no volume, also as the partition of a disk image (along
+    // the file from the partition's block on); deleted from either, in one
+    // run up to the first block the bitmap shows in use: the files from there
+    // on are named.
+    for (const char* kind :
+         {"fat16-fragments-on-hfs", "fat16-fragments-on-hfsplus-at-start", "fat16-partition-on-hfsplus-at-start"})
+        cases.push_back({kind, false, true, false, true});
+    for (const char* kind : {"fat16-fragments-on-hfs", "fat16-fragments-on-hfsplus"})
+        cases.push_back({kind, true, true, false, false, true, true});
     cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true, true});
     // The NTFS volume's deep scan, which meets the image's FAT volume in the
     // file, live or deleted: its files are read along the file's runs.
