@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -51,8 +52,10 @@ ForeignExFatDirectories::ForeignExFatDirectories(const ForeignFatRules& rules, F
 
 void ForeignExFatDirectories::AddFilesAndFolders(const std::vector<ExFatBootVolume>& volumes)
 {
-    for (size_t v = 0; v < volumes.size() && !pApp.m_bStopProcess; ++v)
-        ReadVolume(volumes[v], FormerVolumeKey(m_nFirstVolume + v));
+    for (size_t v = 0; v < volumes.size() && !pApp.m_bStopProcess; ++v) {
+        m_nVolume = m_nFirstVolume + v;
+        ReadVolume(volumes[v], FormerVolumeKey(m_nVolume));
+    }
     m_pVolume = nullptr;
 }
 
@@ -69,8 +72,8 @@ std::vector<unsigned char> ForeignExFatDirectories::FolderBytes(const Folder& fo
         ExFatFolderClusters(table, folder.cluster, folder.contiguous || folder.deleted, folder.length, clusterBytes);
     std::vector<unsigned char> bytes(clusters.size() * clusterBytes, 0);
     for (size_t i = 0; i < clusters.size(); ++i) {
-        ReadInsideScannedVolume(m_source, m_rules, sectorOf(clusters[i]), bytes.data() + i * clusterBytes,
-                                static_cast<size_t>(clusterBytes));
+        ReadFormerVolume(m_source, m_rules, m_nVolume, sectorOf(clusters[i]), bytes.data() + i * clusterBytes,
+                         static_cast<size_t>(clusterBytes));
         m_source.TookDirectory(sectorOf(clusters[i]), static_cast<unsigned long>(clusterSector));
     }
     return bytes;
@@ -80,9 +83,10 @@ void ForeignExFatDirectories::ReadVolume(const ExFatBootVolume& volume, unsigned
 {
     m_pVolume = &volume;
     m_nKeyBase = keyBase;
-    // Its FAT is read within the scanned volume, as its folders are.
+    // Its FAT is read where the scanned volume keeps it, as its folders
+    // are: along the runs of the file that holds the volume, where one does.
     FormerFatTable table(volume, m_rules.sectorBytes, [this](long long sector, unsigned long count, unsigned char* buffer) {
-        return ReadInsideScannedVolume(m_source, m_rules, sector, buffer, count * m_rules.sectorBytes);
+        return ReadFormerVolume(m_source, m_rules, m_nVolume, sector, buffer, count * m_rules.sectorBytes);
     });
     if (!table.IsCluster(volume.rootCluster) || m_tree.FindInNewDirList(keyBase + volume.rootCluster, 1))
         return;
@@ -161,20 +165,35 @@ void ForeignExFatDirectories::TakeSet(const ExFatEntrySet& set, const Folder& fo
     // The data lies in one run from its first cluster when the set says so
     // or when it was deleted (its chain is gone with it); else along its
     // chain, in one run or in pieces.
+    const unsigned long long clusters = (set.validLength + clusterBytes - 1) / clusterBytes;
     FormerRun run = FormerRun::One;
     if (!set.Contiguous() && !deleted)
-        run = RunOfChain(table, set.firstCluster, (set.validLength + clusterBytes - 1) / clusterBytes);
-    const long long first = m_pVolume->HeapStart() + (static_cast<long long>(set.firstCluster) - 2) * static_cast<long long>(spc);
+        run = RunOfChain(table, set.firstCluster, clusters);
+    const auto sectorOf = [&](uint32_t cluster) {
+        return m_pVolume->HeapStart() + (static_cast<long long>(cluster) - 2) * static_cast<long long>(spc);
+    };
+    const long long first = sectorOf(set.firstCluster);
+    // Where the volume is a file of the scanned volume, its data lies where
+    // that file's runs put it; a file they do not hold in one stretch is
+    // not placed, and its saver names it.
+    std::vector<long long> chain;
+    if (run == FormerRun::Chain) {
+        for (const uint32_t cluster : table.Chain(set.firstCluster, static_cast<size_t>(clusters)))
+            chain.push_back(sectorOf(cluster));
+    }
+    const std::optional<long long> moved =
+        run == FormerRun::Unknown ? std::nullopt : FormerFileMoved(m_source, m_nVolume, first, clusters * spc, chain, spc);
     if (spc <= kLargestCarriedCluster) {
-        entry.bSectorsPerCluster = run != FormerRun::Unknown ? static_cast<uint8_t>(spc) : 0;
-        entry.qwDataAreaStart = static_cast<uint64_t>(m_pVolume->HeapStart() - 2 * static_cast<long long>(spc));
-        if (run == FormerRun::Chain)
+        entry.bSectorsPerCluster = moved ? static_cast<uint8_t>(spc) : 0;
+        entry.qwDataAreaStart =
+            static_cast<uint64_t>(m_pVolume->HeapStart() - 2 * static_cast<long long>(spc) + moved.value_or(0));
+        if (moved && run == FormerRun::Chain)
             entry.bEntryFlags |= EntryFlag::RunListState;
     } else {
         // Such clusters are carried as one-sector ones from a base of the
         // file's own: only a file in one run can be given so.
-        entry.bSectorsPerCluster = run == FormerRun::One ? 1 : 0;
-        entry.qwDataAreaStart = static_cast<uint64_t>(first - static_cast<long long>(set.firstCluster));
+        entry.bSectorsPerCluster = moved && run == FormerRun::One ? 1 : 0;
+        entry.qwDataAreaStart = static_cast<uint64_t>(first + moved.value_or(0) - static_cast<long long>(set.firstCluster));
     }
     m_source.AddFilesEntry(&entry, name);
 }

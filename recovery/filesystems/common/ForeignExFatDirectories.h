@@ -17,7 +17,11 @@ struct ExFatEntrySet;
 // Folders" (the root named by the volume's label), files to the engine's
 // hand-over as entries of file-system code 1 that lie in one run of sectors,
 // as the files of a former FAT volume do; a live file whose chain lies in
-// pieces carries no cluster size, and its saver names it as not saved.
+// pieces carries no cluster size, and its saver names it as not saved. A
+// volume kept as a file of the scanned volume (see
+// ForeignFatSource::FormerSectors) is read, its FAT, folders and files, where
+// that file keeps it; a file of it not held in one known stretch carries no
+// cluster size either.
 // Every entry is reported deleted, as the former FAT volumes' are.
 class ForeignExFatDirectories
 {
@@ -46,6 +50,9 @@ private:
     FoundFolderTree& m_tree;
     ForeignFatSource& m_source;
     size_t m_nFirstVolume;
+    // The number of the volume being walked among all former volumes, by
+    // which the source places its sectors.
+    size_t m_nVolume = 0;
     // The volume being walked.
     const ExFatBootVolume* m_pVolume = nullptr;
     unsigned long m_nKeyBase = 0;

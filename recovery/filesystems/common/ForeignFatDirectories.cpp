@@ -124,6 +124,41 @@ bool ReadInsideScannedVolume(ForeignFatSource& source, const ForeignFatRules& ru
     return false;
 }
 
+bool ReadFormerVolume(ForeignFatSource& source, const ForeignFatRules& rules, size_t volume, long long sector,
+                      unsigned char* buffer, size_t bytes)
+{
+    std::fill(buffer, buffer + bytes, 0);
+    const size_t sectors = bytes / rules.sectorBytes;
+    bool any = false;
+    // Run by run of sectors that lie one after the other.
+    for (size_t i = 0; i < sectors;) {
+        const long long at = source.FormerSectors(volume, sector + static_cast<long long>(i), 1);
+        size_t n = 1;
+        while (at >= 0 && i + n < sectors
+               && source.FormerSectors(volume, sector + static_cast<long long>(i + n), 1) == at + static_cast<long long>(n))
+            ++n;
+        if (at >= 0 && ReadInsideScannedVolume(source, rules, at, buffer + i * rules.sectorBytes, n * rules.sectorBytes))
+            any = true;
+        i += n;
+    }
+    return any;
+}
+
+std::optional<long long> FormerFileMoved(ForeignFatSource& source, size_t volume, long long first,
+                                         unsigned long long sectors, const std::vector<long long>& chain,
+                                         unsigned long long clusterSectors)
+{
+    if (chain.empty()) {
+        const long long at = source.FormerSectors(volume, first, sectors);
+        return at < 0 ? std::nullopt : std::optional<long long>(at - first);
+    }
+    for (const long long sector : chain) {
+        if (source.FormerSectors(volume, sector, clusterSectors) != sector)
+            return std::nullopt;
+    }
+    return 0;
+}
+
 ForeignFatDirectories::ForeignFatDirectories(const ForeignFatRules& rules, FoundFolderTree& tree,
                                              ForeignFatSource& source)
     : m_rules(rules), m_tree(tree), m_source(source)
@@ -185,22 +220,7 @@ bool ForeignFatDirectories::ReadOfVolume(const ForeignFatGeometry& g, long long 
 {
     if (g.volume < 0 || static_cast<size_t>(g.volume) >= m_rules.volumes.size())
         return Read(sector, buffer, bytes);
-    std::fill(buffer, buffer + bytes, 0);
-    const auto volume = static_cast<size_t>(g.volume);
-    const size_t sectors = bytes / m_rules.sectorBytes;
-    bool any = false;
-    // Run by run of sectors that lie one after the other.
-    for (size_t i = 0; i < sectors;) {
-        const long long at = m_source.FormerSectors(volume, sector + static_cast<long long>(i), 1);
-        size_t n = 1;
-        while (at >= 0 && i + n < sectors
-               && m_source.FormerSectors(volume, sector + static_cast<long long>(i + n), 1) == at + static_cast<long long>(n))
-            ++n;
-        if (at >= 0 && Read(at, buffer + i * m_rules.sectorBytes, n * m_rules.sectorBytes))
-            any = true;
-        i += n;
-    }
-    return any;
+    return ReadFormerVolume(m_source, m_rules, static_cast<size_t>(g.volume), sector, buffer, bytes);
 }
 
 std::optional<long long> ForeignFatDirectories::FileMoved(const ForeignFatGeometry& g, unsigned long long first,
@@ -211,19 +231,13 @@ std::optional<long long> ForeignFatDirectories::FileMoved(const ForeignFatGeomet
     const auto volume = static_cast<size_t>(g.volume);
     const unsigned long long clusterBytes = ClusterBytes(g, m_rules.sectorBytes);
     const unsigned long long clusters = (static_cast<unsigned long long>(size) + clusterBytes - 1) / clusterBytes;
-    if (run == FormerRun::One) {
-        const long long sector = ClusterSector(g, first);
-        const long long at = m_source.FormerSectors(volume, sector, clusters * g.sectorsPerCluster);
-        return at < 0 ? std::nullopt : std::optional<long long>(at - sector);
+    std::vector<long long> chain;
+    if (run != FormerRun::One) {
+        for (const uint32_t cluster : m_tables[volume]->Chain(static_cast<uint32_t>(first), clusters))
+            chain.push_back(ClusterSector(g, cluster));
     }
-    // The saver follows the chain with the volume's own geometry: every
-    // cluster of it has to lie where that puts it.
-    for (const uint32_t cluster : m_tables[volume]->Chain(static_cast<uint32_t>(first), clusters)) {
-        const long long sector = ClusterSector(g, cluster);
-        if (m_source.FormerSectors(volume, sector, g.sectorsPerCluster) != sector)
-            return std::nullopt;
-    }
-    return 0;
+    return FormerFileMoved(m_source, volume, ClusterSector(g, first), clusters * g.sectorsPerCluster, chain,
+                           g.sectorsPerCluster);
 }
 
 bool ForeignFatDirectories::StartsWithDots(const ForeignFatGeometry& g, long long sector)

@@ -86,6 +86,23 @@ unsigned long FatFoldersGroup(FoundFolderTree& tree, const ForeignFatRules& rule
 bool ReadInsideScannedVolume(ForeignFatSource& source, const ForeignFatRules& rules, long long sector,
                              unsigned char* buffer, size_t bytes);
 
+// Reads sectors of former boot volume number `volume`, as its own geometry
+// puts them, where they lie in the scanned volume (see
+// ForeignFatSource::FormerSectors); what does not lie in a known place stays
+// zero. False when nothing was read.
+bool ReadFormerVolume(ForeignFatSource& source, const ForeignFatRules& rules, size_t volume, long long sector,
+                      unsigned char* buffer, size_t bytes);
+
+// By how many sectors the data of a file of former boot volume number
+// `volume` lies from where that volume's geometry puts it: the `sectors`
+// from `first` on where it lies in one run (`chain` empty); else every
+// cluster of `clusterSectors` at the sectors `chain` gives has to lie where
+// the geometry puts it, since the saver follows the chain with it. Nothing
+// where the data does not lie in one known stretch.
+std::optional<long long> FormerFileMoved(ForeignFatSource& source, size_t volume, long long first,
+                                         unsigned long long sectors, const std::vector<long long>& chain,
+                                         unsigned long long clusterSectors);
+
 // Where the clusters of one former volume lie.
 struct ForeignFatGeometry
 {

@@ -54,7 +54,13 @@ void NTFileSys::AddFATFilesAndFolders()
     rules.entryFlags = 0x05;
     // The result tree makes the "FAT Folders" group as it places the lost folders.
     rules.groupId = Ntfs::kFatFoldersId;
-    const NtfsFormerHolders holders(rules.volumes, SectorBytes(), [this](long long sector, unsigned long count, unsigned char* buffer) {
+    // The FAT volumes by their numbers, then the exFAT ones.
+    std::vector<long long> starts;
+    for (const FatBootVolume& volume : rules.volumes)
+        starts.push_back(volume.start);
+    for (const ExFatBootVolume& volume : m_formerVolumes.ExFat())
+        starts.push_back(volume.start);
+    const NtfsFormerHolders holders(starts, SectorBytes(), [this](long long sector, unsigned long count, unsigned char* buffer) {
         return ReadVolume(sector, count, buffer);
     });
     NtfsForeignSource source(*this, holders);

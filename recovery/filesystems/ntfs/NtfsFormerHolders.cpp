@@ -4,26 +4,25 @@
 
 #include <set>
 
-NtfsFormerHolders::NtfsFormerHolders(const std::vector<FatBootVolume>& volumes, unsigned int sectorBytes,
+NtfsFormerHolders::NtfsFormerHolders(const std::vector<long long>& starts, unsigned int sectorBytes,
                                      const NtfsSectorRead& read)
     : m_sectorBytes(sectorBytes)
 {
     std::vector<unsigned char> boot(sectorBytes, 0);
-    if (volumes.empty() || !read(0, 1, boot.data()))
+    if (starts.empty() || !read(0, 1, boot.data()))
         return;
     m_clusterSectors = Ntfs::BootClusterSectors(boot[13]);
     if (m_clusterSectors == 0)
         return;
     std::set<unsigned long long> clusters;
-    for (const FatBootVolume& volume : volumes) {
-        if (volume.start >= 0)
-            clusters.insert(static_cast<unsigned long long>(volume.start) / m_clusterSectors);
+    for (const long long start : starts) {
+        if (start >= 0)
+            clusters.insert(static_cast<unsigned long long>(start) / m_clusterSectors);
     }
     const std::map<unsigned long long, NtfsFileRuns> files = NtfsFilesAt(boot.data(), 0, sectorBytes, read, clusters);
-    for (const FatBootVolume& volume : volumes) {
-        Holder holder{volume.start, {}};
-        const auto file = volume.start >= 0 ? files.find(static_cast<unsigned long long>(volume.start) / m_clusterSectors)
-                                            : files.end();
+    for (const long long start : starts) {
+        Holder holder{start, {}};
+        const auto file = start >= 0 ? files.find(static_cast<unsigned long long>(start) / m_clusterSectors) : files.end();
         if (file != files.end())
             holder.file = file->second;
         m_holders.push_back(std::move(holder));

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "recovery/filesystems/common/BootSectorVolumes.h"
 #include "recovery/filesystems/ntfs/NtfsFileAtCluster.h"
 
 #include <vector>
 
-// Former FAT volumes the NTFS deep scan met inside files of its volume (disk
-// images kept as files, live or deleted since): each volume's sectors lie
-// where the file whose data holds the volume's first sector (at its start or
-// further on) puts them, not in one run from there.
+// Former FAT and exFAT volumes the NTFS deep scan met inside files of its
+// volume (disk images kept as files, live or deleted since): each volume's
+// sectors lie where the file whose data holds the volume's first sector (at
+// its start or further on) puts them, not in one run from there.
 class NtfsFormerHolders
 {
 public:
     // The files of the volume (read by `read`, sectors of the volume) whose
-    // data holds the first sector of one of `volumes`, by the volume's number.
-    NtfsFormerHolders(const std::vector<FatBootVolume>& volumes, unsigned int sectorBytes, const NtfsSectorRead& read);
+    // data holds the first sector of one of the former volumes, which begin
+    // at `starts` (by the volume's number).
+    NtfsFormerHolders(const std::vector<long long>& starts, unsigned int sectorBytes, const NtfsSectorRead& read);
 
     // Where the `count` sectors from `sector` on of former volume `volume`,
     // as its geometry puts them, lie in the scanned volume: there where no

@@ -412,6 +412,11 @@ std::vector<ImageFileCase> Cases()
     // file, live or deleted: its files are read along the file's runs.
     for (const bool deleted : {false, true})
         cases.push_back({"fat16-fragments-on-ntfs", deleted, false, false, false, false, false, deleted});
+    // So an exFAT image in fragments in NTFS: its FAT, folders and files
+    // are read along the file's runs, and a file they do not hold in one
+    // run is named, not saved from the clusters behind the file's first run.
+    for (const bool deleted : {false, true})
+        cases.push_back({"exfat-fragments-on-ntfs", deleted, false, false, false, false, false, deleted});
     // Deleted from exFAT, along the chain its FAT keeps up to the first
     // cluster a later file holds: the files from there on are named.
     cases.push_back({"fat16-fragments-on-exfat", true, true, false, false, true, true});
