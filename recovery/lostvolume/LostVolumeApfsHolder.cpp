@@ -1,13 +1,14 @@
 // A volume the search finds wholly inside an APFS container it also found
 // is a disk image kept as a file of one of the container's volumes. Where
-// that file is found (the one whose first file-extent record begins at the
-// volume's first block), the volume is read along the file's extent records
-// in logical order, never as if the file lay in one run from the volume's
-// first sector: a sparse extent, and what lies behind the file's size, read
-// as zeros; what its extents do not reach (a gap between them, an extent
-// outside the container) as unreadable. The tree of an encrypted volume
-// cannot be read without its key: a volume in one of its files stays as the
-// search found it.
+// that file is found (the one whose file-extent records hold the volume's
+// first block, at the file's start or further on: a whole disk's image holds
+// its volumes behind its partition table), the volume is read along the
+// file's extent records in logical order from there on, never as if the
+// file lay in one run from the volume's first sector: a sparse extent, and
+// what lies behind the file's size, read as zeros; what its extents do not
+// reach (a gap between them, an extent outside the container) as
+// unreadable. The tree of an encrypted volume cannot be read without its
+// key: a volume in one of its files stays as the search found it.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
@@ -31,18 +32,13 @@ void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
     const long long spb = blockSize / sectorBytes;
     const long long start = static_cast<long long>(outer.llStartSector);
     const auto containerBlocks = static_cast<uint64_t>(outer.llSectorCount / spb);
-    // A file's data begins at a block's start; block 0 is the container's own.
-    std::vector<tagDriveInfo*> inside;
-    std::set<uint64_t> blocks;
-    for (tagDriveInfo* inner : VolumesInside(outer, start + spb)) {
-        const long long into = static_cast<long long>(inner->llStartSector) - start;
-        if (into % spb == 0) {
-            inside.push_back(inner);
-            blocks.insert(static_cast<uint64_t>(into / spb));
-        }
-    }
+    // Block 0 is the container's own.
+    const std::vector<tagDriveInfo*> inside = VolumesInside(outer, start + spb);
     if (inside.empty())
         return;
+    std::set<uint64_t> blocks;
+    for (const tagDriveInfo* inner : inside)
+        blocks.insert(static_cast<uint64_t>((static_cast<long long>(inner->llStartSector) - start) / spb));
     const auto read = SectorsRead();
     const auto inContainer = [containerBlocks](uint64_t block, uint64_t count) {
         return block < containerBlocks && count <= containerBlocks - block;
@@ -52,7 +48,8 @@ void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
     };
     const std::map<uint64_t, ApfsFileData> files = ApfsFilesAt(node, blockSize, omap, rootTree, blocks);
     for (tagDriveInfo* inner : inside) {
-        const auto file = files.find(static_cast<uint64_t>((static_cast<long long>(inner->llStartSector) - start) / spb));
+        const long long into = static_cast<long long>(inner->llStartSector) - start;
+        const auto file = files.find(static_cast<uint64_t>(into / spb));
         if (file == files.end())
             continue;
         // Behind the file's size (a whole sector at least), it reads as
@@ -77,6 +74,6 @@ void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
             written -= sectors;
             logical += count * blockSize;
         }
-        PlaceAlongExtents(extents, 0, *inner);
+        PlaceAlongExtents(extents, static_cast<long long>(file->second.within / sectorBytes) + into % spb, *inner);
     }
 }

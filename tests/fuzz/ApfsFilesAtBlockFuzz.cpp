@@ -12,6 +12,7 @@
 #include "tests/fuzz/ApfsSeal.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -59,8 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           == static_cast<int>(kBlockSize);
         };
         for (const auto& [first, file] : ApfsFilesAt(read, kBlockSize, volume.qwOmapOid, volume.qwRootTreeOid, blocks)) {
-            // The files found begin where they were asked for.
-            if (blocks.count(first) == 0 || file.extents.empty() || file.extents.front().block != first)
+            // The files found hold the block they were asked for, as far
+            // into them as they say.
+            const auto holds = [&, first = first, &file = file](const ApfsDataExtent& extent) {
+                return extent.block != 0 && first >= extent.block
+                       && first - extent.block < (extent.bytes + kBlockSize - 1) / kBlockSize
+                       && file.within == extent.logical + (first - extent.block) * kBlockSize;
+            };
+            if (blocks.count(first) == 0 || std::none_of(file.extents.begin(), file.extents.end(), holds))
                 __builtin_trap();
         }
     }

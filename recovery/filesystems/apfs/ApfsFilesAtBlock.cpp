@@ -114,21 +114,34 @@ private:
 
     void Extent(uint64_t stream, uint64_t logical, uint64_t bytes, uint64_t block)
     {
-        const auto collecting = m_blockOfStream.find(stream);
-        if (collecting != m_blockOfStream.end()) {
-            m_found[collecting->second].extents.push_back({logical, bytes, block});
-            return;
+        // A stream's records come one after another in logical order: those
+        // before the one that covers a block asked for are kept until then.
+        if (stream != m_stream) {
+            m_stream = stream;
+            m_streamExtents.clear();
         }
-        if (logical != 0 || m_firstBlocks.count(block) == 0 || m_found.count(block) != 0)
-            return;
-        ApfsFileData& file = m_found[block];
-        file.extents.push_back({logical, bytes, block});
-        if (m_inode.stream == stream && m_inode.sized) {
-            file.size = m_inode.size;
-            file.sized = true;
+        m_streamExtents.push_back({logical, bytes, block});
+        const auto collecting = m_blocksOfStream.find(stream);
+        if (collecting != m_blocksOfStream.end()) {
+            for (const uint64_t asked : collecting->second)
+                m_found[asked].extents.push_back({logical, bytes, block});
         }
-        m_blockOfStream[stream] = block;
-        m_streamOfBlock[block] = stream;
+        if (block == 0 || bytes == 0)
+            return;
+        const uint64_t count = (bytes + m_blockSize - 1) / m_blockSize;
+        for (auto asked = m_firstBlocks.lower_bound(block); asked != m_firstBlocks.end() && *asked - block < count; ++asked) {
+            if (m_found.count(*asked) != 0)
+                continue;
+            ApfsFileData& file = m_found[*asked];
+            file.extents = m_streamExtents;
+            file.within = logical + (*asked - block) * m_blockSize;
+            if (m_inode.stream == stream && m_inode.sized) {
+                file.size = m_inode.size;
+                file.sized = true;
+            }
+            m_blocksOfStream[stream].push_back(*asked);
+            m_streamOfBlock[*asked] = stream;
+        }
     }
 
     struct InodeSeen
@@ -145,7 +158,9 @@ private:
     std::vector<_KeyValueLocation> m_locations;
     InodeSeen m_inode;
     std::unordered_map<uint64_t, uint64_t> m_otherSizes;
-    std::unordered_map<uint64_t, uint64_t> m_blockOfStream;
+    uint64_t m_stream = 0;
+    std::vector<ApfsDataExtent> m_streamExtents;
+    std::unordered_map<uint64_t, std::vector<uint64_t>> m_blocksOfStream;
     std::map<uint64_t, uint64_t> m_streamOfBlock;
     std::map<uint64_t, ApfsFileData> m_found;
 };

@@ -17,18 +17,21 @@ struct ApfsDataExtent
     uint64_t block = 0;
 };
 
-// A file's data: its file-extent records in logical order, and its size
-// where its inode states one (`sized`).
+// A file's data: its file-extent records in logical order, its size where
+// its inode states one (`sized`), and how far into the file the block it
+// was looked up by lies, in bytes.
 struct ApfsFileData
 {
     std::vector<ApfsDataExtent> extents;
     uint64_t size = 0;
     bool sized = false;
+    uint64_t within = 0;
 };
 
-// The files of an APFS volume whose data begins at one of `firstBlocks`, by
-// that block: the file whose first file-extent record (logical offset 0)
-// names the block, with all its file-extent records. The volume's newest
+// The files of an APFS volume whose data holds one of `firstBlocks`, by
+// that block: the first file, in the tree's order, one of whose file-extent
+// records covers the block, with all its file-extent records (a disk image
+// keeps its volumes behind its partition table, not at its start). The volume's newest
 // trees are walked, the object map whose object lies at container block
 // `omapBlock` placing the file-system tree of root `rootTreeOid`; `read`
 // reads one node of `blockSize` bytes. None for a block where no file's

@@ -393,8 +393,9 @@ std::vector<ImageFileCase> Cases()
                              "fat16-fragments-on-hfsplus", "fatdisk-fragments-on-exfat", "fatdisk-fragments-on-ntfs"})
         cases.push_back({kind, false, true, false, true});
     // In fragments in APFS, along the extent records of the volume's
-    // file-system tree (sparse ones read as zeros).
-    for (const char* kind : {"fat16-fragments-on-apfs", "fat16-fragments-on-apfs-sparse"})
+    // file-system tree (sparse ones read as zeros); a whole disk's image
+    // from its volume's block on.
+    for (const char* kind : {"fat16-fragments-on-apfs", "fat16-fragments-on-apfs-sparse", "fatdisk-fragments-on-apfs"})
         cases.push_back({kind, false, true, false, true});
     // In classic HFS (along its catalog record's three extents, then the
     // extents-overflow tree's) and in HFS+ at the disk's start, which the
