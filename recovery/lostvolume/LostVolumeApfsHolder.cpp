@@ -5,28 +5,64 @@
 // in logical order, never as if the file lay in one run from the volume's
 // first sector: a sparse extent, and what lies behind the file's size, read
 // as zeros; what its extents do not reach (a gap between them, an extent
-// outside the container) as unreadable. The tree of an encrypted volume
-// cannot be read without its key: a volume in one of its files stays as the
-// search found it.
+// outside the container) as unreadable. Where no file of the volumes whose
+// trees can be read begins there, the file was deleted, or is one of an
+// encrypted volume, whose tree cannot be read without its key: the volume
+// is read in one run only up to the first block the container's space
+// manager shows in use, which is another file's or the container's own;
+// where its first block is in use, nothing of it is read as if it lay there,
+// and where the space manager cannot be read, nothing past its first block.
+// The whole container is placed once, by the first of its volumes listed.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
+#include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/filesystems/apfs/ApfsBlock.h"
 #include "recovery/filesystems/apfs/ApfsFilesAtBlock.h"
+#include "recovery/filesystems/apfs/ApfsSpaceManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
+
+namespace {
+
+// The free blocks the space manager of the checkpoint block 0 names shows;
+// none where block 0 or the manager cannot be read.
+std::optional<ApfsFreeRuns> ContainerFreeRuns(const ApfsNodeRead& node, uint32_t blockSize)
+{
+    std::vector<unsigned char> zero(blockSize, 0);
+    if (!node(0, zero.data()) || std::memcmp(zero.data() + 32, "NXSB", 4) != 0 || LoadLE32(zero.data() + 36) != blockSize
+        || !VerifyBlock(zero.data(), blockSize))
+        return std::nullopt;
+    const uint64_t areaBase = LoadLE64(zero.data() + 112);
+    // An area kept in a tree (top bit of the base) is not followed.
+    if ((areaBase >> 63) != 0)
+        return std::nullopt;
+    return ApfsSpaceManagerFreeRuns(node, blockSize, areaBase, LoadLE32(zero.data() + 104), LoadLE64(zero.data() + 16),
+                                    LoadLE64(zero.data() + 160), nullptr);
+}
+
+} // namespace
 
 void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
 {
     // Copied out of the packed record before they are used.
     const uint32_t blockSize = outer.APFSVolumeEntry.dwBlockSize;
-    const uint64_t omap = outer.APFSVolumeEntry.qwOmapOid;
-    const uint64_t rootTree = outer.APFSVolumeEntry.qwRootTreeOid;
     const unsigned int sectorBytes = m_nMultiplier * 512u;
-    if (!outer.bAPFSVolume || outer.APFSVolumeEntry.bEncrypted || blockSize < 4096 || blockSize > 65536
-        || blockSize % sectorBytes != 0)
+    if (!outer.bAPFSVolume || blockSize < 4096 || blockSize > 65536 || blockSize % sectorBytes != 0)
+        return;
+    std::vector<const tagDriveInfo*> volumes;
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwVolumeKind == 1 && record->dwParentId == m_nDiskId && record->bLostVerified == 0
+            && record->bAPFSVolume && record->llStartSector == outer.llStartSector
+            && record->APFSVolumeEntry.dwBlockSize == blockSize)
+            volumes.push_back(record);
+    }
+    if (volumes.empty() || volumes.front() != &outer)
         return;
     const long long spb = blockSize / sectorBytes;
     const long long start = static_cast<long long>(outer.llStartSector);
@@ -50,11 +86,46 @@ void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
     const ApfsNodeRead node = [&](uint64_t block, unsigned char* buffer) {
         return inContainer(block, 1) && read(start + static_cast<long long>(block) * spb, static_cast<unsigned long>(spb), buffer);
     };
-    const std::map<uint64_t, ApfsFileData> files = ApfsFilesAt(node, blockSize, omap, rootTree, blocks);
+    std::map<uint64_t, ApfsFileData> files;
+    for (const tagDriveInfo* volume : volumes) {
+        if (!volume->APFSVolumeEntry.bEncrypted)
+            files.merge(ApfsFilesAt(node, blockSize, volume->APFSVolumeEntry.qwOmapOid,
+                                    volume->APFSVolumeEntry.qwRootTreeOid, blocks));
+    }
+    // Read once, where a volume needs it.
+    bool managerRead = false;
+    std::optional<ApfsFreeRuns> freeRuns;
+    // One inside another volume found in the container (an image in an
+    // image) is that volume's to place.
+    const auto insideAnother = [&inside](const tagDriveInfo* inner) {
+        const long long end = static_cast<long long>(inner->llStartSector) + inner->llSectorCount;
+        return std::any_of(inside.begin(), inside.end(), [&](const tagDriveInfo* other) {
+            return other != inner && other->llStartSector <= inner->llStartSector
+                   && static_cast<long long>(other->llStartSector) + other->llSectorCount >= end
+                   && other->llSectorCount > inner->llSectorCount;
+        });
+    };
     for (tagDriveInfo* inner : inside) {
-        const auto file = files.find(static_cast<uint64_t>((static_cast<long long>(inner->llStartSector) - start) / spb));
-        if (file == files.end())
+        const auto first = static_cast<uint64_t>((static_cast<long long>(inner->llStartSector) - start) / spb);
+        const auto file = files.find(first);
+        if (file == files.end()) {
+            if (insideAnother(inner))
+                continue;
+            if (!managerRead)
+                freeRuns = ContainerFreeRuns(node, blockSize);
+            managerRead = true;
+            const auto needed = static_cast<uint64_t>((inner->llSectorCount + spb - 1) / spb);
+            const uint64_t free = freeRuns ? ApfsFreeBlocksFrom(*freeRuns, first, needed) : std::min<uint64_t>(1, needed);
+            // Free for the whole volume: a deleted image whose blocks no
+            // file took since, read as it lies.
+            if (free >= needed)
+                continue;
+            std::vector<SectorExtent> run;
+            if (free > 0)
+                run.push_back({start + static_cast<long long>(first) * spb, static_cast<long long>(free) * spb});
+            PlaceAlongExtents(run, 0, *inner);
             continue;
+        }
         // Behind the file's size (a whole sector at least), it reads as
         // zeros, whatever its blocks hold.
         long long written = file->second.sized

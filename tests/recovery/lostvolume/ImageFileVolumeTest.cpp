@@ -396,6 +396,11 @@ std::vector<ImageFileCase> Cases()
     // file-system tree (sparse ones read as zeros).
     for (const char* kind : {"fat16-fragments-on-apfs", "fat16-fragments-on-apfs-sparse"})
         cases.push_back({kind, false, true, false, true});
+    // Deleted from APFS, in one run up to the first block its space manager
+    // shows in use: untouched since, the whole image; over its last quarter
+    // a later file and tree nodes, whose images' files are named.
+    cases.push_back({"fat16-on-apfs", true, true, false, true});
+    cases.push_back({"fat16-fragments-on-apfs", true, true, false, false, true, true});
     cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true, true});
     // The NTFS volume's deep scan, which meets the image's FAT volume in the
     // file, live or deleted: its files are read along the file's runs.
