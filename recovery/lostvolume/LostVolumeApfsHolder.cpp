@@ -16,37 +16,14 @@
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
-#include "recovery/DiskManager/ByteOrder.h"
-#include "recovery/filesystems/apfs/ApfsBlock.h"
 #include "recovery/filesystems/apfs/ApfsFilesAtBlock.h"
 #include "recovery/filesystems/apfs/ApfsSpaceManager.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
 #include <vector>
-
-namespace {
-
-// The free blocks the space manager of the checkpoint block 0 names shows;
-// none where block 0 or the manager cannot be read.
-std::optional<ApfsFreeRuns> ContainerFreeRuns(const ApfsNodeRead& node, uint32_t blockSize)
-{
-    std::vector<unsigned char> zero(blockSize, 0);
-    if (!node(0, zero.data()) || std::memcmp(zero.data() + 32, "NXSB", 4) != 0 || LoadLE32(zero.data() + 36) != blockSize
-        || !VerifyBlock(zero.data(), blockSize))
-        return std::nullopt;
-    const uint64_t areaBase = LoadLE64(zero.data() + 112);
-    // An area kept in a tree (top bit of the base) is not followed.
-    if ((areaBase >> 63) != 0)
-        return std::nullopt;
-    return ApfsSpaceManagerFreeRuns(node, blockSize, areaBase, LoadLE32(zero.data() + 104), LoadLE64(zero.data() + 16),
-                                    LoadLE64(zero.data() + 160), nullptr);
-}
-
-} // namespace
 
 void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
 {
@@ -112,7 +89,7 @@ void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
             if (insideAnother(inner))
                 continue;
             if (!managerRead)
-                freeRuns = ContainerFreeRuns(node, blockSize);
+                freeRuns = ApfsContainerFreeRuns(node, blockSize);
             managerRead = true;
             const auto needed = static_cast<uint64_t>((inner->llSectorCount + spb - 1) / spb);
             const uint64_t free = freeRuns ? ApfsFreeBlocksFrom(*freeRuns, first, needed) : std::min<uint64_t>(1, needed);

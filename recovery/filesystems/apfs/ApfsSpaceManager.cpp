@@ -1,6 +1,7 @@
 #include "recovery/filesystems/apfs/ApfsSpaceManager.h"
 
 #include "recovery/DiskManager/ByteOrder.h"
+#include "recovery/filesystems/apfs/ApfsBlock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -159,6 +160,22 @@ std::optional<ApfsFreeRuns> ApfsSpaceManagerFreeRuns(const ApfsNodeRead& read, u
             chunks.ChunkInfo(LoadLE64(list.data() + 40 + 8 * k), stopped);
     }
     return chunks.Runs();
+}
+
+std::optional<ApfsFreeRuns> ApfsContainerFreeRuns(const ApfsNodeRead& read, uint32_t blockSize)
+{
+    if (blockSize < 4096)
+        return std::nullopt;
+    std::vector<unsigned char> zero(blockSize, 0);
+    if (!read(0, zero.data()) || std::memcmp(zero.data() + 32, "NXSB", 4) != 0 || LoadLE32(zero.data() + 36) != blockSize
+        || !VerifyBlock(zero.data(), blockSize))
+        return std::nullopt;
+    const uint64_t areaBase = LoadLE64(zero.data() + 112);
+    // An area kept in a tree (top bit of the base) is not followed.
+    if ((areaBase >> 63) != 0)
+        return std::nullopt;
+    return ApfsSpaceManagerFreeRuns(read, blockSize, areaBase, LoadLE32(zero.data() + 104), LoadLE64(zero.data() + 16),
+                                    LoadLE64(zero.data() + 160), nullptr);
 }
 
 uint64_t ApfsFreeBlocksFrom(const ApfsFreeRuns& runs, uint64_t block, uint64_t most)

@@ -24,6 +24,10 @@ std::optional<ApfsFreeRuns> ApfsSpaceManagerFreeRuns(const ApfsNodeRead& read, u
                                                      uint64_t areaBlocks, uint64_t xid, uint64_t omap,
                                                      const ApfsWalkStopped& stopped);
 
+// The same, of the checkpoint the container superblock in block 0 names;
+// none where block 0 does not hold a sound one of `blockSize`.
+std::optional<ApfsFreeRuns> ApfsContainerFreeRuns(const ApfsNodeRead& read, uint32_t blockSize);
+
 // How many of the `most` blocks from `block` on `runs` shows free before
 // the first one in use.
 uint64_t ApfsFreeBlocksFrom(const ApfsFreeRuns& runs, uint64_t block, uint64_t most);
