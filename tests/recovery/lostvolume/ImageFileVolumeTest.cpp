@@ -401,6 +401,8 @@ std::vector<ImageFileCase> Cases()
     // a later file and tree nodes, whose images' files are named.
     cases.push_back({"fat16-on-apfs", true, true, false, true});
     cases.push_back({"fat16-fragments-on-apfs", true, true, false, false, true, true});
+    // The same with the volume encrypted since, its tree unread.
+    cases.push_back({"fat16-fragments-on-apfs-encrypted", true, true, false, false, true, true});
     cases.push_back({"fat16-fragments-on-ntfs", true, true, false, true, true});
     // The NTFS volume's deep scan, which meets the image's FAT volume in the
     // file, live or deleted: its files are read along the file's runs.
