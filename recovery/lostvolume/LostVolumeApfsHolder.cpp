@@ -7,15 +7,23 @@
 // file lay in one run from the volume's first sector: a sparse extent, and
 // what lies behind the file's size, read as zeros; what its extents do not
 // reach (a gap between them, an extent outside the container) as
-// unreadable. The tree of an encrypted volume cannot be read without its
-// key: a volume in one of its files stays as the search found it.
+// unreadable. Where no file of the volumes whose trees can be read holds
+// it, the file was deleted, or is one of an encrypted volume, whose tree
+// cannot be read without its key: the volume is read in one run only up to
+// the first block the container's space manager shows in use, which is
+// another file's or the container's own; where its first block is in use,
+// nothing of it is read as if it lay there, and where the space manager
+// cannot be read, nothing past its first block. The whole container is
+// placed once, by the first of its volumes listed.
 
 #include "recovery/lostvolume/QSearchVolumeThread.h"
 
 #include "recovery/filesystems/apfs/ApfsFilesAtBlock.h"
+#include "recovery/filesystems/apfs/ApfsSpaceManager.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -23,11 +31,17 @@ void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
 {
     // Copied out of the packed record before they are used.
     const uint32_t blockSize = outer.APFSVolumeEntry.dwBlockSize;
-    const uint64_t omap = outer.APFSVolumeEntry.qwOmapOid;
-    const uint64_t rootTree = outer.APFSVolumeEntry.qwRootTreeOid;
     const unsigned int sectorBytes = m_nMultiplier * 512u;
-    if (!outer.bAPFSVolume || outer.APFSVolumeEntry.bEncrypted || blockSize < 4096 || blockSize > 65536
-        || blockSize % sectorBytes != 0)
+    if (!outer.bAPFSVolume || blockSize < 4096 || blockSize > 65536 || blockSize % sectorBytes != 0)
+        return;
+    std::vector<const tagDriveInfo*> volumes;
+    for (const tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {
+        if (record->dwVolumeKind == 1 && record->dwParentId == m_nDiskId && record->bLostVerified == 0
+            && record->bAPFSVolume && record->llStartSector == outer.llStartSector
+            && record->APFSVolumeEntry.dwBlockSize == blockSize)
+            volumes.push_back(record);
+    }
+    if (volumes.empty() || volumes.front() != &outer)
         return;
     const long long spb = blockSize / sectorBytes;
     const long long start = static_cast<long long>(outer.llStartSector);
@@ -46,12 +60,47 @@ void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
     const ApfsNodeRead node = [&](uint64_t block, unsigned char* buffer) {
         return inContainer(block, 1) && read(start + static_cast<long long>(block) * spb, static_cast<unsigned long>(spb), buffer);
     };
-    const std::map<uint64_t, ApfsFileData> files = ApfsFilesAt(node, blockSize, omap, rootTree, blocks);
+    std::map<uint64_t, ApfsFileData> files;
+    for (const tagDriveInfo* volume : volumes) {
+        if (!volume->APFSVolumeEntry.bEncrypted)
+            files.merge(ApfsFilesAt(node, blockSize, volume->APFSVolumeEntry.qwOmapOid,
+                                    volume->APFSVolumeEntry.qwRootTreeOid, blocks));
+    }
+    // Read once, where a volume needs it.
+    bool managerRead = false;
+    std::optional<ApfsFreeRuns> freeRuns;
+    // One inside another volume found in the container (an image in an
+    // image) is that volume's to place.
+    const auto insideAnother = [&inside](const tagDriveInfo* inner) {
+        const long long end = static_cast<long long>(inner->llStartSector) + inner->llSectorCount;
+        return std::any_of(inside.begin(), inside.end(), [&](const tagDriveInfo* other) {
+            return other != inner && other->llStartSector <= inner->llStartSector
+                   && static_cast<long long>(other->llStartSector) + other->llSectorCount >= end
+                   && other->llSectorCount > inner->llSectorCount;
+        });
+    };
     for (tagDriveInfo* inner : inside) {
         const long long into = static_cast<long long>(inner->llStartSector) - start;
-        const auto file = files.find(static_cast<uint64_t>(into / spb));
-        if (file == files.end())
+        const auto first = static_cast<uint64_t>(into / spb);
+        const auto file = files.find(first);
+        if (file == files.end()) {
+            if (insideAnother(inner))
+                continue;
+            if (!managerRead)
+                freeRuns = ApfsContainerFreeRuns(node, blockSize);
+            managerRead = true;
+            const auto needed = static_cast<uint64_t>((into % spb + inner->llSectorCount + spb - 1) / spb);
+            const uint64_t free = freeRuns ? ApfsFreeBlocksFrom(*freeRuns, first, needed) : std::min<uint64_t>(1, needed);
+            // Free for the whole volume: a deleted image whose blocks no
+            // file took since, read as it lies.
+            if (free >= needed)
+                continue;
+            std::vector<SectorExtent> run;
+            if (free > 0)
+                run.push_back({start + static_cast<long long>(first) * spb, static_cast<long long>(free) * spb});
+            PlaceAlongExtents(run, into % spb, *inner);
             continue;
+        }
         // Behind the file's size (a whole sector at least), it reads as
         // zeros, whatever its blocks hold.
         long long written = file->second.sized

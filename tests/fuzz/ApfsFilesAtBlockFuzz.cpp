@@ -1,7 +1,8 @@
 // The look-up of the files whose data begins at given blocks of an APFS
 // volume, over a container: the volume its superblock lists first, its object
 // map walked and its file-system tree's leaves read for inodes and extent
-// records, the blocks asked for being every block the input writes.
+// records, the blocks asked for being every block the input writes; and the
+// free blocks the space manager of the checkpoint block 0 names shows.
 //
 // Inputs are sparse block records (see SparseMemorySource), as for the scans.
 
@@ -9,6 +10,7 @@
 #include "recovery/DiskManager/tagDriveInfo.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/filesystems/apfs/ApfsFilesAtBlock.h"
+#include "recovery/filesystems/apfs/ApfsSpaceManager.h"
 #include "tests/fuzz/ApfsSeal.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -69,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             };
             if (blocks.count(first) == 0 || std::none_of(file.extents.begin(), file.extents.end(), holds))
                 __builtin_trap();
+        }
+        // Free runs come in block order, apart, none empty.
+        if (const std::optional<ApfsFreeRuns> runs = ApfsContainerFreeRuns(read, kBlockSize)) {
+            for (size_t i = 0; i < runs->size(); ++i) {
+                if ((*runs)[i].first >= (*runs)[i].second || (i > 0 && (*runs)[i].first <= (*runs)[i - 1].second))
+                    __builtin_trap();
+            }
         }
     }
     container.FillVolumeSuperBlockList();

@@ -8,6 +8,7 @@
 #include "recovery/core/RecordList.h"
 #include "recovery/core/ScanUnreadableSectors.h"
 #include "recovery/filesystems/apfs/ApfsBlock.h"
+#include "recovery/filesystems/apfs/ApfsSpaceManager.h"
 #include "recovery/filesystems/apfs/ApfsSweepAhead.h"
 #include "recovery/results/tagNTDIR.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -87,7 +89,6 @@ void QAPFS::GetRawScanProcess()
         RawScanNXSBBlocksAllCopiesTraverse(m_llAreaBase, m_nAreaBlocks, m_nBlockSize);
         if (m_llNewestXid == 0 || m_llNewestOmap == 0)
             return;
-        FreeList(m_pChunkInfoHead, m_pChunkInfoTail);
         PickUpdatedSpaceManager(m_llAreaBase, m_nAreaBlocks, m_nBlockSize, m_llNewestXid, m_llNewestOmap);
         if (m_pFreeExtentHead || m_nSpaceManagerRetries > kMaxSpaceManagerRetries)
             return;
@@ -98,117 +99,20 @@ void QAPFS::GetRawScanProcess()
 void QAPFS::PickUpdatedSpaceManager(long long areaBase, uint64_t areaBlocks, uint64_t blockSize, long long xid,
                                     long long omap)
 {
-    const uint64_t blocks = std::min<uint64_t>(areaBlocks & 0x7FFFFFFFu, kMaxAreaBlocks);
-    std::vector<unsigned char> block(blockSize, 0);
-    uint64_t managerOid = 0;
-    uint64_t managerAddress = 0;
-    for (uint64_t i = 0; i < blocks && managerOid == 0; ++i) {
-        if (ReadBlock(static_cast<uint64_t>(areaBase) + i, block.data(), static_cast<unsigned int>(blockSize)) <= 0)
-            continue;
-        if (memcmp(block.data() + 32, "NXSB", 4) != 0 || static_cast<long long>(LoadLE64(block.data() + 16)) != xid
-            || static_cast<long long>(LoadLE64(block.data() + 160)) != omap)
-            continue;
-        // The checkpoint map written with this superblock lies just before it.
-        if (i == 0
-            || ReadBlock(static_cast<uint64_t>(areaBase) + i - 1, block.data(), static_cast<unsigned int>(blockSize))
-                   <= 0)
-            continue;
-        const uint32_t count = LoadLE32(block.data() + 36);
-        for (uint32_t m = 0; m < count && 40 + 40 * (m + 1) <= blockSize; ++m) {
-            const unsigned char* mapping = block.data() + 40 + 40 * m;
-            // The space manager's mapping (object type 5).
-            if ((LoadLE32(mapping) & 0xFFFF) != 5)
-                continue;
-            managerOid = LoadLE64(mapping + 24);
-            managerAddress = LoadLE64(mapping + 32);
-            break;
-        }
-    }
-    if (managerOid == 0 || managerAddress == 0)
+    const auto size = static_cast<unsigned int>(blockSize);
+    const ApfsNodeRead read = [this, size](uint64_t block, unsigned char* buffer) { return ReadBlock(block, buffer, size) > 0; };
+    const std::optional<ApfsFreeRuns> runs =
+        ApfsSpaceManagerFreeRuns(read, size, static_cast<uint64_t>(areaBase), areaBlocks, static_cast<uint64_t>(xid),
+                                 static_cast<uint64_t>(omap), [] { return pApp.m_bStopProcess != 0; });
+    if (!runs)
         return;
-    if (!SpaceManagerFirstIBTraverse(managerOid, managerAddress, blockSize))
-        return;
-    for (const _APFSChunkInfoBlockRef* ref = m_pChunkInfoHead; ref && !pApp.m_bStopProcess; ref = ref->pNext)
-        SpaceManagerSecondIBTraverse(ref->qwAddress, blockSize);
-    FreeList(m_pChunkInfoHead, m_pChunkInfoTail);
-}
-
-bool QAPFS::SpaceManagerFirstIBTraverse(uint64_t oid, uint64_t address, uint64_t blockSize)
-{
-    std::vector<unsigned char> block(blockSize, 0);
-    if (ReadBlock(address, block.data(), static_cast<unsigned int>(blockSize)) <= 0 || LoadLE64(block.data() + 8) != oid)
-        return false;
-    const uint64_t count = LoadLE32(block.data() + 64);
-    const uint64_t offset = LoadLE32(block.data() + 80);
-    for (uint64_t k = 0; k < count && offset + 8 * (k + 1) <= blockSize; ++k) {
-        auto* ref = NewListRecord<_APFSChunkInfoBlockRef>();
-        if (!ref)
-            break;
-        ref->qwAddress = LoadLE64(block.data() + offset + 8 * k);
-        AppendListRecord(m_pChunkInfoHead, m_pChunkInfoTail, ref);
-    }
-    return m_pChunkInfoHead != nullptr;
-}
-
-void QAPFS::SpaceManagerSecondIBTraverse(uint64_t address, uint64_t blockSize)
-{
-    std::vector<unsigned char> block(blockSize, 0);
-    if (ReadBlock(address, block.data(), static_cast<unsigned int>(blockSize)) <= 0 || LoadLE64(block.data() + 8) != address)
-        return;
-    const uint32_t count = LoadLE32(block.data() + 36);
-    for (uint32_t i = 0; i < count && 40 + 32 * (i + 1) <= blockSize && !pApp.m_bStopProcess; ++i) {
-        const unsigned char* info = block.data() + 40 + 32 * i;
-        const uint64_t first = LoadLE64(info + 8);
-        const uint64_t blocks = LoadLE32(info + 16);
-        const uint64_t free = LoadLE32(info + 20);
-        const auto bitmap = static_cast<long long>(LoadLE64(info + 24));
-        if (bitmap > 0) {
-            ScanBitmapBlock(static_cast<uint64_t>(bitmap), first, blocks, free, blockSize);
-        } else if (bitmap == 0 && blocks > 0) {
-            auto* extent = NewListRecord<_APFSFreeExtent>();
-            if (!extent)
-                return;
-            extent->qwFirstBlock = first;
-            extent->qwEndBlock = first + blocks;
-            AppendListRecord(m_pFreeExtentHead, m_pFreeExtentTail, extent);
-        }
-    }
-}
-
-void QAPFS::ScanBitmapBlock(uint64_t bitmap, uint64_t firstBlock, uint64_t blockCount, uint64_t freeCount,
-                            uint64_t blockSize)
-{
-    m_nFreeBlocksSeen = 0;
-    std::vector<unsigned char> block(blockSize, 0);
-    if (ReadBlock(bitmap, block.data(), static_cast<unsigned int>(blockSize)) <= 0)
-        return;
-    bool open = false;
-    uint64_t runStart = 0;
-    auto close = [&](uint64_t end) {
-        if (!open)
+    for (const auto& [first, end] : *runs) {
+        auto* extent = NewListRecord<_APFSFreeExtent>();
+        if (!extent)
             return;
-        open = false;
-        if (auto* extent = NewListRecord<_APFSFreeExtent>()) {
-            extent->qwFirstBlock = runStart;
-            extent->qwEndBlock = end;
-            AppendListRecord(m_pFreeExtentHead, m_pFreeExtentTail, extent);
-        }
-    };
-    for (uint64_t i = 0; i / 8 < blockSize && i < blockCount; ++i) {
-        const bool used = (block[i / 8] >> (i % 8)) & 1;
-        if (used) {
-            close(firstBlock + i);
-        } else {
-            if (!open) {
-                open = true;
-                runStart = firstBlock + i;
-            }
-            ++m_nFreeBlocksSeen;
-        }
-        if (i == blockCount - 1 || m_nFreeBlocksSeen == freeCount) {
-            close(firstBlock + i);
-            break;
-        }
+        extent->qwFirstBlock = first;
+        extent->qwEndBlock = end;
+        AppendListRecord(m_pFreeExtentHead, m_pFreeExtentTail, extent);
     }
 }
 

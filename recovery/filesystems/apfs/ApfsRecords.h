@@ -118,17 +118,11 @@ struct _FolderQueueNode
     _FolderQueueNode* pNext;
 };
 
-// Deep scan: chunk-info blocks, free extents and leaf nodes found.
-struct _APFSChunkInfoBlockRef
-{
-    uint64_t qwAddress;
-    _APFSChunkInfoBlockRef* pNext;
-};
-
+// Deep scan: free extents and leaf nodes found.
 struct _APFSFreeExtent
 {
     uint64_t qwFirstBlock;
-    uint64_t qwEndBlock;        // inclusive
+    uint64_t qwEndBlock;        // past the last
     _APFSFreeExtent* pNext;
 };
 

@@ -50,7 +50,6 @@ void QAPFS::OnInitialize()
     m_pOmapHead = m_pOmapTail = nullptr;
     m_pTempHead = m_pTempTail = nullptr;
     m_pFolderQueueHead = m_pFolderQueueTail = nullptr;
-    m_pChunkInfoHead = m_pChunkInfoTail = nullptr;
     m_pFreeExtentHead = m_pFreeExtentTail = nullptr;
     m_rawHits.m_pRawHitHead = m_rawHits.m_pRawHitTail = nullptr;
     m_rawHits.m_nRawHitCount = 0;
@@ -105,7 +104,6 @@ void QAPFS::CleanUp()
     FreeList(m_pLeafSeqHead, m_pLeafSeqTail);
     ReleaseTempRecords();
     FreeFolderQueue();
-    FreeList(m_pChunkInfoHead, m_pChunkInfoTail);
     FreeList(m_pFreeExtentHead, m_pFreeExtentTail);
     m_rawHits.Free();
     m_rawHits.m_nRawHitCount = 0;

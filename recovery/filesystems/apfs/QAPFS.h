@@ -105,10 +105,6 @@ public:
     bool RawScanNXSBBlocksAllCopiesTraverse(long long areaBase, uint64_t areaBlocks, uint64_t blockSize);
     void PickUpdatedSpaceManager(long long areaBase, uint64_t areaBlocks, uint64_t blockSize, long long xid,
                                  long long omap);
-    bool SpaceManagerFirstIBTraverse(uint64_t oid, uint64_t address, uint64_t blockSize);
-    void SpaceManagerSecondIBTraverse(uint64_t address, uint64_t blockSize);
-    void ScanBitmapBlock(uint64_t bitmap, uint64_t firstBlock, uint64_t blockCount, uint64_t freeCount,
-                         uint64_t blockSize);
     void ScanDataOnAPFSBlocks();
     // Collects the records of the leaf node whose header `sector` the search
     // met at `at` (512-byte units) when the node passes the checks;
@@ -198,9 +194,6 @@ public:
     long long m_llNewestXid = 0;
     long long m_llNewestOmap = 0;
     unsigned int m_nSpaceManagerRetries = 0;
-    uint64_t m_nFreeBlocksSeen = 0;
-    _APFSChunkInfoBlockRef* m_pChunkInfoHead = nullptr;
-    _APFSChunkInfoBlockRef* m_pChunkInfoTail = nullptr;
     _APFSFreeExtent* m_pFreeExtentHead = nullptr;
     _APFSFreeExtent* m_pFreeExtentTail = nullptr;
     RawHitList m_rawHits;

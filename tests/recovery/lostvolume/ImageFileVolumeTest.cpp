@@ -397,6 +397,13 @@ std::vector<ImageFileCase> Cases()
     // from its volume's block on.
     for (const char* kind : {"fat16-fragments-on-apfs", "fat16-fragments-on-apfs-sparse", "fatdisk-fragments-on-apfs"})
         cases.push_back({kind, false, true, false, true});
+    // Deleted from APFS, in one run up to the first block its space manager
+    // shows in use: untouched since, the whole image; over its last quarter
+    // a later file and tree nodes, whose images' files are named.
+    cases.push_back({"fat16-on-apfs", true, true, false, true});
+    cases.push_back({"fat16-fragments-on-apfs", true, true, false, false, true, true});
+    // The same with the volume encrypted since, its tree unread.
+    cases.push_back({"fat16-fragments-on-apfs-encrypted", true, true, false, false, true, true});
     // In classic HFS (along its catalog record's three extents, then the
     // extents-overflow tree's) and in HFS+ at the disk's start, which the
     // search lists as no volume, also as the partition of a disk image (along
