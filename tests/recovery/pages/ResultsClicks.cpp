@@ -72,7 +72,10 @@ void PutAwayPages()
     delete pApp.m_pDriveListWindow;
     pApp.m_pDriveListWindow = nullptr;
     pApp.m_pCurrentDrive = nullptr;
-    DiskFacts::SetImageFolder(QString());
+    // The case's disks leave the drive list, and none takes their place: a
+    // list of the machine's own would read its disks and the loop devices
+    // the tests beside this one attach.
+    DiskFacts::SetSystemDisks({QStringLiteral("none attached")});
     BuildDriveList();
 }
 
