@@ -1,7 +1,5 @@
 #include "tests/recovery/pages/ResultsClicks.h"
 
-#include "platform/disk/DiskFacts.h"
-#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -72,11 +70,7 @@ void PutAwayPages()
     delete pApp.m_pDriveListWindow;
     pApp.m_pDriveListWindow = nullptr;
     pApp.m_pCurrentDrive = nullptr;
-    // The case's disks leave the drive list, and none takes their place: a
-    // list of the machine's own would read its disks and the loop devices
-    // the tests beside this one attach.
-    DiskFacts::SetSystemDisks({QStringLiteral("none attached")});
-    BuildDriveList();
+    ListNoDisk();
 }
 
 DriveListWindow* DrivePageThroughNext(std::unique_ptr<MainWindow>& first)
