@@ -51,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -267,9 +268,14 @@ protected:
     // files by path below it (`saved`) and the save's notices.
     void SaveAll(ScanResults* results, const QString& into, QMap<QString, QString>* saved, QStringList* messages);
 
-    // The scan saved, reopened through Load Scan and everything of it saved
-    // into a folder of its own; a failure when it did not reopen.
-    void SaveReopened(const Cell& cell, ScanResults* results, QMap<QString, QString>* saved, QStringList* messages);
+    // A look at one save: the name it is reported under, the saved files by
+    // path below its folder and the save's notices.
+    using SaveCheck =
+        std::function<void(const std::string& name, const QMap<QString, QString>& saved, const QStringList& messages)>;
+
+    // The cell's scan recovered, then saved, reopened through Load Scan and
+    // recovered again into a folder of its own; `check` looks at each save.
+    void ScanAndSaveTwice(const Cell& cell, const SaveCheck& check);
 
     WidgetTestState m_state;
     QTemporaryDir m_into;
@@ -320,15 +326,24 @@ void MacVolumeWays::SaveAll(ScanResults* results, const QString& into, QMap<QStr
     EXPECT_LE(SavedCountIn(person.messages), saved->size()) << Joined(person.messages);
 }
 
-void MacVolumeWays::SaveReopened(const Cell& cell, ScanResults* results, QMap<QString, QString>* saved,
-                                 QStringList* messages)
+void MacVolumeWays::ScanAndSaveTwice(const Cell& cell, const SaveCheck& check)
 {
+    ScanResults* results = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Scan(cell, &results));
+    if (IsSkipped())
+        return;
+    QMap<QString, QString> saved;
+    QStringList messages;
+    ASSERT_NO_FATAL_FAILURE(SaveAll(results, m_into.path(), &saved, &messages));
+    check(CellName(cell), saved, messages);
     ScanResults* reopened = Reopen(results);
     if (!reopened)
         std::printf("[ cell ] %s: nothing saved (not reopened: %s)\n", ReopenedName(cell).c_str(),
                     qPrintable(m_refusal.left(80)));
     ASSERT_NE(reopened, nullptr) << "the saved scan did not reopen: " << m_refusal.toStdString();
-    ASSERT_NO_FATAL_FAILURE(SaveAll(reopened, m_intoReopened.path(), saved, messages));
+    QMap<QString, QString> savedAgain;
+    ASSERT_NO_FATAL_FAILURE(SaveAll(reopened, m_intoReopened.path(), &savedAgain, &messages));
+    check(ReopenedName(cell), savedAgain, messages);
 }
 
 TEST_P(MacVolumeWays, TheVolumeIsOfferedAndEveryFileSavedAsTheOutsideReaderReadsIt)
@@ -348,17 +363,7 @@ TEST_P(MacVolumeWays, TheVolumeIsOfferedAndEveryFileSavedAsTheOutsideReaderReads
         EXPECT_TRUE(o.wrong.isEmpty()) << name << " saved with other bytes: " << Joined(o.wrong);
         EXPECT_TRUE(o.misdated.isEmpty()) << name << " saved with another time: " << Joined(o.misdated);
     };
-    ScanResults* results = nullptr;
-    ASSERT_NO_FATAL_FAILURE(Scan(cell, &results));
-    if (IsSkipped())
-        return;
-    QMap<QString, QString> saved;
-    QStringList messages;
-    ASSERT_NO_FATAL_FAILURE(SaveAll(results, m_into.path(), &saved, &messages));
-    expectSavedAsTheReaderReadsThem(CellName(cell), saved, messages);
-    QMap<QString, QString> savedAgain;
-    ASSERT_NO_FATAL_FAILURE(SaveReopened(cell, results, &savedAgain, &messages));
-    expectSavedAsTheReaderReadsThem(ReopenedName(cell), savedAgain, messages);
+    ScanAndSaveTwice(cell, expectSavedAsTheReaderReadsThem);
 }
 
 // The Mac's HFS+ volume and the writer's one after it behind 1 MiB of zeros:
@@ -375,7 +380,8 @@ TEST_P(TwoHfsPlusVolumes, NoFileIsSavedWithTheOtherVolumesBlocks)
     const QMap<QString, QByteArray>& theirs = TheirFiles(writer.reference, "");
     ASSERT_FALSE(mac.isEmpty());
     ASSERT_FALSE(theirs.isEmpty());
-    const auto expectEachFileOfItsOwnVolume = [&](const std::string& name, const QMap<QString, QString>& saved) {
+    const auto expectEachFileOfItsOwnVolume = [&](const std::string& name, const QMap<QString, QString>& saved,
+                                                  const QStringList&) {
         const Outcome first = CompareWithReference(mac, TheirTimes(cell.disk.bare, cell.disk.apfs), saved);
         const Outcome second = CompareWithReference(theirs, TheirTimes(writer.bare, writer.apfs), saved);
         std::printf("[ cell ] %s: %d of %d and %d of %d saved equal; %d wrong\n", name.c_str(), first.equal,
@@ -384,17 +390,7 @@ TEST_P(TwoHfsPlusVolumes, NoFileIsSavedWithTheOtherVolumesBlocks)
             << name << " saved with other bytes: " << Joined(first.wrong + second.wrong);
         EXPECT_TRUE(first.missing.isEmpty() || second.missing.isEmpty()) << name << " saved: " << Joined(saved.keys());
     };
-    ScanResults* results = nullptr;
-    ASSERT_NO_FATAL_FAILURE(Scan(cell, &results));
-    if (IsSkipped())
-        return;
-    QMap<QString, QString> saved;
-    QStringList messages;
-    ASSERT_NO_FATAL_FAILURE(SaveAll(results, m_into.path(), &saved, &messages));
-    expectEachFileOfItsOwnVolume(CellName(cell), saved);
-    QMap<QString, QString> savedAgain;
-    ASSERT_NO_FATAL_FAILURE(SaveReopened(cell, results, &savedAgain, &messages));
-    expectEachFileOfItsOwnVolume(ReopenedName(cell), savedAgain);
+    ScanAndSaveTwice(cell, expectEachFileOfItsOwnVolume);
 }
 
 // The deep scan of a disk's tile (then the same scan reopened).
@@ -436,17 +432,7 @@ TEST_P(UnplacedHfsPlusVolume, EveryFileIsNamedAndNoneSaved)
         EXPECT_TRUE(notice.contains(reason)) << name << ": " << notice.toStdString();
         EXPECT_TRUE(unnamed.isEmpty()) << name << " not named: " << Joined(unnamed) << "; " << notice.toStdString();
     };
-    ScanResults* results = nullptr;
-    ASSERT_NO_FATAL_FAILURE(Scan(cell, &results));
-    if (IsSkipped())
-        return;
-    QMap<QString, QString> saved;
-    QStringList messages;
-    ASSERT_NO_FATAL_FAILURE(SaveAll(results, m_into.path(), &saved, &messages));
-    expectEveryFileNamedAndNoneSaved(CellName(cell), saved, messages);
-    QMap<QString, QString> savedAgain;
-    ASSERT_NO_FATAL_FAILURE(SaveReopened(cell, results, &savedAgain, &messages));
-    expectEveryFileNamedAndNoneSaved(ReopenedName(cell), savedAgain, messages);
+    ScanAndSaveTwice(cell, expectEveryFileNamedAndNoneSaved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, UnplacedHfsPlusVolume,
