@@ -15,9 +15,7 @@ QVector<quint64> ThreadVideoRepair::VideoSamplePositions()
     // The samples lie in the media data in log order, one after the other.
     QVector<quint64> positions;
     quint64 pos = m_nMediaDataStart;
-    ScanLogReader reader(strLogPath, m_nScanLogKey, dwScanEnd, m_nRecordsCopied);
-    ScanLogRecord record;
-    while (reader.next(record)) {
+    for (const ScanLogRecord& record : qAsConst(m_copiedRecords)) {
         if (record.video)
             positions.append(pos);
         pos += record.size;

@@ -62,7 +62,7 @@ void ThreadVideoRepair::RepairQuickTimeFile(const QString& referencePath)
         WriteDataAndHeader(strLogPath);
         if (bStopFlag)
             return;
-        bool repaired = m_nRecordsCopied > 0 && m_nVideoFrameCount > 0;
+        bool repaired = !m_copiedRecords.isEmpty() && m_nVideoFrameCount > 0;
         if (repaired) {
             // Whether the frames written decode is the decoder's to say.
             const QString output = strOutputPath;

@@ -57,7 +57,7 @@ void ThreadVideoRepair::WriteDataAndHeader(QString logPath)
     dwMdatSize = 0;
     dwOffset = 0;
     m_nRunVideoFrames = m_nVideoFrameCount = m_nVideoChunkCount = 0;
-    m_nRecordsCopied = 0;
+    m_copiedRecords.clear();
     m_bSoundTrack = false;
     m_bWriteFailed = false;
     m_nFilePos = 0;
@@ -105,7 +105,7 @@ void ThreadVideoRepair::WriteDataAndHeader(QString logPath)
         }
         dwSampleLength = record.size;
         dwMdatSize += record.size;
-        ++m_nRecordsCopied;
+        m_copiedRecords.append(record);
         if (!record.video)
             m_bSoundTrack = true;
         emit setProgressvalue(dwScanEnd > LargeFile ? quint32(dwMdatSize * 500000 / dwScanEnd)
@@ -143,8 +143,8 @@ void ThreadVideoRepair::WriteDataAndHeader(QString logPath)
         fpRepaired = nullptr;
     }
     if (m_bWriteFailed)
-        m_nRecordsCopied = 0;
-    if (m_nRecordsCopied == 0 || m_nVideoFrameCount == 0) {
+        m_copiedRecords.clear();
+    if (m_copiedRecords.isEmpty() || m_nVideoFrameCount == 0) {
         // Nothing playable was written: leave no file that looks repaired.
         QFile::remove(outputPath);
         strDeletedList.removeAll(outputPath);

@@ -38,8 +38,7 @@ struct ScanLogRecord {
 // Reads the "AVC" and "AAC" records of a log from its start, skipping every
 // other line and every line that does not unscramble. Records of no bytes or
 // not wholly inside the source (of sourceSize bytes) are skipped as well, and
-// reading ends after maxRecords records, so that every reader of one log sees
-// the samples that were copied and nothing else.
+// reading ends after maxRecords records.
 class ScanLogReader {
 public:
     ScanLogReader(const QString& path, quint64 key, quint64 sourceSize,

@@ -172,7 +172,7 @@ void ThreadVideoRepair::ResetFileState()
     m_audioChunkBytes.clear();
     m_nMediaDataStart = 0;
     m_nVideoTrakSize = m_nMoovSize = 0;
-    m_nRecordsCopied = 0;
+    m_copiedRecords.clear();
     m_asfObjects = AsfObjects();
     m_BBdata.clear();
     m_B3data.clear();

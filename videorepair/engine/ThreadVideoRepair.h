@@ -3,6 +3,7 @@
 // other, writes each repaired copy into a "Repaired" folder and reports every
 // step to the window through queued signals.
 #include "videorepair/engine/SampleTables.h"
+#include "videorepair/engine/ScanLog.h"
 #include "videorepair/engine/SourceWindow.h"
 
 #include <QByteArray>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <memory>
 
-class ScanLogWriter;
 class QTemporaryFile;
 enum class NalCodec;
 
@@ -305,7 +305,10 @@ private:
     quint64 m_nMediaDataStart = 0;
     quint32 m_nVideoTrakSize = 0;
     quint32 m_nMoovSize = 0;
-    quint64 m_nRecordsCopied = 0;
+    // The log's records WriteDataAndHeader copied into the media data, in
+    // log order: the sample tables are written from them, not from the log
+    // unscrambled once more for each table.
+    QVector<ScanLogRecord> m_copiedRecords;
     AsfObjects m_asfObjects;
     quint64 m_nDelimiterFrom = 1;
     quint64 m_nDelimiterAt = 0;

@@ -79,11 +79,9 @@ void ThreadVideoRepair::CountChunks()
     m_videoChunkOffsets.clear();
     m_audioChunkOffsets.clear();
     m_audioChunkBytes.clear();
-    ScanLogReader reader(strLogPath, m_nScanLogKey, dwScanEnd, m_nRecordsCopied);
-    ScanLogRecord record;
     quint64 position = m_nMediaDataStart;
     int last = -1;
-    while (reader.next(record)) {
+    for (const ScanLogRecord& record : qAsConst(m_copiedRecords)) {
         if (record.video) {
             if (last != 1) {
                 m_videoChunkOffsets.append(position);
@@ -195,10 +193,8 @@ void ThreadVideoRepair::WriteVideoTrak()
     sizes.u32(20 + 4 * frames).type("stsz").u32(0).u32(0).u32(frames);
     PutBytes(sizes.data());
     {
-        ScanLogReader reader(strLogPath, m_nScanLogKey, dwScanEnd, m_nRecordsCopied);
-        ScanLogRecord record;
         AtomBytes batch;
-        while (reader.next(record)) {
+        for (const ScanLogRecord& record : qAsConst(m_copiedRecords)) {
             if (!record.video)
                 continue;
             batch.u32(record.size);
@@ -322,10 +318,8 @@ void ThreadVideoRepair::WriteSoundTrak()
     } else {
         PutBytes(AtomBytes().u32(20 + 4 * m_nAudioFrameCount).type("stsz").u32(0).u32(0)
                      .u32(m_nAudioFrameCount).data());
-        ScanLogReader reader(strLogPath, m_nScanLogKey, dwScanEnd, m_nRecordsCopied);
-        ScanLogRecord record;
         AtomBytes batch;
-        while (reader.next(record)) {
+        for (const ScanLogRecord& record : qAsConst(m_copiedRecords)) {
             if (record.video)
                 continue;
             batch.u32(record.size);

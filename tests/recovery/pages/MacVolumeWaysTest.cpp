@@ -3,7 +3,9 @@
 // person comes to them: the drive page's tile (the volume alone, in a GPT
 // partition, the whole disk whose table is gone, or the APFS container's
 // tile beside that disk), the lost-volume search, each quick and deep, and
-// each scan saved and reopened through Load Scan.
+// each scan saved and reopened through Load Scan. A cell's scan is
+// recovered, then saved, reopened and recovered again: both saves are
+// compared, as two cells that differ only after the scan.
 // In every cell the volume is offered and every file the outside reader
 // copies out (fsapfsmount for APFS, the sleuth kit for HFS+) is saved with
 // its bytes, at its path and with the modification time fls -m gives; no
@@ -49,6 +51,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,13 +87,17 @@ struct Cell
     MacDisk disk;
     Way way;
     bool deep;
-    bool reopened;   // the scan saved, then loaded through Load Scan and recovered
 };
 
 std::string CellName(const Cell& cell)
 {
-    return std::string(cell.disk.label) + (cell.way == Way::Tile ? "_Tile" : "_Search") + (cell.deep ? "Deep" : "Quick")
-           + (cell.reopened ? "_Reopened" : "");
+    return std::string(cell.disk.label) + (cell.way == Way::Tile ? "_Tile" : "_Search") + (cell.deep ? "Deep" : "Quick");
+}
+
+// The name the cell's reopened save is reported under.
+std::string ReopenedName(const Cell& cell)
+{
+    return CellName(cell) + "_Reopened";
 }
 
 void PrintTo(const Cell& cell, std::ostream* out)
@@ -100,6 +108,25 @@ void PrintTo(const Cell& cell, std::ostream* out)
 QString Fixture(const char* path)
 {
     return FixturePath(path);
+}
+
+// The outside reader's files and times of a volume, read once for every
+// cell of the program that compares with them.
+const QMap<QString, QByteArray>& TheirFiles(const char* reference, const char* below)
+{
+    static std::map<std::string, QMap<QString, QByteArray>> read;
+    const std::string key = std::string(reference) + '|' + below;
+    if (read.count(key) == 0)
+        read[key] = ReferenceFiles(Fixture(reference), QString::fromUtf8(below));
+    return read[key];
+}
+
+const QMap<QString, long long>& TheirTimes(const char* bare, bool apfs)
+{
+    static std::map<std::string, QMap<QString, long long>> read;
+    if (read.count(bare) == 0)
+        read[bare] = ReaderTimes(Fixture(bare), apfs);
+    return read[bare];
 }
 
 const tagDriveInfo* DiskRecord()
@@ -233,20 +260,33 @@ protected:
         return reopened && ResultsSettled(reopened) ? reopened : nullptr;
     }
 
-    // The disk served, the cell's way taken, everything found marked and
-    // Recover into m_into: the saved files by path below it (`saved`) and
-    // the save's notices.
-    void ScanAndSave(const Cell& cell, QMap<QString, QString>* saved, QStringList* messages);
+    // The disk served and the cell's way taken: the scan's results once it
+    // ended (a failure, else).
+    void Scan(const Cell& cell, ScanResults** results);
+
+    // Everything of `results` marked and Recover into `into`: the saved
+    // files by path below it (`saved`) and the save's notices.
+    void SaveAll(ScanResults* results, const QString& into, QMap<QString, QString>* saved, QStringList* messages);
+
+    // A look at one save: the name it is reported under, the saved files by
+    // path below its folder and the save's notices.
+    using SaveCheck =
+        std::function<void(const std::string& name, const QMap<QString, QString>& saved, const QStringList& messages)>;
+
+    // The cell's scan recovered, then saved, reopened through Load Scan and
+    // recovered again into a folder of its own; `check` looks at each save.
+    void ScanAndSaveTwice(const Cell& cell, const SaveCheck& check);
 
     WidgetTestState m_state;
     QTemporaryDir m_into;
+    QTemporaryDir m_intoReopened;
     DriveListWindow* m_page = nullptr;
     SearchLostVolume* m_search = nullptr;
     QString m_refusal;   // what the reload said instead of reopening the scan
     TestLoopDisks m_loops;
 };
 
-void MacVolumeWays::ScanAndSave(const Cell& cell, QMap<QString, QString>* saved, QStringList* messages)
+void MacVolumeWays::Scan(const Cell& cell, ScanResults** results)
 {
     if (!Serve(cell.disk))
         GTEST_SKIP() << "no loop device of " << cell.disk.sector << "-byte sectors can be attached here";
@@ -260,53 +300,70 @@ void MacVolumeWays::ScanAndSave(const Cell& cell, QMap<QString, QString>* saved,
     }
     QString notice;
     const bool ended = ScanEnded(&notice);
-    ScanResults* results = pApp.m_pResultsWindow;
     if (!ended) {
-        std::printf("[ cell ] %s: nothing saved (%s)\n", CellName(cell).c_str(), qPrintable(notice.simplified().left(80)));
+        std::printf("[ cell ] %s and reopened: nothing saved (%s)\n", CellName(cell).c_str(),
+                    qPrintable(notice.simplified().left(80)));
         FAIL() << "the scan ended with: " << notice.toStdString();
     }
-    ASSERT_NE(results, nullptr);
-    ASSERT_TRUE(ResultsSettled(results));
-    if (cell.reopened) {
-        results = Reopen(results);
-        if (!results)
-            std::printf("[ cell ] %s: nothing saved (not reopened: %s)\n", CellName(cell).c_str(),
-                        qPrintable(m_refusal.left(80)));
-        ASSERT_NE(results, nullptr) << "the saved scan did not reopen: " << m_refusal.toStdString();
-    }
+    ASSERT_NE(pApp.m_pResultsWindow, nullptr);
+    ASSERT_TRUE(ResultsSettled(pApp.m_pResultsWindow));
+    *results = pApp.m_pResultsWindow;
+}
+
+void MacVolumeWays::SaveAll(ScanResults* results, const QString& into, QMap<QString, QString>* saved,
+                            QStringList* messages)
+{
     ASSERT_TRUE(MarkAll(results)) << "nothing found";
     Person person;
     person.renameAll = true;
-    RecoverInto(results, m_into.path(), person);
+    RecoverInto(results, into, person);
     *messages = person.messages;
-    for (QDirIterator it(m_into.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-         it.hasNext();) {
+    for (QDirIterator it(into, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
-        saved->insert(path.mid(m_into.path().size() + 1), path);
+        saved->insert(path.mid(into.size() + 1), path);
     }
     // No file is counted as saved that was not written.
     EXPECT_LE(SavedCountIn(person.messages), saved->size()) << Joined(person.messages);
+}
+
+void MacVolumeWays::ScanAndSaveTwice(const Cell& cell, const SaveCheck& check)
+{
+    ScanResults* results = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Scan(cell, &results));
+    if (IsSkipped())
+        return;
+    QMap<QString, QString> saved;
+    QStringList messages;
+    ASSERT_NO_FATAL_FAILURE(SaveAll(results, m_into.path(), &saved, &messages));
+    check(CellName(cell), saved, messages);
+    ScanResults* reopened = Reopen(results);
+    if (!reopened)
+        std::printf("[ cell ] %s: nothing saved (not reopened: %s)\n", ReopenedName(cell).c_str(),
+                    qPrintable(m_refusal.left(80)));
+    ASSERT_NE(reopened, nullptr) << "the saved scan did not reopen: " << m_refusal.toStdString();
+    QMap<QString, QString> savedAgain;
+    ASSERT_NO_FATAL_FAILURE(SaveAll(reopened, m_intoReopened.path(), &savedAgain, &messages));
+    check(ReopenedName(cell), savedAgain, messages);
 }
 
 TEST_P(MacVolumeWays, TheVolumeIsOfferedAndEveryFileSavedAsTheOutsideReaderReadsIt)
 {
     const Cell& cell = GetParam();
     const MacDisk& disk = cell.disk;
-    const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(disk.reference), QString::fromUtf8(disk.below));
+    const QMap<QString, QByteArray>& theirs = TheirFiles(disk.reference, disk.below);
     ASSERT_GE(theirs.size(), 4) << disk.reference;
-    const QMap<QString, long long> times = ReaderTimes(Fixture(disk.bare), disk.apfs);
+    const QMap<QString, long long>& times = TheirTimes(disk.bare, disk.apfs);
     ASSERT_FALSE(times.isEmpty()) << "the outside reader gave no times";
-    QMap<QString, QString> saved;
-    QStringList messages;
-    ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
-    if (IsSkipped())
-        return;
-    const Outcome o = CompareWithReference(theirs, times, saved);
-    std::printf("[ cell ] %s: %d of %d saved equal, %d with their time; %d wrong; notice says %d saved\n",
-                CellName(cell).c_str(), o.equal, int(theirs.size()), o.dated, int(o.wrong.size()), SavedCountIn(messages));
-    EXPECT_TRUE(o.missing.isEmpty()) << "not saved: " << Joined(o.missing) << "; saved: " << Joined(saved.keys());
-    EXPECT_TRUE(o.wrong.isEmpty()) << "saved with other bytes: " << Joined(o.wrong);
-    EXPECT_TRUE(o.misdated.isEmpty()) << "saved with another time: " << Joined(o.misdated);
+    const auto expectSavedAsTheReaderReadsThem = [&](const std::string& name, const QMap<QString, QString>& saved,
+                                                     const QStringList& messages) {
+        const Outcome o = CompareWithReference(theirs, times, saved);
+        std::printf("[ cell ] %s: %d of %d saved equal, %d with their time; %d wrong; notice says %d saved\n",
+                    name.c_str(), o.equal, int(theirs.size()), o.dated, int(o.wrong.size()), SavedCountIn(messages));
+        EXPECT_TRUE(o.missing.isEmpty()) << name << " not saved: " << Joined(o.missing) << "; saved: " << Joined(saved.keys());
+        EXPECT_TRUE(o.wrong.isEmpty()) << name << " saved with other bytes: " << Joined(o.wrong);
+        EXPECT_TRUE(o.misdated.isEmpty()) << name << " saved with another time: " << Joined(o.misdated);
+    };
+    ScanAndSaveTwice(cell, expectSavedAsTheReaderReadsThem);
 }
 
 // The Mac's HFS+ volume and the writer's one after it behind 1 MiB of zeros:
@@ -319,28 +376,27 @@ TEST_P(TwoHfsPlusVolumes, NoFileIsSavedWithTheOtherVolumesBlocks)
 {
     const Cell& cell = GetParam();
     const MacDisk writer{"", "", 512, false, 0, false, "macvol/hfsplus-writer.ref", "macvol/hfsplus-writer.img"};
-    const QMap<QString, QByteArray> mac = ReferenceFiles(Fixture(cell.disk.reference), QString());
-    const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(writer.reference), QString());
+    const QMap<QString, QByteArray>& mac = TheirFiles(cell.disk.reference, "");
+    const QMap<QString, QByteArray>& theirs = TheirFiles(writer.reference, "");
     ASSERT_FALSE(mac.isEmpty());
     ASSERT_FALSE(theirs.isEmpty());
-    QMap<QString, QString> saved;
-    QStringList messages;
-    ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
-    if (IsSkipped())
-        return;
-    const Outcome first = CompareWithReference(mac, ReaderTimes(Fixture(cell.disk.bare), cell.disk.apfs), saved);
-    const Outcome second = CompareWithReference(theirs, ReaderTimes(Fixture(writer.bare), writer.apfs), saved);
-    std::printf("[ cell ] %s: %d of %d and %d of %d saved equal; %d wrong\n", CellName(cell).c_str(), first.equal,
-                int(mac.size()), second.equal, int(theirs.size()), int(first.wrong.size() + second.wrong.size()));
-    EXPECT_TRUE(first.wrong.isEmpty() && second.wrong.isEmpty())
-        << "saved with other bytes: " << Joined(first.wrong + second.wrong);
-    EXPECT_TRUE(first.missing.isEmpty() || second.missing.isEmpty()) << "saved: " << Joined(saved.keys());
+    const auto expectEachFileOfItsOwnVolume = [&](const std::string& name, const QMap<QString, QString>& saved,
+                                                  const QStringList&) {
+        const Outcome first = CompareWithReference(mac, TheirTimes(cell.disk.bare, cell.disk.apfs), saved);
+        const Outcome second = CompareWithReference(theirs, TheirTimes(writer.bare, writer.apfs), saved);
+        std::printf("[ cell ] %s: %d of %d and %d of %d saved equal; %d wrong\n", name.c_str(), first.equal,
+                    int(mac.size()), second.equal, int(theirs.size()), int(first.wrong.size() + second.wrong.size()));
+        EXPECT_TRUE(first.wrong.isEmpty() && second.wrong.isEmpty())
+            << name << " saved with other bytes: " << Joined(first.wrong + second.wrong);
+        EXPECT_TRUE(first.missing.isEmpty() || second.missing.isEmpty()) << name << " saved: " << Joined(saved.keys());
+    };
+    ScanAndSaveTwice(cell, expectEachFileOfItsOwnVolume);
 }
 
-// The deep scan of a disk's tile, then the same scan reopened.
+// The deep scan of a disk's tile (then the same scan reopened).
 std::vector<Cell> DeepTileCells(const MacDisk& disk)
 {
-    return {{disk, Way::Tile, true, false}, {disk, Way::Tile, true, true}};
+    return {{disk, Way::Tile, true}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, TwoHfsPlusVolumes,
@@ -359,25 +415,24 @@ using UnplacedHfsPlusVolume = MacVolumeWays;
 TEST_P(UnplacedHfsPlusVolume, EveryFileIsNamedAndNoneSaved)
 {
     const Cell& cell = GetParam();
-    const QMap<QString, QByteArray> theirs = ReferenceFiles(Fixture(cell.disk.reference), QString());
+    const QMap<QString, QByteArray>& theirs = TheirFiles(cell.disk.reference, "");
     ASSERT_GE(theirs.size(), 4);
-    QMap<QString, QString> saved;
-    QStringList messages;
-    ASSERT_NO_FATAL_FAILURE(ScanAndSave(cell, &saved, &messages));
-    if (IsSkipped())
-        return;
-    const QString notice = messages.join(QLatin1Char('\n'));
-    const QString reason = QStringLiteral("its files do not prove where the volume began");
-    QStringList unnamed;
-    for (const QString& path : theirs.keys())
-        if (!notice.contains(QFileInfo(path).fileName() + QStringLiteral(": ")))
-            unnamed << path;
-    std::printf("[ cell ] %s: %d of %d saved, %d named as not saved\n", CellName(cell).c_str(), int(saved.size()),
-                int(theirs.size()), int(theirs.size() - unnamed.size()));
-    EXPECT_TRUE(saved.isEmpty()) << "saved from a guessed place: " << Joined(saved.keys());
-    EXPECT_EQ(SavedCountIn(messages), 0) << notice.toStdString();
-    EXPECT_TRUE(notice.contains(reason)) << notice.toStdString();
-    EXPECT_TRUE(unnamed.isEmpty()) << "not named: " << Joined(unnamed) << "; " << notice.toStdString();
+    const auto expectEveryFileNamedAndNoneSaved = [&](const std::string& name, const QMap<QString, QString>& saved,
+                                                      const QStringList& messages) {
+        const QString notice = messages.join(QLatin1Char('\n'));
+        const QString reason = QStringLiteral("its files do not prove where the volume began");
+        QStringList unnamed;
+        for (const QString& path : theirs.keys())
+            if (!notice.contains(QFileInfo(path).fileName() + QStringLiteral(": ")))
+                unnamed << path;
+        std::printf("[ cell ] %s: %d of %d saved, %d named as not saved\n", name.c_str(), int(saved.size()),
+                    int(theirs.size()), int(theirs.size() - unnamed.size()));
+        EXPECT_TRUE(saved.isEmpty()) << name << " saved from a guessed place: " << Joined(saved.keys());
+        EXPECT_EQ(SavedCountIn(messages), 0) << name << ": " << notice.toStdString();
+        EXPECT_TRUE(notice.contains(reason)) << name << ": " << notice.toStdString();
+        EXPECT_TRUE(unnamed.isEmpty()) << name << " not named: " << Joined(unnamed) << "; " << notice.toStdString();
+    };
+    ScanAndSaveTwice(cell, expectEveryFileNamedAndNoneSaved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, UnplacedHfsPlusVolume,
@@ -433,8 +488,7 @@ std::vector<Cell> Cells()
             if (way == Way::Search && !disk.apfs && disk.start == 0)
                 continue;
             for (const bool deep : {false, true})
-                for (const bool reopened : {false, true})
-                    cells.push_back({disk, way, deep, reopened});
+                cells.push_back({disk, way, deep});
         }
     // The Mac's volume 1 MiB into its HFS+ partition with both of its
     // headers zeroed: only the deep scan finds its catalog, and only its

@@ -277,8 +277,7 @@ public:
         pApp.m_pFirstDriveListWindow = nullptr;
         pApp.m_pCurrentDrive = nullptr;
         pApp.m_strAppPlistPath.clear();
-        DiskFacts::SetImageFolder(QString());
-        BuildDriveList();
+        ListNoDisk();
     }
 
     unsigned char Edition() const { return m_edition; }

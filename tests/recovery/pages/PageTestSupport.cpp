@@ -89,6 +89,12 @@ void UseDiskFolder()
     BuildDriveList();
 }
 
+void ListNoDisk()
+{
+    DiskFacts::SetSystemDisks({QStringLiteral("none attached")});
+    BuildDriveList();
+}
+
 tagDriveInfo* VolumeNamed(const QString& name)
 {
     for (tagDriveInfo* record = pDriveListStart; record; record = record->pNext) {

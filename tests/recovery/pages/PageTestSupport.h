@@ -24,6 +24,11 @@ QString FixturePath(const std::string& path);
 // Serves the image folder as the machine's disks and builds the drive list.
 void UseDiskFolder();
 
+// The drive list built of no disk: a case's disks leave it and none takes
+// their place. A list of the machine's own would read its disks and the loop
+// devices the tests beside this one attach.
+void ListNoDisk();
+
 // A record of a 64 MiB block-storage disk or volume (`parent` 0 for a disk)
 // with its device path and display name, appended to the drive list.
 tagDriveInfo* AppendDriveRecord(uint32_t id, uint32_t parent, const QString& path, const QString& name);

@@ -1,7 +1,5 @@
 #include "tests/recovery/pages/ResultsClicks.h"
 
-#include "platform/disk/DiskFacts.h"
-#include "recovery/DiskManager/DriveListBuild.h"
 #include "recovery/core/GlobalApp.h"
 #include "recovery/lostvolume/SearchLostVolume.h"
 #include "recovery/pages/DriveListWindow.h"
@@ -72,8 +70,7 @@ void PutAwayPages()
     delete pApp.m_pDriveListWindow;
     pApp.m_pDriveListWindow = nullptr;
     pApp.m_pCurrentDrive = nullptr;
-    DiskFacts::SetImageFolder(QString());
-    BuildDriveList();
+    ListNoDisk();
 }
 
 DriveListWindow* DrivePageThroughNext(std::unique_ptr<MainWindow>& first)

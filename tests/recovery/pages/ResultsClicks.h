@@ -27,7 +27,7 @@ bool MarkAll(ScanResults* results);
 
 // What a case left on screen put away: end notices closed, the results and
 // disk windows hidden, the drive page gone, the image folder cleared and the
-// drive list built again without it.
+// drive list built again of no disk.
 void PutAwayPages();
 
 // The drive page as a person comes to it: the first page shown (kept in

@@ -6,18 +6,30 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QHash>
 
 QMap<QString, Theirs> FilesAsFlsReadsThem(const QString& image, const QList<long long>& starts)
 {
     QMap<QString, Theirs> files;
     for (const long long start : starts) {
         const QMap<QString, long long> modified = ModifiedWithFls(image, {QStringLiteral("-o"), QString::number(start)});
+        QList<ListedItem> live;
+        QHash<QString, int> named;
         for (const ListedItem& item : ListWithFls(image, start)) {
             const QString name = item.path.section(QLatin1Char('/'), -1);
             if (item.folder || item.deleted || name.startsWith(QLatin1Char('$')) || name.contains(QLatin1String("Label Entry")))
                 continue;
-            files.insert(item.path, {ReadWithIcat(image, item.inode, start), modified.value(item.path, -1)});
+            live << item;
+            ++named[item.path];
         }
+        // One copy-out of the volume reads its files; two live entries of one
+        // path (a damaged folder may hold them) leave one file there, and
+        // icat reads each.
+        const QHash<QString, QByteArray> copied = ReadLiveFiles(image, live, start);
+        for (const ListedItem& item : qAsConst(live))
+            files.insert(item.path, {named.value(item.path) == 1 ? copied.value(item.inode)
+                                                                  : ReadWithIcat(image, item.inode, start),
+                                     modified.value(item.path, -1)});
     }
     return files;
 }

@@ -109,8 +109,7 @@ protected:
         if (pApp.m_pResultsWindow)
             pApp.m_pResultsWindow->hide();
         pApp.m_pCurrentDrive = nullptr;
-        DiskFacts::SetImageFolder(QString());
-        BuildDriveList();
+        ListNoDisk();
     }
 
     // The engines and what to recover, as the first page of `edition` leaves
