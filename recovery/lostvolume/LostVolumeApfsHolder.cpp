@@ -69,22 +69,12 @@ void QSearchVolumeThread::PlaceInApfsHolder(const tagDriveInfo& outer)
     // Read once, where a volume needs it.
     bool managerRead = false;
     std::optional<ApfsFreeRuns> freeRuns;
-    // One inside another volume found in the container (an image in an
-    // image) is that volume's to place.
-    const auto insideAnother = [&inside](const tagDriveInfo* inner) {
-        const long long end = static_cast<long long>(inner->llStartSector) + inner->llSectorCount;
-        return std::any_of(inside.begin(), inside.end(), [&](const tagDriveInfo* other) {
-            return other != inner && other->llStartSector <= inner->llStartSector
-                   && static_cast<long long>(other->llStartSector) + other->llSectorCount >= end
-                   && other->llSectorCount > inner->llSectorCount;
-        });
-    };
     for (tagDriveInfo* inner : inside) {
         const long long into = static_cast<long long>(inner->llStartSector) - start;
         const auto first = static_cast<uint64_t>(into / spb);
         const auto file = files.find(first);
         if (file == files.end()) {
-            if (insideAnother(inner))
+            if (InsideAnother(inner, inside))
                 continue;
             if (!managerRead)
                 freeRuns = ApfsContainerFreeRuns(node, blockSize);

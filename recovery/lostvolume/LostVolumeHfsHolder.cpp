@@ -110,14 +110,7 @@ void QSearchVolumeThread::PlaceInHfsBlocks(const tagDriveInfo& outer, long long 
         // Without the whole catalog, no file is known not to hold it.
         if (!found.wholeCatalog)
             continue;
-        // One inside another volume found in this one (an image in an
-        // image) is that volume's to place.
-        const long long end = static_cast<long long>(inner->llStartSector) + inner->llSectorCount;
-        if (std::any_of(inside.begin(), inside.end(), [&](const tagDriveInfo* other) {
-                return other != inner && other->llStartSector <= inner->llStartSector
-                       && static_cast<long long>(other->llStartSector) + other->llSectorCount >= end
-                       && other->llSectorCount > inner->llSectorCount;
-            }))
+        if (InsideAnother(inner, inside))
             continue;
         const long long needed = (inner->llSectorCount + spb - 1) / spb;
         const std::optional<uint32_t> free = freeFrom(first, static_cast<uint32_t>(std::min<long long>(needed, totalBlocks)));

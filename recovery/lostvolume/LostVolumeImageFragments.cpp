@@ -116,6 +116,16 @@ std::vector<tagDriveInfo*> QSearchVolumeThread::VolumesInside(const tagDriveInfo
     return inside;
 }
 
+bool QSearchVolumeThread::InsideAnother(const tagDriveInfo* inner, const std::vector<tagDriveInfo*>& inside)
+{
+    const long long end = static_cast<long long>(inner->llStartSector) + inner->llSectorCount;
+    return std::any_of(inside.begin(), inside.end(), [&](const tagDriveInfo* other) {
+        return other != inner && other->llStartSector <= inner->llStartSector
+               && static_cast<long long>(other->llStartSector) + other->llSectorCount >= end
+               && other->llSectorCount > inner->llSectorCount;
+    });
+}
+
 std::function<bool(long long, unsigned long, unsigned char*)> QSearchVolumeThread::SectorsRead() const
 {
     const unsigned long long sectorBytes = m_nMultiplier * 512ull;

@@ -188,6 +188,9 @@ private:
     void ReadImagesThroughTheirFiles(bool keepMarks = false);
     // The volumes other than `outer` that lie wholly inside it from `first` on.
     std::vector<tagDriveInfo*> VolumesInside(const tagDriveInfo& outer, long long first) const;
+    // Whether `inner` lies in another of `inside` (an image in an image), which
+    // is that volume's to place.
+    static bool InsideAnother(const tagDriveInfo* inner, const std::vector<tagDriveInfo*>& inside);
     std::optional<FatBootVolume> HoldingFatVolume(const tagDriveInfo* record);
     // Reads `count` sectors of the disk from `sector` on.
     std::function<bool(long long sector, unsigned long count, unsigned char* buffer)> SectorsRead() const;
